@@ -1,0 +1,77 @@
+#pragma once
+
+// The one way a run fails. Every fault (an answer that cannot be read, the end of the input, a
+// failure of the report file, a fault of the real arithmetic) is thrown as a FatalError where it
+// is detected and caught once, at the top of the run, which prints the error report.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace sepflash {
+
+// Input/output error kinds; the number is shown as the Status of an error report and the text
+// starts its message.
+enum class IoErrorKind : std::uint16_t {
+    hardData = 1,
+    deviceName = 2,
+    operation = 3,  // end of the console input
+    fileSystem = 4,
+    deviceOffline = 5,
+    lostFile = 6,
+    fileName = 7,
+    deviceFull = 8,  // the report file cannot be created or written
+    unknownDevice = 9,
+    fileNotFound = 10,
+    protectedFile = 11,
+    fileInUse = 12,
+    fileNotOpen = 13,
+    dataFormat = 14,  // an answer that is not a valid number
+    lineTooLong = 15,
+    blocking = 16,
+    listDirected = 17,  // a quoted text where a real is wanted, or a bad repeat count
+};
+
+// "Data format", "Device full", ...: the text that starts the message of an error of this kind.
+std::string_view ioErrorKindText(IoErrorKind kind);
+
+// Faults of the real arithmetic. Each has a message (ending in one blank) and a code; the status
+// of its report is 0.
+enum class MathError : std::uint8_t {
+    divideByZero,         // "REAL divide by zero ", 2100
+    overflow,             // "REAL math overflow ", 2101
+    negativeToRealPower,  // "negative REAL to REAL power ", 2133
+    zeroToNegativePower,  // "REAL zero to negative power ", 2134
+};
+
+std::string_view mathErrorMessage(MathError error);
+std::uint16_t mathErrorCode(MathError error);
+
+// The console's name in error reports.
+inline constexpr std::string_view kConsoleFileName = "USER";
+// The longest message an error report shows.
+inline constexpr std::size_t kMaxErrorMessageLength = 78;
+
+class FatalError : public std::exception {
+public:
+    // The message is cut to kMaxErrorMessageLength characters.
+    FatalError(std::string_view message, std::uint16_t code, std::uint16_t status);
+
+    // "<kind text> error in file <fileName>", with the kind as the status.
+    static FatalError io(IoErrorKind kind, std::string_view fileName, std::uint16_t code);
+    // The error's message and code, status 0.
+    static FatalError math(MathError error);
+
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& message() const noexcept { return message_; }
+    std::uint16_t code() const noexcept { return code_; }
+    std::uint16_t status() const noexcept { return status_; }
+
+private:
+    std::string message_;
+    std::uint16_t code_;
+    std::uint16_t status_;
+};
+
+}  // namespace sepflash

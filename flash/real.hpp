@@ -1,0 +1,75 @@
+#pragma once
+
+// The checked single-precision real through which all calculation goes.
+//
+// Each operation is one IEEE 754 single operation rounded to nearest, ties to even, so that a
+// formula written with Real evaluates exactly in the order written: float sums are not
+// associative, and the grouping of every formula is part of its result. An infinity or a NaN
+// never escapes: a division by zero or an overflow throws the matching FatalError, and a result
+// below the smallest normal single value becomes 0.0 without any report.
+
+#include <cfloat>
+#include <cmath>
+#include <compare>
+#include <limits>
+
+#include "console/fatal_error.hpp"
+
+static_assert(std::numeric_limits<float>::is_iec559, "IEEE 754 single precision is required");
+static_assert(FLT_EVAL_METHOD == 0, "no wider intermediates: each operation rounds to float");
+
+namespace sepflash {
+
+class Real {
+public:
+    constexpr Real() = default;
+    // Implicit, so that a float literal (1.0f) stands in a formula as it stands in the equation.
+    constexpr Real(float v) : v_(flushTiny(v)) {}  // NOLINT(google-explicit-constructor)
+    // A double or int would be converted silently; make it a compile error instead.
+    template <class T>
+    Real(T) = delete;
+
+    constexpr float value() const { return v_; }
+
+    friend Real operator+(Real a, Real b) { return checked(a.v_ + b.v_); }
+    friend Real operator-(Real a, Real b) { return checked(a.v_ - b.v_); }
+    friend Real operator*(Real a, Real b) { return checked(a.v_ * b.v_); }
+    friend Real operator/(Real a, Real b) {
+        // Before the division, so that the hardware never divides by zero.
+        if (b.v_ == 0.0f) {
+            throw FatalError::math(MathError::divideByZero);
+        }
+        return checked(a.v_ / b.v_);
+    }
+    friend constexpr Real operator-(Real a) { return Real(-a.v_); }
+
+    friend constexpr bool operator==(Real a, Real b) { return a.v_ == b.v_; }
+    friend constexpr std::partial_ordering operator<=>(Real a, Real b) { return a.v_ <=> b.v_; }
+
+private:
+    // Operands are always finite, so an infinite result can only be an overflow.
+    static Real checked(float r) {
+        if (std::isinf(r)) {
+            throw FatalError::math(MathError::overflow);
+        }
+        return Real(r);
+    }
+    static constexpr float flushTiny(float r) { return (r < FLT_MIN && r > -FLT_MIN) ? 0.0f : r; }
+
+    float v_ = 0.0f;
+};
+
+// |x|
+inline Real abs(Real x) {
+    return Real(std::fabs(x.value()));
+}
+
+// base raised to a real exponent, as the correctly rounded single value of the exact power.
+// x^0 is 1 for every x; a negative base with any other exponent, and zero raised to a negative
+// exponent, end the run; so does a power beyond the largest single value.
+Real pow(Real base, Real exponent);
+
+// Ten raised to e; the same as pow(10, e).
+Real pow10(Real exponent);
+
+}  // namespace sepflash
