@@ -1,0 +1,45 @@
+#include "run/run_case.hpp"
+
+#include <new>
+#include <ostream>
+
+#include "console/dialogue.hpp"
+#include "console/error_report.hpp"
+#include "console/fatal_error.hpp"
+#include "flash/separator_train.hpp"
+#include "report/results_report.hpp"
+#include "run/fluid_case.hpp"
+
+namespace sepflash {
+
+void stopRun(ListIo& console) {
+    console.endOpenLine();
+    console.output() << "Stop - Program terminated.\r\n";
+    console.output().flush();
+}
+
+int runCase(std::istream& in, std::ostream& out) {
+    try {
+        ListIo console(in, out);
+        const UnitAssignment units{.reportUnit = 1, .consoleUnit = 0};
+        FluidCase fluidCase;
+        try {
+            readCase(console, fluidCase);
+            runSeparatorTrain(fluidCase);
+            writeResultsReport(fluidCase, units);
+        } catch (const FatalError& error) {
+            // The only place a fault is caught: whatever step raised it, the steps after it do
+            // not run. An unfinished report file has been closed and removed on the way here.
+            writeErrorReport(out, error);
+            return kExitFailure;
+        }
+        stopRun(console);
+        return kExitNormal;
+    } catch (const std::bad_alloc&) {
+        out << "Not Enough Memory";
+        out.flush();
+        return kExitFailure;
+    }
+}
+
+}  // namespace sepflash
