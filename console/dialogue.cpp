@@ -1,0 +1,77 @@
+#include "console/dialogue.hpp"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/fatal_error.hpp"
+
+namespace sepflash {
+
+namespace {
+
+// Every blank of these texts is part of what the user sees.
+constexpr std::array<std::string_view, kComponentCount> kMoleFractionPrompts = {
+    "Input mole fraction carbon dioxide:", "Input mole fraction hydrogen sulfide:",
+    "Input mole fraction nitrogen:",       "Input mole fraction methane:",
+    "Input mole fraction ethane:",         "Input mole fraction propane:",
+    "Input mole fraction isobutane:",      "Input mole fraction n-butane:",
+    "Input mole fraction isopentane:",     "Input mole fraction n-pentane:",
+    "Input mole fraction hexanes:",        "Input mole fraction heptanes plus:",
+};
+constexpr std::string_view kSpecificGravityPrompt = "Input specific gravity heptanes plus:";
+constexpr std::string_view kMolecularWeightPrompt =
+    "Input molecular weight heptanes plus (lbs    /(lb*mole)):";
+constexpr std::string_view kStageCountPrompt = "Input number of separators (limit 10):";
+constexpr std::string_view kStagePrompt = "Input stage";
+constexpr std::string_view kStagePressurePrompt = " separator pressure        (psia):";
+constexpr std::string_view kStageTemperaturePrompt = " separator temperature    (deg. F.):";
+constexpr std::string_view kReservoirPressurePrompt = "Input reservoir pressure (psia):";
+constexpr std::string_view kReservoirTemperaturePrompt = "Input reservoir temperature (deg. F.):";
+constexpr std::string_view kStandardPressurePrompt = "Input standard pressure: (psia)";
+constexpr std::string_view kStandardTemperaturePrompt = "Input standard temperature (deg. F.):";
+
+constexpr std::uint16_t kStageLimitCode = 1274;
+
+void ask(ListIo& console, std::string_view prompt, float& target) {
+    console.listWrite({prompt});
+    console.listRead(target);
+}
+
+FatalError stageLimitError() {
+    return FatalError("Number of separators above limit of " + std::to_string(kMaxStages),
+                      kStageLimitCode, static_cast<std::uint16_t>(IoErrorKind::dataFormat));
+}
+
+}  // namespace
+
+void readCase(ListIo& console, FluidCase& fluidCase) {
+    for (std::size_t i = 0; i < kMoleFractionPrompts.size(); ++i) {
+        ask(console, kMoleFractionPrompts[i], fluidCase.feedComposition[i]);
+    }
+    ask(console, kSpecificGravityPrompt, fluidCase.plusSpecificGravity);
+    ask(console, kMolecularWeightPrompt, fluidCase.plusMolecularWeight);
+
+    console.listWrite({kStageCountPrompt});
+    console.listRead(fluidCase.stageCount);
+    // Refused before any stage question: there are no slots for more stages.
+    if (fluidCase.stageCount > kMaxStages) {
+        throw stageLimitError();
+    }
+    const std::int32_t stageCount = fluidCase.stageCount;
+    for (std::int32_t stage = 1; stage <= stageCount; ++stage) {
+        const auto slot = static_cast<std::size_t>(stage - 1);
+        console.listWrite({kStagePrompt, stage, kStagePressurePrompt});
+        console.listRead(fluidCase.stagePressure[slot]);
+        console.listWrite({kStagePrompt, stage, kStageTemperaturePrompt});
+        console.listRead(fluidCase.stageTemperature[slot]);
+    }
+
+    ask(console, kReservoirPressurePrompt, fluidCase.reservoirPressure);
+    ask(console, kReservoirTemperaturePrompt, fluidCase.reservoirTemperature);
+    ask(console, kStandardPressurePrompt, fluidCase.standardPressure);
+    ask(console, kStandardTemperaturePrompt, fluidCase.standardTemperature);
+}
+
+}  // namespace sepflash

@@ -1,0 +1,141 @@
+#include "console/list_io.hpp"
+
+#include <array>
+#include <charconv>
+#include <istream>
+#include <ostream>
+
+#include "console/answer_convert.hpp"
+#include "console/fatal_error.hpp"
+
+namespace sepflash {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kEndOfInputMark = '\x1a';  // Ctrl-Z
+
+// The value right-aligned in kIntegerItemWidth characters, blanks on the left.
+std::string integerItem(std::int32_t value) {
+    std::array<char, 16> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    std::string item(kIntegerItemWidth - length, ' ');
+    item.append(digits.data(), length);
+    return item;
+}
+
+FatalError endOfInput() {
+    return FatalError::io(IoErrorKind::operation, kConsoleFileName, kEndOfInputCode);
+}
+
+bool holdsValue(ValueForm form) {
+    return form == ValueForm::plain || form == ValueForm::quoted
+           || form == ValueForm::parenthesised;
+}
+
+}  // namespace
+
+ListIo::ListIo(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+
+void ListIo::listWrite(std::initializer_list<ListItem> items) {
+    // Column 1 holds the control blank, which is never shown.
+    std::string line(1, ' ');
+    const auto startNewLine = [&] {
+        showLine(line);
+        line.assign(1, ' ');
+    };
+    for (const ListItem& item : items) {
+        if (const auto* text = std::get_if<std::string_view>(&item)) {
+            for (const char c : *text) {
+                if (line.size() == kListLineWidth) {
+                    startNewLine();
+                }
+                line += c;
+            }
+        } else {
+            if (kListLineWidth - line.size() < kIntegerItemWidth) {
+                startNewLine();
+            }
+            line += integerItem(std::get<std::int32_t>(item));
+        }
+    }
+    showLine(line);
+}
+
+void ListIo::showLine(std::string_view line) {
+    endOpenLine();
+    out_ << line.substr(1);
+    lineOpen_ = true;
+}
+
+void ListIo::endOpenLine() {
+    if (lineOpen_) {
+        out_ << kLineEnd;
+        lineOpen_ = false;
+    }
+}
+
+bool ListIo::readLine(std::string& line) {
+    if (inputEnded_ || !std::getline(in_, line)) {
+        return false;
+    }
+    // getline stops at end of file without setting failbit when the last line has no line feed.
+    const bool endedByLineFeed = !in_.eof();
+    if (endedByLineFeed && !line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (const std::size_t mark = line.find(kEndOfInputMark); mark != std::string::npos) {
+        if (mark == 0) {
+            return false;
+        }
+        line.resize(mark);
+        inputEnded_ = true;
+    }
+    return true;
+}
+
+ScannedValue ListIo::nextValue() {
+    endOpenLine();
+    // The prompt must be visible before the wait for its answer, also through a pipe.
+    out_.flush();
+    std::string line;
+    for (;;) {
+        if (!readLine(line)) {
+            throw endOfInput();
+        }
+        Read<ScannedValue> scanned = scanAnswer(line);
+        if (!scanned) {
+            throw consoleAnswerError(scanned.fault);
+        }
+        if (scanned.value.form != ValueForm::needMoreInput) {
+            return std::move(scanned.value);
+        }
+    }
+}
+
+void ListIo::listRead(float& target) {
+    const ScannedValue value = nextValue();
+    if (!holdsValue(value.form)) {
+        return;
+    }
+    const Read<float> real = toReal(value);
+    if (!real) {
+        throw consoleAnswerError(real.fault);
+    }
+    target = real.value;
+}
+
+void ListIo::listRead(std::int32_t& target) {
+    const ScannedValue value = nextValue();
+    if (!holdsValue(value.form)) {
+        return;
+    }
+    const Read<std::int32_t> integer = toInteger(value);
+    if (!integer) {
+        throw consoleAnswerError(integer.fault);
+    }
+    target = integer.value;
+}
+
+}  // namespace sepflash

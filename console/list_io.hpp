@@ -1,0 +1,66 @@
+#pragma once
+
+// The console unit: prompt lines out, answers in. Output errors go unnoticed (a failed stream
+// simply shows nothing more); every failure to read an answer is thrown as a FatalError.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "console/answer_scanner.hpp"
+
+namespace sepflash {
+
+// The widest line listWrite shows, counting the control blank of column 1 that is never shown.
+inline constexpr std::size_t kListLineWidth = 80;
+// An integer item: one separating blank and the value right-aligned in 12 columns.
+inline constexpr std::size_t kIntegerItemWidth = 13;
+// Report code of the end of the console input.
+inline constexpr std::uint16_t kEndOfInputCode = 1298;
+
+// A text item is written unchanged; an integer item takes kIntegerItemWidth characters.
+using ListItem = std::variant<std::string_view, std::int32_t>;
+
+class ListIo {
+public:
+    ListIo(std::istream& in, std::ostream& out);
+
+    // Shows one line made of the items, after ending the line still open, if any. The line end
+    // of the new line is left for whatever comes next, so the open-line flag is set. A line that
+    // would pass kListLineWidth goes on in a new line.
+    void listWrite(std::initializer_list<ListItem> items);
+
+    // Ends the open line, flushes the output and stores the first value of the next answer line
+    // in target, or leaves target as it is for a null value (a comma, a slash, r* alone). Lines
+    // holding only blanks and tabs are skipped without a new prompt. The rest of the answer line
+    // is discarded. Throws FatalError for an answer that cannot be read and for the end of the
+    // input: the end of the stream, or a Ctrl-Z (byte 26) first on a line. A Ctrl-Z after other
+    // characters ends the line there, and the next read meets the end of the input.
+    void listRead(float& target);
+    void listRead(std::int32_t& target);
+
+    // Writes the line end of the line still open, if any, and clears the open-line flag.
+    void endOpenLine();
+    bool lineOpen() const { return lineOpen_; }
+
+    // The console's output, for the end-of-run line and the error report.
+    std::ostream& output() { return out_; }
+
+private:
+    void showLine(std::string_view line);
+    // The next answer line, without its line end; false at the end of the input.
+    bool readLine(std::string& line);
+    // Returns the first value of the next answer line that holds one.
+    ScannedValue nextValue();
+
+    std::istream& in_;
+    std::ostream& out_;
+    bool lineOpen_ = false;
+    bool inputEnded_ = false;  // a Ctrl-Z was met after other characters
+};
+
+}  // namespace sepflash
