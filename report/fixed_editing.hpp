@@ -1,0 +1,36 @@
+#pragma once
+
+// Editing of one number into a fixed-width field of a report line: Iw for integers and Fw.d
+// for single-precision reals. Pure functions: no locale, no stream state, no libc printf.
+
+#include <cstdint>
+#include <string>
+
+namespace sepflash {
+
+// The most significant digits that F editing takes from a single-precision value; further
+// digit positions print as 0.
+inline constexpr int kRealSignificantDigits = 7;
+// The significant digits of the decimal expansion from which F editing rounds.
+inline constexpr int kExpansionDigits = 16;
+
+// Returns v right-justified in w columns (w >= 1), with "-" before a negative value and no plus
+// sign; w asterisks when the sign and the digits need more than w columns.
+//   1 in I2 gives " 1", -5 gives "-5", 100 gives "**".
+std::string editInteger(std::int32_t v, int w);
+
+// Returns v in w columns with d digits after the decimal point (w >= 1, d >= 0).
+//
+// The digits come from the exact stored value: its 16-significant-digit expansion (the 16th
+// digit rounded) is rounded to d places, but to no more than 7 significant digits, and positions
+// past the 7th print as 0. Ties of that expansion round away from zero, never to even:
+//   0.125 in F5.2 gives "  .13", 2.5 in F5.0 gives "   3.", 123456.78 in F10.2 gives
+//   " 123456.80".
+// With d >= 1 no zero stands before the point of a value below 1 (0.3647 in F8.5 gives
+// "  .36470"); with d = 0 a zero does (0.3 in F5.0 gives "   0."). A value that rounds to zero
+// has no minus sign (-0.000001 in F8.5 gives "  .00000"). When the sign, the integer digits,
+// the point and the d fraction digits need more than w columns the field is w asterisks
+// (100.0 in F8.5 gives "********"); so is a value that is not finite.
+std::string editFixed(float v, int w, int d);
+
+}  // namespace sepflash
