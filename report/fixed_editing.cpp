@@ -90,6 +90,9 @@ Decimal roundToDigits(const Decimal& x, int n) {
 }  // namespace
 
 std::string editInteger(std::int32_t v, int w) {
+    if (w < 1) {
+        return {};
+    }
     const auto magnitude = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(v)));
     char buffer[16];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
@@ -106,6 +109,9 @@ std::string editInteger(std::int32_t v, int w) {
 }
 
 std::string editFixed(float v, int w, int d) {
+    if (w < 1 || d < 0) {
+        return {};
+    }
     const auto width = static_cast<std::size_t>(w);
     if (!std::isfinite(v)) {
         return std::string(width, '*');

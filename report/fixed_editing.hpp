@@ -14,6 +14,8 @@ inline constexpr int kRealSignificantDigits = 7;
 // The significant digits of the decimal expansion from which F editing rounds.
 inline constexpr int kExpansionDigits = 16;
 
+// A width below 1 (or, for F, a negative d) gives an empty field.
+
 // Returns v right-justified in w columns (w >= 1), with "-" before a negative value and no plus
 // sign; w asterisks when the sign and the digits need more than w columns.
 //   1 in I2 gives " 1", -5 gives "-5", 100 gives "**".

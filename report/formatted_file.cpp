@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
-#include <vector>
 
 #include "console/fatal_error.hpp"
 #include "report/fixed_editing.hpp"
@@ -121,9 +120,9 @@ void FormattedFile::createOrReplace(std::int32_t unit, std::string_view name) {
     }
     descriptor_ = descriptor;
     temporaryPath_ = path;
-    if (::fchmod(descriptor_, mode) != 0) {
-        fail(kCannotCreateCode);
-    }
+    // mkstemp made the file 0600. A file system that keeps no permission bits refuses the
+    // change; the report is still worth writing, and the file is then only the narrower 0600.
+    ::fchmod(descriptor_, mode);
     block_.clear();
     block_.reserve(kFileBlockSize);
     record_.clear();

@@ -64,7 +64,7 @@ public:
     // anything is written, when the name is a directory or another non-regular file, when an
     // existing file of that name is not writable by this process, or when no temporary file
     // can be made beside it. A replaced file's permission bits carry over; a new one gets
-    // 0666 less the umask.
+    // 0666 less the umask (where the file system keeps permission bits at all).
     void createOrReplace(std::int32_t unit, std::string_view name);
 
     // Starts a record with the format, which must outlive the record.
@@ -85,6 +85,8 @@ public:
     void closeAndKeep();
 
     bool isOpen() const { return descriptor_ >= 0; }
+    // The unit of the last connection made.
+    std::int32_t unit() const { return unit_; }
 
     // Misuse (a call out of order, a value of the wrong kind for its descriptor, a malformed
     // format) is a fault of the program, not of the run: it throws std::logic_error.

@@ -107,7 +107,7 @@ constexpr IntegerCase kIntegerCases[] = {
     {INT32_MIN, 12, " -2147483648"},
 };
 
-TEST(FixedEditing, RealsEditAsTheExactRulesGive) {
+TEST(ReportEditing, RealsEditAsTheExactRulesGive) {
     for (const auto& c : kRealCases) {
         SCOPED_TRACE(::testing::Message()
                      << std::hexfloat << c.value << " in F" << c.w << "." << c.d);
@@ -115,14 +115,14 @@ TEST(FixedEditing, RealsEditAsTheExactRulesGive) {
     }
 }
 
-TEST(FixedEditing, IntegersEditAsTheExactRulesGive) {
+TEST(ReportEditing, IntegersEditAsTheExactRulesGive) {
     for (const auto& c : kIntegerCases) {
         SCOPED_TRACE(::testing::Message() << c.value << " in I" << c.w);
         EXPECT_EQ(editInteger(c.value, c.w), c.field);
     }
 }
 
-TEST(FixedEditing, ValuesThatAreNotFiniteFillTheFieldWithAsterisks) {
+TEST(ReportEditing, ValuesThatAreNotFiniteFillTheFieldWithAsterisks) {
     EXPECT_EQ(editFixed(INFINITY, 8, 2), "********");
     EXPECT_EQ(editFixed(-INFINITY, 5, 2), "*****");
     EXPECT_EQ(editFixed(NAN, 6, 2), "******");
@@ -130,7 +130,7 @@ TEST(FixedEditing, ValuesThatAreNotFiniteFillTheFieldWithAsterisks) {
 
 // Within 7 significant digits the field, read back, is the value to within half a unit of its
 // last place (a little more when the 16-digit expansion itself rounded up to the tie).
-TEST(FixedEditing, FieldReadBackLiesWithinHalfAUnitOfTheLastPlace) {
+TEST(ReportEditing, FieldReadBackLiesWithinHalfAUnitOfTheLastPlace) {
     std::mt19937 random(20240611);
     std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
     std::uniform_int_distribution<int> exponent(-6, 5);

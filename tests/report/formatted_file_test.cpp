@@ -21,7 +21,7 @@ using testing::writeBytes;
 
 constexpr std::string_view kEarlierReport = "an earlier report\r\n\x1A";
 
-using FormattedFileTest = testing::ScratchDirectory;
+using ReportFile = testing::ScratchDirectory;
 
 mode_t permissionsOf(const char* path) {
     struct stat status {};
@@ -29,7 +29,7 @@ mode_t permissionsOf(const char* path) {
     return status.st_mode & 0777;
 }
 
-TEST_F(FormattedFileTest, LinesEndInCrLfAndTheFileInTheEndOfFileMark) {
+TEST_F(ReportFile, LinesEndInCrLfAndTheFileInTheEndOfFileMark) {
     FormattedFile file;
     file.createOrReplace(1, "Results");
     file.beginRecord("('Stage',I2,3X,F6.2)");
@@ -51,14 +51,14 @@ TEST_F(FormattedFileTest, LinesEndInCrLfAndTheFileInTheEndOfFileMark) {
     EXPECT_EQ(readBytes("Results"), "Stage 7   -40.00\r\n \r\n \r\n1  \r\na\r\n\x1A");
 }
 
-TEST_F(FormattedFileTest, AnEmptyFileHoldsOnlyTheEndOfFileMark) {
+TEST_F(ReportFile, AnEmptyFileHoldsOnlyTheEndOfFileMark) {
     FormattedFile file;
     file.createOrReplace(1, "Results");
     file.closeAndKeep();
     EXPECT_EQ(readBytes("Results"), "\x1A");
 }
 
-TEST_F(FormattedFileTest, ReplacingALongerFileLeavesNothingOfIt) {
+TEST_F(ReportFile, ReplacingALongerFileLeavesNothingOfIt) {
     writeBytes("Results", std::string(5000, 'x'));
     FormattedFile file;
     file.createOrReplace(1, "Results");
@@ -69,21 +69,21 @@ TEST_F(FormattedFileTest, ReplacingALongerFileLeavesNothingOfIt) {
     EXPECT_EQ(entriesOf("."), std::set<std::string>{"Results"});
 }
 
-TEST_F(FormattedFileTest, TrailingBlanksOfTheNameAreIgnored) {
+TEST_F(ReportFile, TrailingBlanksOfTheNameAreIgnored) {
     FormattedFile file;
     file.createOrReplace(1, "Results   ");
     file.closeAndKeep();
     EXPECT_EQ(entriesOf("."), std::set<std::string>{"Results"});
 }
 
-TEST_F(FormattedFileTest, UnitZeroIsTheConsoleAndIsNeverConnected) {
+TEST_F(ReportFile, UnitZeroIsTheConsoleAndIsNeverConnected) {
     FormattedFile file;
     file.createOrReplace(0, "Results");
     EXPECT_FALSE(file.isOpen());
     EXPECT_TRUE(entriesOf(".").empty());
 }
 
-TEST_F(FormattedFileTest, ConnectingAnOpenFileAgainClosesAndKeepsTheFirst) {
+TEST_F(ReportFile, ConnectingAnOpenFileAgainClosesAndKeepsTheFirst) {
     FormattedFile file;
     file.createOrReplace(1, "First");
     file.writeBlankLine();
@@ -93,7 +93,7 @@ TEST_F(FormattedFileTest, ConnectingAnOpenFileAgainClosesAndKeepsTheFirst) {
     EXPECT_EQ(readBytes("Second"), "\x1A");
 }
 
-TEST_F(FormattedFileTest, AReplacedFileKeepsItsPermissionBits) {
+TEST_F(ReportFile, AReplacedFileKeepsItsPermissionBits) {
     writeBytes("Results", kEarlierReport);
     ASSERT_EQ(::chmod("Results", 0604), 0);
     FormattedFile file;
@@ -102,7 +102,7 @@ TEST_F(FormattedFileTest, AReplacedFileKeepsItsPermissionBits) {
     EXPECT_EQ(permissionsOf("Results"), 0604u);
 }
 
-TEST_F(FormattedFileTest, ANewFileGetsTheUsualPermissionsLessTheUmask) {
+TEST_F(ReportFile, ANewFileGetsTheUsualPermissionsLessTheUmask) {
     for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}}) {
         SCOPED_TRACE(mask);
         const mode_t previous = ::umask(mask);
@@ -115,7 +115,7 @@ TEST_F(FormattedFileTest, ANewFileGetsTheUsualPermissionsLessTheUmask) {
     }
 }
 
-TEST_F(FormattedFileTest, AnUnfinishedFileIsDiscardedAndTheEarlierOneKept) {
+TEST_F(ReportFile, AnUnfinishedFileIsDiscardedAndTheEarlierOneKept) {
     writeBytes("Results", kEarlierReport);
     {
         FormattedFile file;
@@ -131,7 +131,7 @@ TEST_F(FormattedFileTest, AnUnfinishedFileIsDiscardedAndTheEarlierOneKept) {
     EXPECT_EQ(entriesOf("."), std::set<std::string>{"Results"});
 }
 
-TEST_F(FormattedFileTest, CallsOutOfOrderOrOfTheWrongKindAreProgramFaults) {
+TEST_F(ReportFile, CallsOutOfOrderOrOfTheWrongKindAreProgramFaults) {
     FormattedFile unopened;
     EXPECT_THROW(unopened.writeBlankLine(), std::logic_error);
     EXPECT_THROW(unopened.beginRecord("()"), std::logic_error);
@@ -227,12 +227,6 @@ void writeSample(FormattedFile& file) {
     file.closeAndKeep();
 }
 
-TEST_F(FormattedFileTest, SampleFillsFourBlocksAndPartOfAFifth) {
-    FormattedFile file;
-    writeSample(file);
-    EXPECT_EQ(readBytes("Results").size(), kSampleSize);
-}
-
 struct InjectedFault {
     const char* what;
     Fault fault;
@@ -251,7 +245,12 @@ constexpr InjectedFault kInjectedFaults[] = {
     {"the rename fails", Fault::rename, 0, kCloseFailedCode},
 };
 
-TEST_F(FormattedFileTest, EveryDiskFaultKeepsTheEarlierFileAndLeavesNoOther) {
+TEST_F(ReportFile, EveryDiskFaultKeepsTheEarlierFileAndLeavesNoOther) {
+    {
+        FormattedFile file;
+        writeSample(file);
+        ASSERT_EQ(readBytes("Results").size(), kSampleSize);
+    }
     writeBytes("Results", kEarlierReport);
     for (const auto& c : kInjectedFaults) {
         SCOPED_TRACE(c.what);
@@ -271,7 +270,7 @@ TEST_F(FormattedFileTest, EveryDiskFaultKeepsTheEarlierFileAndLeavesNoOther) {
     }
 }
 
-TEST_F(FormattedFileTest, ADirectoryOrAnotherKindOfFileCannotBeReplaced) {
+TEST_F(ReportFile, ADirectoryOrAnotherKindOfFileCannotBeReplaced) {
     ASSERT_EQ(::mkdir("Results", 0755), 0);
     ASSERT_EQ(::mkfifo("Pipe", 0644), 0);
     for (const char* name : {"Results", "Pipe"}) {

@@ -42,7 +42,7 @@ std::vector<std::string> walk(std::string_view format) {
 
 using Items = std::vector<std::string>;
 
-TEST(RecordFormat, ReportFormatsGiveTheirItems) {
+TEST(ReportFormat, ReportFormatsGiveTheirItems) {
     EXPECT_EQ(walk("('Reservoir Conditions',13X,F8.2,13x,F6.2)"),
               (Items{"text:Reservoir Conditions", "blanks:13", "real:8.2", "blanks:13", "real:6.2",
                      "end"}));
@@ -61,18 +61,18 @@ TEST(RecordFormat, ReportFormatsGiveTheirItems) {
                      "blanks:4", "text:Stock Tank    Oil", "end"}));
 }
 
-TEST(RecordFormat, BlanksAndLetterCaseOutsideApostrophesMeanNothing) {
+TEST(ReportFormat, BlanksAndLetterCaseOutsideApostrophesMeanNothing) {
     EXPECT_EQ(walk("  ( 1 3 x , i 2 , f 8 . 2 , X , ' a b ' )"),
               (Items{"blanks:13", "integer:2", "real:8.2", "blanks:1", "text: a b ", "end"}));
     EXPECT_EQ(walk("()"), (Items{"end"}));
 }
 
-TEST(RecordFormat, TextKeepsCaseBlanksParenthesesAndDoubledApostrophes) {
+TEST(ReportFormat, TextKeepsCaseBlanksParenthesesAndDoubledApostrophes) {
     EXPECT_EQ(walk("('it''s (x), 2X',x)"), (Items{"text:it''s (x), 2X", "blanks:1", "end"}));
     EXPECT_EQ(walk("('''')"), (Items{"text:''", "end"}));
 }
 
-TEST(RecordFormat, FormatEndsAtItsClosingParenthesis) {
+TEST(ReportFormat, FormatEndsAtItsClosingParenthesis) {
     // Whatever follows, even an unbalanced text or another format, is never read.
     EXPECT_EQ(walk("(1X,'a')'unclosed"), (Items{"blanks:1", "text:a", "end"}));
     EXPECT_EQ(walk("(I3)(F8.2)"), (Items{"integer:3", "end"}));
@@ -83,7 +83,7 @@ TEST(RecordFormat, FormatEndsAtItsClosingParenthesis) {
     EXPECT_EQ(cursor.position(), 4u);
 }
 
-TEST(RecordFormat, MalformedFormatsAreRefused) {
+TEST(ReportFormat, MalformedFormatsAreRefused) {
     constexpr std::string_view kMalformed[] = {
         "",    "1X",    "(1X",   "(1X,",  "('abc)", "(0X)",     "(F8)",     "(F8.)", "(I0)",
         "(I)", "(1X,)", "(,1X)", "(2I3)", "(Q)",    "(1X 'a')", "(99999X)", "(F.2)",
@@ -96,7 +96,7 @@ TEST(RecordFormat, MalformedFormatsAreRefused) {
     EXPECT_EQ(walk("(1X,Q)"), (Items{"blanks:1", "malformed"}));
 }
 
-TEST(RecordFormat, PlacingStopsAtEachDataDescriptor) {
+TEST(ReportFormat, PlacingStopsAtEachDataDescriptor) {
     FormatCursor cursor("(3X,'a''b',I2,'c',2X)");
     std::string record;
     EXPECT_EQ(placeUpToData(cursor, record).kind, FormatItemKind::integer);

@@ -71,16 +71,16 @@ std::vector<std::string> linesOf(std::string bytes) {
     return lines;
 }
 
-using ResultsReportTest = testing::ScratchDirectory;
+using ResultsReport = testing::ScratchDirectory;
 
-TEST_F(ResultsReportTest, WorkedCaseGivesTheWorkedReportByteForByte) {
+TEST_F(ResultsReport, WorkedCaseGivesTheWorkedReportByteForByte) {
     ASSERT_FALSE(workedReport().empty());
     writeResultsReport(workedCase(), UnitAssignment{});
     EXPECT_EQ(readBytes("Results"), workedReport());
     EXPECT_EQ(entriesOf("."), std::set<std::string>{"Results"});
 }
 
-TEST_F(ResultsReportTest, FieldsTooNarrowShowAsterisksAndTheLineGoesOn) {
+TEST_F(ResultsReport, FieldsTooNarrowShowAsterisksAndTheLineGoesOn) {
     FluidCase c = workedCase();
     c.reservoirTemperature = -100.0f;
     c.plusMolecularWeight = 100000.0f;
@@ -94,7 +94,7 @@ TEST_F(ResultsReportTest, FieldsTooNarrowShowAsterisksAndTheLineGoesOn) {
     EXPECT_EQ(linesOf(readBytes("Results")), expected);
 }
 
-TEST_F(ResultsReportTest, OneLinePerStageUpToTheTenSlots) {
+TEST_F(ResultsReport, OneLinePerStageUpToTheTenSlots) {
     struct StageCase {
         std::int32_t stageCount;
         std::size_t lines;
@@ -197,7 +197,7 @@ struct Refusal {
     mode_t earlierMode;  // 0: "Results" is a directory
 };
 
-TEST_F(ResultsReportTest, ResultsThatCannotBeReplacedStayAsTheyWere) {
+TEST_F(ResultsReport, ResultsThatCannotBeReplacedStayAsTheyWere) {
     constexpr Refusal kRefusals[] = {
         {"Results is a directory", 0755, 0},
         {"Results is read-only", 0755, 0444},
@@ -231,7 +231,7 @@ TEST_F(ResultsReportTest, ResultsThatCannotBeReplacedStayAsTheyWere) {
     }
 }
 
-TEST_F(ResultsReportTest, AnOrdinaryUserReplacesAWritableResults) {
+TEST_F(ResultsReport, AnOrdinaryUserReplacesAWritableResults) {
     // The control for the refusals above: the same child succeeds when it may write.
     writeBytes("Results", kEarlierReport);
     if (!giveToOrdinaryUser(".") || !giveToOrdinaryUser("Results")) {
@@ -245,7 +245,7 @@ TEST_F(ResultsReportTest, AnOrdinaryUserReplacesAWritableResults) {
     EXPECT_EQ(readBytes("Results"), workedReport());
 }
 
-TEST_F(ResultsReportTest, AFileSizeLimitEndsTheReportAndKeepsTheEarlierOne) {
+TEST_F(ResultsReport, AFileSizeLimitEndsTheReportAndKeepsTheEarlierOne) {
     const std::size_t reportSize = workedReport().size();
     ASSERT_GT(reportSize, 3 * kFileBlockSize);
     ASSERT_LT(reportSize, 4 * kFileBlockSize);
