@@ -77,7 +77,7 @@ Decimal roundToDigits(const Decimal& x, int n) {
         if (i == 0) {
             // Every retained digit was 9 (or none was retained): the carry leaves a single 1
             // one place further left.
-            result.digits = "1";
+            result.digits.assign(1, '1');
             ++result.exponent;
         }
     }

@@ -158,7 +158,7 @@ void FormattedFile::endRecord() {
     }
     cursor_.reset();
     if (record_.empty()) {
-        record_ = " ";
+        record_.push_back(' ');
     }
     record_ += kLineEnd;
     place(record_);
