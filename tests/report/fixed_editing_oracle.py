@@ -15,7 +15,7 @@ from fractions import Fraction
 
 # value text (a C++ float literal without the f), w, d
 REAL_CASES = [
-    # Spec-like examples of the report widths.
+    # Values in the widths the report uses.
     ("0.12345", 8, 5), ("0.0", 8, 5), ("-0.000001", 8, 5), ("0.000006", 8, 5),
     ("-0.5", 8, 5), ("1.0", 8, 5), ("100.0", 8, 5), ("0.3647", 8, 5),
     ("1234.567", 8, 2), ("5.0", 8, 2), ("9.999", 8, 2), ("-12.5", 8, 2),
