@@ -129,8 +129,8 @@ std::string editFixed(float v, int w, int d) {
     if (integerDigits == 0 && d == 0) {
         integerDigits = 1;
     }
-    const auto needed = static_cast<std::size_t>((negative ? 1 : 0) + integerDigits + 1 + d);
-    if (needed > width) {
+    const int neededColumns = (negative ? 1 : 0) + integerDigits + 1 + d;
+    if (static_cast<std::size_t>(neededColumns) > width) {
         return std::string(width, '*');
     }
 
@@ -143,7 +143,7 @@ std::string editFixed(float v, int w, int d) {
         }
         return rounded.digits[static_cast<std::size_t>(index)];
     };
-    std::string field(width - needed, ' ');
+    std::string field(width - static_cast<std::size_t>(neededColumns), ' ');
     if (negative) {
         field.push_back('-');
     }
