@@ -25,6 +25,11 @@ Real standardMolarVolume(Real standardPressure, Real standardTemperature) {
 }
 
 void runSeparatorTrain(FluidCase& fluidCase) {
+    float stockTankOilMoles = 0.0f;
+    runSeparatorTrain(fluidCase, stockTankOilMoles);
+}
+
+void runSeparatorTrain(FluidCase& fluidCase, float& stockTankOilMoles) {
     ComponentValues molecularWeight = kMolecularWeight;
     molecularWeight[indexOf(ComponentIndex::heptanesPlus)] = Real(fluidCase.plusMolecularWeight);
 
@@ -96,6 +101,7 @@ void runSeparatorTrain(FluidCase& fluidCase) {
     fluidCase.stockTankOilGravity = ((141.5f / (oilDensity / 62.365f)) - 131.5f).value();
     // 5.615 ft3 to the barrel.
     fluidCase.gasOilRatio = ((gasVolume * 5.615f) / oilVolume).value();
+    stockTankOilMoles = liquidMoles.value();
 }
 
 }  // namespace sepflash

@@ -19,6 +19,9 @@ namespace sepflash {
 // value before the two densities, the formation volume factor, oil gravity and gas-oil ratio
 // last.
 void runSeparatorTrain(FluidCase& fluidCase);
+// The same train, which also gives L, the moles of stock tank oil per mole of reservoir fluid
+// (the liquid left after the last stage). It is set only when the train returns.
+void runSeparatorTrain(FluidCase& fluidCase, float& stockTankOilMoles);
 
 // Molar volume of an ideal gas at standard conditions [SCF/lb-mole], from the standard pressure
 // [psia] and temperature [deg F]; 10.73 is the gas constant in psia ft3/(lb-mole deg R).
