@@ -3,8 +3,9 @@
 //
 // A case is NAME.in (standard input), NAME.out, NAME.status, and NAME.results (the expected
 // report) or none (no report may be left, or an earlier one, NAME.before, must stay as it was).
-// A failing case is run a second time over a planted "Results", which must survive byte for
-// byte; no other file may be left in the directory in either run.
+// The examples an engineer is shown are NAME.case, NAME.transcript and NAME.results, with exit
+// status 0. A failing case is run a second time over a planted "Results", which must survive
+// byte for byte; no other file may be left in the directory in either run.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -41,8 +42,15 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 struct CaseFile {
     std::string name;
-    fs::path stem;  // NAME without extension
+    fs::path input;
+    fs::path output;
+    fs::path stem;  // NAME without extension, for the .status, .results and .before files
 };
+
+// gtest names a failing case by its input file.
+void PrintTo(const CaseFile& c, std::ostream* out) {
+    *out << c.input;
+}
 
 std::vector<CaseFile> listCases() {
     std::vector<CaseFile> cases;
@@ -52,15 +60,19 @@ std::vector<CaseFile> listCases() {
             continue;
         }
         for (const auto& entry : fs::directory_iterator(dir)) {
-            if (entry.path().extension() == ".in") {
-                fs::path stem = entry.path();
+            const fs::path& input = entry.path();
+            const bool example = input.extension() == ".case";
+            if (example || input.extension() == ".in") {
+                fs::path stem = input;
                 stem.replace_extension();
-                cases.push_back({stem.filename().string(), stem});
+                fs::path output = stem;
+                output += example ? ".transcript" : ".out";
+                cases.push_back({stem.filename().string(), input, output, stem});
             }
         }
     }
     std::sort(cases.begin(), cases.end(),
-              [](const CaseFile& a, const CaseFile& b) { return a.name < b.name; });
+              [](const CaseFile& a, const CaseFile& b) { return a.input < b.input; });
     return cases;
 }
 
@@ -126,18 +138,18 @@ std::string withExtension(const fs::path& stem, const char* extension) {
 
 TEST_P(Transcript, MatchesItsExpectedBytes) {
     const CaseFile& c = GetParam();
-    const auto expectedOutput = readFile(withExtension(c.stem, ".out"));
+    const auto expectedOutput = readFile(c.output);
     const auto expectedStatus = readFile(withExtension(c.stem, ".status"));
     const auto expectedResults = readFile(withExtension(c.stem, ".results"));
     const auto before = readFile(withExtension(c.stem, ".before"));
-    ASSERT_TRUE(expectedOutput && expectedStatus);
-    const int status = std::stoi(*expectedStatus);
+    ASSERT_TRUE(expectedOutput);
+    const int status = expectedStatus ? std::stoi(*expectedStatus) : 0;
 
     const fs::path dir = freshDirectory();
     if (before) {
         writeFile(dir / "Results", *before);
     }
-    const RunOutcome run = runIn(dir, withExtension(c.stem, ".in"));
+    const RunOutcome run = runIn(dir, c.input);
     EXPECT_EQ(run.output, *expectedOutput);
     EXPECT_EQ(run.status, status);
     if (expectedResults) {
@@ -154,7 +166,7 @@ TEST_P(Transcript, MatchesItsExpectedBytes) {
         const std::string planted = "an earlier report\r\n\x1a";
         const fs::path again = freshDirectory();
         writeFile(again / "Results", planted);
-        const RunOutcome rerun = runIn(again, withExtension(c.stem, ".in"));
+        const RunOutcome rerun = runIn(again, c.input);
         EXPECT_EQ(rerun.output, *expectedOutput);
         EXPECT_EQ(rerun.results, planted) << "the earlier Results was changed";
         EXPECT_TRUE(rerun.otherFiles.empty());
@@ -163,7 +175,8 @@ TEST_P(Transcript, MatchesItsExpectedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(listCases()),
                          [](const ::testing::TestParamInfo<CaseFile>& info) {
-                             std::string name = "case_" + info.param.name;
+                             std::string name = info.param.input.parent_path().filename().string()
+                                                + "_" + info.param.name;
                              std::replace_if(
                                  name.begin(), name.end(),
                                  [](char ch) {
