@@ -1,0 +1,227 @@
+// What a sweep costs beyond its separator trains. The baseline is 100000 evaluations of the
+// train alone, at the pressures of a 100000-point sweep of the worked case's stage 1 from 20 to
+// 1000 psia; against it, the same sweep with its table written (to a stream that discards it),
+// and with the table, the CSV file and the plot (the files kept in memory). At the end the run
+// prints each sweep's time as a ratio of the baseline's; the target is at most 1.5.
+//
+// Before anything is timed, a few points of the sweep must equal the train's results bit for
+// bit, or the baseline would measure different work: the run exits with 1.
+// `sepflash_sweep_bench --benchmark_filter=none` runs that check alone.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "console/dialogue.hpp"
+#include "console/list_io.hpp"
+#include "flash/separator_train.hpp"
+#include "run/fluid_case.hpp"
+#include "sweep/output_file.hpp"
+#include "sweep/pressure_range.hpp"
+#include "sweep/sweep.hpp"
+#include "sweep/sweep_csv.hpp"
+#include "sweep/sweep_plot.hpp"
+#include "sweep/sweep_table.hpp"
+
+namespace sepflash::bench {
+namespace {
+
+constexpr std::int32_t kPoints = 100000;
+constexpr const char* kBaseline = "SweepTrainAlone";
+
+FluidCase workedInput() {
+    std::ifstream answers(SEPFLASH_EXAMPLES_DIR "/worked.case", std::ios::binary);
+    std::ostringstream prompts;
+    ListIo console(answers, prompts);
+    FluidCase fluidCase;
+    readCase(console, fluidCase);
+    return fluidCase;
+}
+
+PressureRange sweepRange() {
+    return {.stage = 1, .from = 20.0f, .to = 1000.0f, .points = kPoints};
+}
+
+std::vector<float> sweepPressures() {
+    const PressureRange range = sweepRange();
+    std::vector<float> pressures;
+    for (std::int32_t i = 0; i < range.points; ++i) {
+        pressures.push_back(range.pressureAt(i));
+    }
+    return pressures;
+}
+
+class DiscardingBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
+};
+
+// A disk that keeps only a count of the bytes: no file, no sync, no rename.
+class CountingDisk : public DiskCalls {
+public:
+    int makeTemporary(char* /*pathTemplate*/) override { return kDescriptor; }
+    ssize_t write(int /*descriptor*/, const char* /*data*/, std::size_t size) override {
+        bytes_ += size;
+        return static_cast<ssize_t>(size);
+    }
+    int sync(int /*descriptor*/) override { return 0; }
+    int close(int /*descriptor*/) override { return 0; }
+    int rename(const char* /*from*/, const char* /*to*/) override { return 0; }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    // Above any open-file limit, so that no call outside the seam can reach a real file.
+    static constexpr int kDescriptor = 1 << 30;
+    std::size_t bytes_ = 0;
+};
+
+void SweepTrainAlone(benchmark::State& state) {
+    const FluidCase input = workedInput();
+    const std::vector<float> pressures = sweepPressures();
+    for (auto _ : state) {
+        for (float pressure : pressures) {
+            FluidCase fluidCase = input;
+            fluidCase.stagePressure[0] = pressure;
+            float oilMoles = 0.0f;
+            runSeparatorTrain(fluidCase, oilMoles);
+            benchmark::DoNotOptimize(fluidCase);
+            benchmark::DoNotOptimize(oilMoles);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(SweepTrainAlone)->Unit(benchmark::kMillisecond);
+
+void SweepWithTable(benchmark::State& state) {
+    const FluidCase input = workedInput();
+    DiscardingBuffer discarding;
+    std::ostream out(&discarding);
+    for (auto _ : state) {
+        TableWriter table(out, false);
+        SweepObserver* observers[] = {&table};
+        table.writeHeading(sweepRange(), input.stagePressure[0]);
+        const SweepSummary summary = runSweep(input, sweepRange(), observers);
+        table.writeSummary(summary);
+        benchmark::DoNotOptimize(summary.highestGravity);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(SweepWithTable)->Unit(benchmark::kMillisecond);
+
+void SweepWithTableCsvAndPlot(benchmark::State& state) {
+    const FluidCase input = workedInput();
+    DiscardingBuffer discarding;
+    std::ostream out(&discarding);
+    CountingDisk disk;
+    for (auto _ : state) {
+        OutputFile csvFile("sweep.csv", disk);
+        OutputFile svgFile("sweep.svg", disk);
+        csvFile.open();
+        svgFile.open();
+        TableWriter table(out, false);
+        CsvWriter csv(csvFile);
+        PlotCollector plot(kPoints);
+        SweepObserver* observers[] = {&table, &csv, &plot};
+        table.writeHeading(sweepRange(), input.stagePressure[0]);
+        const SweepSummary summary = runSweep(input, sweepRange(), observers);
+        table.writeSummary(summary);
+        csvFile.commit();
+        svgFile.write(
+            renderSweepPlot(plot.points(), sweepRange(), input.stagePressure[0], summary));
+        svgFile.commit();
+    }
+    benchmark::DoNotOptimize(disk.bytes());
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(SweepWithTableCsvAndPlot)->Unit(benchmark::kMillisecond);
+
+// The sweep must give the train's own results, or the ratio compares different work.
+bool sweepMatchesTrain() {
+    const FluidCase input = workedInput();
+    const PressureRange range = sweepRange();
+    for (std::int32_t index : {0, 1, kPoints / 2, kPoints - 1}) {
+        const SweepPoint point = evaluatePoint(input, 1, range.pressureAt(index));
+        FluidCase fluidCase = input;
+        fluidCase.stagePressure[0] = range.pressureAt(index);
+        float oilMoles = 0.0f;
+        runSeparatorTrain(fluidCase, oilMoles);
+        const auto same = [](float a, float b) {
+            return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+        };
+        if (!point.computed() || !same(point.gasOilRatio, fluidCase.gasOilRatio)
+            || !same(point.oilFormationVolumeFactor, fluidCase.oilFormationVolumeFactor)
+            || !same(point.stockTankOilGravity, fluidCase.stockTankOilGravity)
+            || !same(point.stockTankOilMoles, oilMoles)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The console report, then each benchmark's time over the baseline's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto baseline = seconds_.find(kBaseline);
+        if (baseline == seconds_.end() || baseline->second <= 0.0) {
+            return;
+        }
+        for (const auto& [name, seconds] : seconds_) {
+            if (name != kBaseline) {
+                std::printf("%s / %s: %.2f\n", name.c_str(), kBaseline, seconds / baseline->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+}  // namespace sepflash::bench
+
+int main(int argc, char** argv) {
+    using namespace sepflash::bench;
+    if (!sweepMatchesTrain()) {
+        std::fprintf(stderr, "the sweep's points differ from the train's results\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    // The files look for earlier files of their names and sync their directory: an empty
+    // directory of our own keeps whatever lies in the current one out of the figure.
+    namespace fs = std::filesystem;
+    std::string directory = (fs::temp_directory_path() / "sepflash-sweep-bench-XXXXXX").string();
+    if (mkdtemp(directory.data()) == nullptr || chdir(directory.c_str()) != 0) {
+        std::perror("sepflash_sweep_bench: working directory");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    fs::remove_all(directory);
+    return 0;
+}

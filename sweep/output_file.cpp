@@ -1,0 +1,151 @@
+#include "sweep/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "console/fatal_error.hpp"
+#include "sweep/text.hpp"
+
+namespace sepflash {
+
+namespace {
+
+// umask can only be read by setting it; the tool has one thread, so nothing can create a file
+// between the two calls.
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Beside the named file, so that the rename cannot cross file systems; the leading dot keeps
+// it out of ordinary listings.
+std::string temporaryTemplate(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return concat(std::string_view(path).substr(0, base), ".", std::string_view(path).substr(base),
+                  "-XXXXXX");
+}
+
+// Makes the rename durable. The new file is complete and in place when this runs, so a failure
+// here is not reported: the earlier file is gone either way.
+void syncDirectory(const std::string& directory) {
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path, DiskCalls& disk) : disk_(&disk), path_(std::move(path)) {}
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+void OutputFile::open() {
+    mode_t mode = 0;
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) == 0) {
+        // The rename would replace a file we may not write, or a directory entry that is no
+        // file at all: refuse both, as the report file does.
+        if (!S_ISREG(existing.st_mode)
+            || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+            fail(kCannotCreateCode);
+        }
+        mode = existing.st_mode & 0777;
+    } else if (errno == ENOENT) {
+        mode = 0666 & ~currentUmask();
+    } else {
+        fail(kCannotCreateCode);
+    }
+
+    std::string temporary = temporaryTemplate(path_);
+    const int descriptor = disk_->makeTemporary(temporary.data());
+    if (descriptor < 0) {
+        fail(kCannotCreateCode);
+    }
+    descriptor_ = descriptor;
+    temporaryPath_ = std::move(temporary);
+    // A file system without permission bits refuses this; the file is still worth writing.
+    ::fchmod(descriptor_, mode);
+    block_.clear();
+    block_.reserve(kFileBlockSize);
+}
+
+void OutputFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::string_view part = bytes.substr(0, kFileBlockSize - block_.size());
+        block_ += part;
+        bytes.remove_prefix(part.size());
+        if (block_.size() == kFileBlockSize) {
+            writeAll(block_, kWriteFailedCode);
+            block_.clear();
+        }
+    }
+}
+
+void OutputFile::commit() {
+    writeAll(block_, kCloseFailedCode);
+    block_.clear();
+    if (disk_->sync(descriptor_) != 0) {
+        fail(kCloseFailedCode);
+    }
+    const int descriptor = std::exchange(descriptor_, -1);
+    if (disk_->close(descriptor) != 0) {
+        fail(kCloseFailedCode);
+    }
+    if (disk_->rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        fail(kCloseFailedCode);
+    }
+    temporaryPath_.clear();
+    syncDirectory(directoryOf(path_));
+}
+
+void OutputFile::writeAll(std::string_view bytes, std::uint16_t code) {
+    while (!bytes.empty()) {
+        const ssize_t written = disk_->write(descriptor_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        // A full disk or a file-size limit shows as a short count and then as an error; a
+        // count of 0 would never end.
+        if (written <= 0) {
+            fail(code);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void OutputFile::fail(std::uint16_t code) {
+    discard();
+    throw FatalError::io(IoErrorKind::deviceFull, path_, code);
+}
+
+void OutputFile::discard() noexcept {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    if (!temporaryPath_.empty()) {
+        ::unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+    block_.clear();
+}
+
+}  // namespace sepflash

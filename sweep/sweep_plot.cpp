@@ -1,0 +1,459 @@
+#include "sweep/sweep_plot.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "sweep/sweep_table.hpp"
+#include "sweep/text.hpp"
+
+namespace sepflash {
+
+PlotCollector::PlotCollector(std::int32_t expectedPoints) {
+    points_.reserve(static_cast<std::size_t>(std::max(expectedPoints, 0)));
+}
+
+void PlotCollector::takePoint(const SweepPoint& point) {
+    points_.push_back({.pressure = point.pressure,
+                       .stockTankOilGravity = point.stockTankOilGravity,
+                       .oilFormationVolumeFactor = point.oilFormationVolumeFactor,
+                       .gasOilRatio = point.gasOilRatio,
+                       .computed = point.computed()});
+}
+
+namespace {
+
+// Layout in user units, which are pixels at 800 by 600. The three panels share the left and
+// right edges and the pressure scale; tick labels of the pressure go under the bottom panel.
+constexpr double kLeft = 90.0;
+constexpr double kRight = 770.0;
+constexpr std::array<double, 3> kPanelTop = {58.0, 218.0, 378.0};
+constexpr double kPanelHeight = 130.0;
+constexpr double kTitleBaseline = 26.0;
+constexpr double kPressureLabelBaseline = 526.0;
+constexpr double kPressureTitleBaseline = 552.0;
+constexpr double kNoteBaseline = 584.0;
+// Aim for about this many ticks on an axis.
+constexpr int kPressureTicks = 8;
+constexpr int kValueTicks = 4;
+// Sweeps of at most this many points show a dot at each point.
+constexpr std::size_t kMostDottedPoints = 120;
+
+std::string fixed(double v, int decimals) {
+    std::array<char, 64> text{};
+    // Adding 0.0 turns -0.0 into 0.0, so that no "-0" is shown.
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), v + 0.0,
+                                      std::chars_format::fixed, decimals);
+    return std::string(text.data(), result.ptr);
+}
+
+// One decimal is a tenth of a pixel, finer than any screen shows.
+std::string at(double v) {
+    return fixed(v, 1);
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// A step of 1, 2 or 5 times a power of ten, near span / count.
+double niceStep(double span, int count) {
+    const double raw = span / count;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double scaled = raw / magnitude;
+    const double factor = scaled < 1.5 ? 1.0 : scaled < 3.0 ? 2.0 : scaled < 7.0 ? 5.0 : 10.0;
+    return factor * magnitude;
+}
+
+// The decimals that show every multiple of a 1-2-5 step exactly.
+int decimalsOf(double step) {
+    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+}
+
+struct Scale {
+    double low = 0.0;
+    double high = 1.0;
+    double pixelLow = 0.0;
+    double pixelHigh = 1.0;
+    double step = 1.0;  // of the ticks
+
+    double pixel(double v) const {
+        return pixelLow + ((v - low) * (pixelHigh - pixelLow)) / (high - low);
+    }
+
+    // The multiples of step from low to high, with a little room for rounding at both ends.
+    std::vector<double> ticks() const {
+        std::vector<double> values;
+        const double slack = step * 1e-6;
+        for (double k = std::ceil((low - slack) / step); k * step <= high + slack; k += 1.0) {
+            values.push_back(k * step);
+        }
+        return values;
+    }
+};
+
+// A value scale over [low, high], widened outwards to whole steps. A range of one value is
+// opened around it, so that a flat curve lies in the middle of its panel.
+Scale valueScale(double low, double high, double pixelBottom, double pixelTop) {
+    if (!(high > low)) {
+        const double pad = std::max(std::fabs(high) * 0.01, 1e-6);
+        low -= pad;
+        high += pad;
+    }
+    Scale scale;
+    scale.step = niceStep(high - low, kValueTicks);
+    scale.low = std::floor(low / scale.step) * scale.step;
+    scale.high = std::ceil(high / scale.step) * scale.step;
+    scale.pixelLow = pixelBottom;
+    scale.pixelHigh = pixelTop;
+    return scale;
+}
+
+struct Panel {
+    std::string_view title;
+    std::string_view colour;
+    float PlotPoint::*value;
+    double top;
+};
+
+// The marked point of a panel: its pressure, its value and the words of its label.
+struct Marked {
+    std::string_view id;
+    float pressure;
+    float value;
+    std::string label;
+};
+
+class SvgBuilder {
+public:
+    std::string& text() { return text_; }
+
+    template <class... Parts>
+    void add(const Parts&... parts) {
+        (text_.append(std::string_view(parts)), ...);
+    }
+
+    void line(double x1, double y1, double x2, double y2, std::string_view attributes) {
+        add("<line x1=\"", at(x1), "\" y1=\"", at(y1), "\" x2=\"", at(x2), "\" y2=\"", at(y2),
+            "\" ", attributes, "/>\n");
+    }
+
+    void label(double x, double y, std::string_view anchor, std::string_view words,
+               std::string_view attributes = "") {
+        add("<text x=\"", at(x), "\" y=\"", at(y), "\" text-anchor=\"", anchor, "\"");
+        if (!attributes.empty()) {
+            add(" ", attributes);
+        }
+        add(">", escaped(words), "</text>\n");
+    }
+
+private:
+    std::string text_;
+};
+
+class PlotRenderer {
+public:
+    PlotRenderer(const std::vector<PlotPoint>& points, const PressureRange& range)
+        : points_(points) {
+        pressure_.low = range.from;
+        pressure_.high = range.to;
+        pressure_.pixelLow = kLeft;
+        pressure_.pixelHigh = kRight;
+        pressure_.step = niceStep(pressure_.high - pressure_.low, kPressureTicks);
+    }
+
+    void drawPanel(const Panel& panel, const std::optional<Marked>& marked, SvgBuilder& svg) {
+        const double bottom = panel.top + kPanelHeight;
+        const Scale values = valueScaleOf(panel);
+        svg.label(kLeft, panel.top - 8.0, "start", panel.title,
+                  "font-size=\"14\" font-weight=\"bold\"");
+        drawFaults(panel.top, svg);
+        for (double tick : values.ticks()) {
+            const double y = values.pixel(tick);
+            svg.line(kLeft, y, kRight, y, "stroke=\"#e0e0e0\"");
+            svg.line(kLeft - 5.0, y, kLeft, y, "stroke=\"#333\"");
+            svg.label(kLeft - 8.0, y + 4.0, "end", fixed(tick, decimalsOf(values.step)));
+        }
+        for (double tick : pressure_.ticks()) {
+            const double x = pressure_.pixel(tick);
+            svg.line(x, panel.top, x, bottom, "stroke=\"#e0e0e0\"");
+            svg.line(x, bottom, x, bottom + 5.0, "stroke=\"#333\"");
+        }
+        drawCurve(panel, values, svg);
+        svg.add("<rect x=\"", at(kLeft), "\" y=\"", at(panel.top), "\" width=\"",
+                at(kRight - kLeft), "\" height=\"", at(kPanelHeight),
+                "\" fill=\"none\" stroke=\"#333\"/>\n");
+        if (marked) {
+            drawMarker(*marked, values, panel.top, svg);
+        }
+    }
+
+    // A vertical line through every panel at a pressure, if it lies in the range.
+    void drawAcrossPanels(float pressure, std::string_view attributes, SvgBuilder& svg) const {
+        const auto p = static_cast<double>(pressure);
+        if (p < pressure_.low || p > pressure_.high) {
+            return;
+        }
+        const double x = pressure_.pixel(p);
+        for (double top : kPanelTop) {
+            svg.line(x, top, x, top + kPanelHeight, attributes);
+        }
+    }
+
+    void drawPressureAxis(std::string_view title, SvgBuilder& svg) const {
+        for (double tick : pressure_.ticks()) {
+            svg.label(pressure_.pixel(tick), kPressureLabelBaseline, "middle",
+                      fixed(tick, decimalsOf(pressure_.step)));
+        }
+        svg.label((kLeft + kRight) / 2.0, kPressureTitleBaseline, "middle", title,
+                  "font-size=\"14\"");
+    }
+
+private:
+    Scale valueScaleOf(const Panel& panel) const {
+        double low = 0.0;
+        double high = 0.0;
+        bool any = false;
+        for (const PlotPoint& point : points_) {
+            if (point.computed) {
+                const double v = point.*panel.value;
+                low = any ? std::min(low, v) : v;
+                high = any ? std::max(high, v) : v;
+                any = true;
+            }
+        }
+        if (!any) {
+            high = 1.0;
+        }
+        return valueScale(low, high, panel.top + kPanelHeight, panel.top);
+    }
+
+    // The curve through each run of points without a fault; a fault breaks it.
+    void drawCurve(const Panel& panel, const Scale& values, SvgBuilder& svg) const {
+        std::size_t start = 0;
+        while (start < points_.size()) {
+            if (!points_[start].computed) {
+                ++start;
+                continue;
+            }
+            std::size_t end = start;
+            while (end < points_.size() && points_[end].computed) {
+                ++end;
+            }
+            svg.add(
+                "<polyline fill=\"none\" stroke-width=\"2\" stroke-linejoin=\"round\" stroke=\"",
+                panel.colour, "\" points=\"");
+            for (std::size_t i : verticesOf(panel, start, end)) {
+                svg.add(at(pressure_.pixel(points_[i].pressure)), ",",
+                        at(values.pixel(points_[i].*panel.value)), " ");
+            }
+            svg.text().back() = '"';
+            svg.add("/>\n");
+            start = end;
+        }
+        if (points_.size() <= kMostDottedPoints) {
+            svg.add("<g fill=\"", panel.colour, "\">\n");
+            for (const PlotPoint& point : points_) {
+                if (point.computed) {
+                    svg.add("<circle cx=\"", at(pressure_.pixel(point.pressure)), "\" cy=\"",
+                            at(values.pixel(point.*panel.value)), "\" r=\"2.5\"/>\n");
+                }
+            }
+            svg.add("</g>\n");
+        }
+    }
+
+    // The points of [start, end) that the polyline goes through: all of them, or, when they are
+    // denser than the pixel columns, the lowest and the highest of each column in sweep order.
+    std::vector<std::size_t> verticesOf(const Panel& panel, std::size_t start,
+                                        std::size_t end) const {
+        std::vector<std::size_t> vertices;
+        const auto columns = static_cast<std::size_t>(kRight - kLeft);
+        if (end - start <= 2 * columns) {
+            for (std::size_t i = start; i < end; ++i) {
+                vertices.push_back(i);
+            }
+            return vertices;
+        }
+        std::size_t lowest = start;
+        std::size_t highest = start;
+        double column = std::floor(pressure_.pixel(points_[start].pressure));
+        const auto flush = [&] {
+            vertices.push_back(std::min(lowest, highest));
+            if (lowest != highest) {
+                vertices.push_back(std::max(lowest, highest));
+            }
+        };
+        for (std::size_t i = start; i < end; ++i) {
+            const double here = std::floor(pressure_.pixel(points_[i].pressure));
+            if (here != column) {
+                flush();
+                column = here;
+                lowest = i;
+                highest = i;
+            }
+            if (points_[i].*panel.value < points_[lowest].*panel.value) {
+                lowest = i;
+            }
+            if (points_[i].*panel.value > points_[highest].*panel.value) {
+                highest = i;
+            }
+        }
+        flush();
+        return vertices;
+    }
+
+    // Shades the pressures of each run of points with a fault, out to halfway to the points
+    // beside the run; runs closer than a pixel merge into one band.
+    void drawFaults(double top, SvgBuilder& svg) const {
+        const std::size_t count = points_.size();
+        std::optional<std::pair<double, double>> band;
+        const auto flush = [&] {
+            if (band) {
+                const double width = std::max(band->second - band->first, 2.0);
+                svg.add("<rect class=\"fault\" x=\"", at(band->first), "\" y=\"", at(top),
+                        "\" width=\"", at(width), "\" height=\"", at(kPanelHeight),
+                        "\" fill=\"#f4c7c3\"/>\n");
+            }
+        };
+        for (std::size_t i = 0; i < count;) {
+            if (points_[i].computed) {
+                ++i;
+                continue;
+            }
+            std::size_t last = i;
+            while (last + 1 < count && !points_[last + 1].computed) {
+                ++last;
+            }
+            const double low = i == 0 ? pressureOf(i) : (pressureOf(i - 1) + pressureOf(i)) / 2.0;
+            const double high = last + 1 == count ? pressureOf(last)
+                                                  : (pressureOf(last) + pressureOf(last + 1)) / 2.0;
+            const double x0 = pressure_.pixel(low);
+            const double x1 = pressure_.pixel(high);
+            if (band && x0 <= band->second + 1.0) {
+                band->second = x1;
+            } else {
+                flush();
+                band = std::pair(x0, x1);
+            }
+            i = last + 1;
+        }
+        flush();
+    }
+
+    void drawMarker(const Marked& marked, const Scale& values, double top, SvgBuilder& svg) const {
+        const double x = pressure_.pixel(marked.pressure);
+        const double y = values.pixel(marked.value);
+        svg.add("<circle class=\"optimum\" id=\"", marked.id, "\" cx=\"", at(x), "\" cy=\"", at(y),
+                "\" r=\"6\" fill=\"none\" stroke=\"#000\" stroke-width=\"2\"/>\n");
+        // On the panel's title line, at the right: near the data a label would cross the curve
+        // wherever its shape puts it.
+        svg.label(kRight, top - 8.0, "end", marked.label, "font-size=\"13\" font-weight=\"bold\"");
+    }
+
+    double pressureOf(std::size_t i) const { return static_cast<double>(points_[i].pressure); }
+
+    const std::vector<PlotPoint>& points_;
+    Scale pressure_;
+};
+
+std::optional<Marked> markedGravity(const SweepSummary& summary) {
+    if (!summary.highestGravity) {
+        return std::nullopt;
+    }
+    const SweepPoint& point = *summary.highestGravity;
+    return Marked{"optimum-gravity", point.pressure, point.stockTankOilGravity,
+                  concat("highest ", tableValue(point.stockTankOilGravity, kOilGravityDecimals),
+                         " \u00B0API at ", shortestDecimal(point.pressure), " psia")};
+}
+
+std::optional<Marked> markedVolumeFactor(const SweepSummary& summary) {
+    if (!summary.lowestFormationVolumeFactor) {
+        return std::nullopt;
+    }
+    const SweepPoint& point = *summary.lowestFormationVolumeFactor;
+    return Marked{"optimum-fvf", point.pressure, point.oilFormationVolumeFactor,
+                  concat("lowest ",
+                         tableValue(point.oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
+                         " bbl/STB at ", shortestDecimal(point.pressure), " psia")};
+}
+
+}  // namespace
+
+std::string renderSweepPlot(const std::vector<PlotPoint>& points, const PressureRange& range,
+                            float casePressure, const SweepSummary& summary) {
+    const std::string stage = std::to_string(range.stage);
+    SvgBuilder svg;
+    svg.add(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
+        "viewBox=\"0 0 800 600\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
+        "font-size=\"12\">\n");
+    const std::string title =
+        concat("Stage ", stage, " pressure sweep: ", std::to_string(range.points), " points from ",
+               shortestDecimal(range.from), " to ", shortestDecimal(range.to), " psia");
+    svg.add("<title>", escaped(title), "</title>\n");
+    svg.add("<rect width=\"800\" height=\"600\" fill=\"#fff\"/>\n");
+    svg.label(kPlotWidth / 2.0, kTitleBaseline, "middle", title,
+              "font-size=\"16\" font-weight=\"bold\"");
+
+    PlotRenderer renderer(points, range);
+    const std::array<Panel, 3> panels = {
+        Panel{"Stock tank oil gravity, \u00B0API", "#1f5fa8", &PlotPoint::stockTankOilGravity,
+              kPanelTop[0]},
+        Panel{"Oil formation volume factor, bbl/STB", "#c0392b",
+              &PlotPoint::oilFormationVolumeFactor, kPanelTop[1]},
+        Panel{"Gas-oil ratio, SCF/STB", "#2e8b3e", &PlotPoint::gasOilRatio, kPanelTop[2]},
+    };
+    const std::optional<Marked> gravity = markedGravity(summary);
+    const std::optional<Marked> volumeFactor = markedVolumeFactor(summary);
+    renderer.drawPanel(panels[0], gravity, svg);
+    renderer.drawPanel(panels[1], volumeFactor, svg);
+    renderer.drawPanel(panels[2], std::nullopt, svg);
+
+    renderer.drawAcrossPanels(casePressure, "stroke=\"#777\" stroke-dasharray=\"2,3\"", svg);
+    for (const std::optional<Marked>& marked : {gravity, volumeFactor}) {
+        if (marked) {
+            renderer.drawAcrossPanels(marked->pressure,
+                                      "class=\"optimum-line\" stroke=\"#000\" "
+                                      "stroke-dasharray=\"6,4\" stroke-opacity=\"0.6\"",
+                                      svg);
+        }
+    }
+    renderer.drawPressureAxis(concat("Stage ", stage, " pressure, psia"), svg);
+
+    std::string note = gravity ? "Dashed: the optima. " : "No point could be computed. ";
+    note += concat("Dotted: the case, ", shortestDecimal(casePressure), " psia.");
+    if (summary.faults > 0) {
+        note += concat(" Shaded: ", std::to_string(summary.faults), " of ",
+                       std::to_string(summary.points), " points met an arithmetic fault.");
+    }
+    svg.label(kPlotWidth / 2.0, kNoteBaseline, "middle", note, "fill=\"#444\"");
+    svg.add("</svg>\n");
+    return std::move(svg.text());
+}
+
+}  // namespace sepflash

@@ -1,0 +1,139 @@
+// The command line: what each option takes, and a bad command line refused with a message that
+// names the problem, exit status 2, nothing on standard output and no file touched; among
+// them the problems found only once the case is read (the stage, the defaults of the range).
+
+#include "sweep/sweep_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/same_float.hpp"
+#include "sweep/pressure_range.hpp"
+#include "tests/report/scratch_directory.hpp"
+#include "tests/sweep/sweep_fixture.hpp"
+
+namespace sepflash {
+namespace {
+
+using testing::SameFloat;
+
+ParsedOptions parse(const std::vector<std::string_view>& arguments) {
+    return parseSweepOptions(arguments);
+}
+
+TEST(SweepOptions, DefaultsAndBothValueForms) {
+    const ParsedOptions none = parse({});
+    EXPECT_EQ(none.error, "");
+    EXPECT_EQ(none.options.stage, 1);
+    EXPECT_EQ(none.options.points, 41);
+    EXPECT_FALSE(none.options.from.has_value());
+    EXPECT_FALSE(none.options.to.has_value());
+    EXPECT_EQ(none.options.casePath, "");
+
+    const ParsedOptions all = parse({"--stage", "2", "--from=20", "--to", "1E3", "--points=2",
+                                     "--case", "a.case", "--csv=t.csv", "--svg", "p.svg"});
+    EXPECT_EQ(all.error, "");
+    EXPECT_EQ(all.options.stage, 2);
+    EXPECT_THAT(*all.options.from, SameFloat(20.0f));
+    EXPECT_THAT(*all.options.to, SameFloat(1000.0f));
+    EXPECT_EQ(all.options.points, 2);
+    EXPECT_EQ(all.options.casePath, "a.case");
+    EXPECT_EQ(all.options.csvPath, "t.csv");
+    EXPECT_EQ(all.options.svgPath, "p.svg");
+
+    // --help ends the reading: what follows is not judged.
+    EXPECT_TRUE(parse({"--help", "--bogus"}).options.help);
+}
+
+// Pressures are read as the case's answers are, so --from 14.7 is the very float of the answer
+// 14.7, which the sweep then meets exactly.
+TEST(SweepOptions, PressuresReadAsAnswers) {
+    const ParsedOptions parsed = parse({"--from", "14.7", "--to", "2.5D2"});
+    EXPECT_THAT(*parsed.options.from, SameFloat(testing::workedCase().stagePressure[1]));
+    EXPECT_THAT(*parsed.options.to, SameFloat(250.0f));
+}
+
+struct Refused {
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+using RefusedCommandLine = testing::ScratchDirectory;
+
+TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
+    const Refused cases[] = {
+        {{"--stages", "2"}, "unknown option '--stages'"},
+        {{"-s"}, "unknown option '-s'"},
+        {{"worked.case"},
+         "unexpected argument 'worked.case' (the case comes on standard input or --case)"},
+        {{"--stage"}, "--stage needs a value"},
+        {{"--stage", "1", "--stage", "2"}, "--stage is given twice"},
+        {{"--stage", "one"}, "--stage: 'one' is not a stage number"},
+        {{"--stage", "1.0"}, "--stage: '1.0' is not a stage number"},
+        {{"--stage", "0"}, "--stage 0 is out of range 1 to 10"},
+        {{"--stage", "11"}, "--stage 11 is out of range 1 to 10"},
+        {{"--points", "1"}, "--points 1 is out of range 2 to 100000"},
+        {{"--points", "100001"}, "--points 100001 is out of range 2 to 100000"},
+        {{"--points", "99999999999"}, "--points: '99999999999' is not a number of points"},
+        {{"--points="}, "--points: '' is not a number of points"},
+        {{"--from", "abc"}, "--from: 'abc' is not a pressure"},
+        {{"--to", "1,5"}, "--to: '1,5' is not a pressure"},
+        {{"--from", "0"}, "--from 0 is not a positive pressure"},
+        {{"--to", "-20"}, "--to -20 is not a positive pressure"},
+        {{"--from", "1000", "--to", "20"}, "--from 1000 is not below --to 20: the range is empty"},
+        {{"--from", "500", "--to", "500.0"},
+         "--from 500 is not below --to 500.0: the range is empty"},
+        {{"--csv", "x", "--svg", "x"}, "--csv and --svg name the same file 'x'"},
+        {{"--svg="}, "--svg needs a file name"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"--case", "missing.case"},
+         "--case 'missing.case' cannot be read: No such file or directory"},
+        // Judged once the case is read: it has two stages, the first at 500 psia.
+        {{"--stage", "3"}, "--stage 3 is outside the case's 2 stages"},
+        {{"--to", "100"}, "the range from 125 psia to 100 psia is empty: give --from"},
+        {{"--from", "2500"},
+         "the range from 2500 psia to 2000 psia is empty: give a --to above --from"},
+    };
+    for (const Refused& c : cases) {
+        // Files to be left alone, unless the case is about them.
+        std::vector<std::string> arguments = c.arguments;
+        if (std::none_of(arguments.begin(), arguments.end(), [](const std::string& a) {
+                return a.starts_with("--csv") || a.starts_with("--svg");
+            })) {
+            arguments.insert(arguments.begin(), {"--csv", "t.csv", "--svg", "p.svg"});
+        }
+        SCOPED_TRACE(c.message);
+        const testing::ToolRun run = testing::runTool(arguments, testing::workedCaseText());
+        EXPECT_EQ(run.status, kSweepUsage);
+        EXPECT_EQ(run.err, "sepflash-sweep: " + c.message + " (see --help)\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(testing::entriesOf(directory()).empty());
+    }
+}
+
+TEST_F(RefusedCommandLine, ACaseWithoutStagesHasNoStageToSweep) {
+    std::string answers = testing::oneStageCaseText();
+    answers.replace(answers.find("\n1\n500\n75\n"), 10, "\n0\n");
+    const testing::ToolRun run = testing::runTool({"--from", "20", "--to", "30"}, answers);
+    EXPECT_EQ(run.status, kSweepUsage);
+    EXPECT_EQ(run.err,
+              "sepflash-sweep: the case has no separator stage to sweep (number of separators 0)"
+              " (see --help)\n");
+}
+
+TEST(SweepOptions, HelpGoesToStandardOutputWithExitZero) {
+    const testing::ToolRun run = testing::runTool({"--help"}, "");
+    EXPECT_EQ(run.status, kSweepDone);
+    EXPECT_EQ(run.out, sweepUsage());
+    EXPECT_EQ(run.err, "");
+    for (std::string_view option :
+         {"--case", "--stage", "--from", "--to", "--points", "--csv", "--svg", "--help"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace sepflash

@@ -1,0 +1,205 @@
+// The sweep is the program's own calculation: the point at the case's pressure is what sepflash
+// writes to "Results" for the case, bit for bit and as the report edits it; a fault stays with
+// its point and the sweep goes on; the optimum is taken over the points without a fault.
+
+#include "sweep/sweep.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flash/separator_train.hpp"
+#include "support/same_float.hpp"
+#include "sweep/sweep_table.hpp"
+#include "tests/sweep/sweep_fixture.hpp"
+
+namespace sepflash {
+namespace {
+
+using testing::SameFloat;
+
+// Keeps every point it is told of.
+class Recorder : public SweepObserver {
+public:
+    void takePoint(const SweepPoint& point) override { points.push_back(point); }
+    std::vector<SweepPoint> points;
+};
+
+SweepSummary sweep(const FluidCase& fluidCase, const PressureRange& range, Recorder& recorder) {
+    SweepObserver* observers[] = {&recorder};
+    return runSweep(fluidCase, range, observers);
+}
+
+// The value that "Results" shows on the line starting with label, e.g. "1.4662".
+std::string resultsValue(const std::string& label) {
+    for (const std::string& line :
+         testing::linesOf(testing::fileText(SEPFLASH_EXAMPLES_DIR "/worked.results"))) {
+        if (line.starts_with(label)) {
+            const std::size_t start = line.find_first_not_of(' ', label.size());
+            return line.substr(start, line.find_first_of(" \r", start) - start);
+        }
+    }
+    ADD_FAILURE() << "no line " << label;
+    return {};
+}
+
+TEST(Sweep, ThePointAtTheCasePressureIsTheCaseItself) {
+    const FluidCase input = testing::workedCase();
+    FluidCase alone = input;
+    runSeparatorTrain(alone);
+
+    Recorder recorder;
+    sweep(input, {.stage = 1, .from = 20.0f, .to = 1000.0f, .points = 50}, recorder);
+    const SweepPoint& point = recorder.points[24];
+    ASSERT_THAT(point.pressure, SameFloat(500.0f));
+    ASSERT_TRUE(point.computed());
+    EXPECT_TRUE(point.atCasePressure);
+    EXPECT_THAT(point.oilFormationVolumeFactor, SameFloat(alone.oilFormationVolumeFactor));
+    EXPECT_THAT(point.stockTankOilGravity, SameFloat(alone.stockTankOilGravity));
+    EXPECT_THAT(point.gasOilRatio, SameFloat(alone.gasOilRatio));
+    EXPECT_THAT(point.separatorGasGravity, SameFloat(alone.separatorGasGravity));
+    EXPECT_THAT(point.separatorGasHeatingValue, SameFloat(alone.separatorGasHeatingValue));
+    // L of the worked example.
+    EXPECT_EQ(testing::fourFigures(point.stockTankOilMoles), "0.4299");
+
+    // And the table row shows what "Results" shows.
+    const std::vector<std::string> expected = {
+        "500",
+        resultsValue("Oil Formation Volume Factor"),
+        resultsValue("Stock Tank Oil Gravity"),
+        resultsValue("Gas-Oil Ratio"),
+        resultsValue("Separator Gas Gravity"),
+        resultsValue("Separator Gas Gross Heating Value"),
+        ".42991",
+        "case",
+    };
+    EXPECT_EQ(expected[1], "1.4662");
+    std::vector<std::string> cells;
+    std::istringstream row(tableRow(point));
+    for (std::string cell; row >> cell;) {
+        cells.push_back(cell);
+    }
+    EXPECT_EQ(cells, expected);
+    for (std::size_t i = 0; i < recorder.points.size(); ++i) {
+        EXPECT_EQ(recorder.points[i].atCasePressure, i == 24) << i;
+    }
+}
+
+// Every point equals the train run on the case with that pressure; the sweep keeps nothing
+// from one point to the next.
+TEST(Sweep, EachPointIsAFreshRunOfTheTrain) {
+    const FluidCase input = testing::workedCase();
+    Recorder recorder;
+    const PressureRange range{.stage = 2, .from = 5.0f, .to = 400.0f, .points = 7};
+    sweep(input, range, recorder);
+    ASSERT_EQ(recorder.points.size(), 7u);
+    for (const SweepPoint& point : recorder.points) {
+        SCOPED_TRACE(point.pressure);
+        FluidCase alone = input;
+        alone.stagePressure[1] = point.pressure;
+        float oilMoles = 0.0f;
+        runSeparatorTrain(alone, oilMoles);
+        EXPECT_THAT(point.gasOilRatio, SameFloat(alone.gasOilRatio));
+        EXPECT_THAT(point.oilFormationVolumeFactor, SameFloat(alone.oilFormationVolumeFactor));
+        EXPECT_THAT(point.stockTankOilMoles, SameFloat(oilMoles));
+    }
+    EXPECT_EQ(recorder.points[3].index, 3);
+}
+
+TEST(Sweep, AFaultStaysWithItsPointAndTheSweepGoesOn) {
+    // At 0.0001 psia the first stage meets a division by zero; from 9.1 psia on it works.
+    Recorder recorder;
+    const SweepSummary summary = sweep(
+        testing::workedCase(), {.stage = 1, .from = 0.0001f, .to = 100.0f, .points = 12}, recorder);
+    ASSERT_EQ(recorder.points.size(), 12u);
+    ASSERT_FALSE(recorder.points[0].computed());
+    EXPECT_EQ(recorder.points[0].fault->code(), 2100);
+    EXPECT_EQ(faultMessage(*recorder.points[0].fault), "REAL divide by zero");
+    EXPECT_EQ(tableRow(recorder.points[0]), "     0.0001  REAL divide by zero (Error Code 2100)");
+    for (std::size_t i = 1; i < recorder.points.size(); ++i) {
+        EXPECT_TRUE(recorder.points[i].computed()) << i;
+    }
+    EXPECT_EQ(summary.points, 12);
+    EXPECT_EQ(summary.faults, 1);
+    // The faulted point's empty results (a volume factor of 0) are not the lowest.
+    ASSERT_TRUE(summary.lowestFormationVolumeFactor);
+    EXPECT_GT(summary.lowestFormationVolumeFactor->index, 0);
+
+    // Over a one-stage train, from about 3000 psia on no gas comes off: every later point
+    // meets the fault at the gas composition, and none stops the sweep.
+    Recorder oneStage;
+    const SweepSummary late =
+        sweep(testing::caseFrom(testing::oneStageCaseText()),
+              {.stage = 1, .from = 100.0f, .to = 20000.0f, .points = 12}, oneStage);
+    EXPECT_EQ(oneStage.points.size(), 12u);
+    EXPECT_TRUE(oneStage.points[1].computed());
+    EXPECT_EQ(oneStage.points[2].fault->code(), 2100);
+    EXPECT_EQ(late.faults, 10);
+}
+
+TEST(Sweep, TheOptimumIsTheHighestGravityAndTheLowestVolumeFactor) {
+    Recorder recorder;
+    const SweepSummary summary = sweep(
+        testing::workedCase(), {.stage = 1, .from = 20.0f, .to = 1000.0f, .points = 50}, recorder);
+    ASSERT_TRUE(summary.highestGravity && summary.lowestFormationVolumeFactor);
+    for (const SweepPoint& point : recorder.points) {
+        EXPECT_LE(point.stockTankOilGravity, summary.highestGravity->stockTankOilGravity);
+        EXPECT_GE(point.oilFormationVolumeFactor,
+                  summary.lowestFormationVolumeFactor->oilFormationVolumeFactor);
+    }
+    EXPECT_THAT(summary.highestGravity->pressure, SameFloat(140.0f));
+    EXPECT_THAT(summary.lowestFormationVolumeFactor->pressure, SameFloat(140.0f));
+    EXPECT_EQ(summary.faults, 0);
+}
+
+TEST(Sweep, OfEqualValuesTheFirstPointIsTheOptimumAndAFaultIsNone) {
+    const auto point = [](std::int32_t index, float gravity, float volumeFactor, bool fault) {
+        SweepPoint p;
+        p.index = index;
+        p.stockTankOilGravity = gravity;
+        p.oilFormationVolumeFactor = volumeFactor;
+        if (fault) {
+            p.fault = FatalError::math(MathError::divideByZero);
+        }
+        return p;
+    };
+    SweepSummary summary;
+    // A fault's empty results would be the lowest volume factor of all.
+    for (const SweepPoint& p :
+         {point(0, 0.0f, 0.0f, true), point(1, 41.0f, 1.5f, false), point(2, 42.0f, 1.4f, false),
+          point(3, 42.0f, 1.4f, false), point(4, 0.0f, 0.0f, true)}) {
+        countPoint(summary, p);
+    }
+    EXPECT_EQ(summary.faults, 2);
+    EXPECT_EQ(summary.highestGravity->index, 2);
+    EXPECT_EQ(summary.lowestFormationVolumeFactor->index, 2);
+}
+
+TEST(Sweep, NoOptimumWhenEveryPointMeetsAFault) {
+    Recorder recorder;
+    const SweepSummary summary =
+        sweep(testing::caseFrom(testing::oneStageCaseText()),
+              {.stage = 1, .from = 10000.0f, .to = 20000.0f, .points = 3}, recorder);
+    EXPECT_EQ(summary.faults, 3);
+    EXPECT_FALSE(summary.highestGravity);
+    EXPECT_FALSE(summary.lowestFormationVolumeFactor);
+}
+
+// The overload of the train that gives the oil moles is the same train.
+TEST(Sweep, TheTrainWithTheOilMolesIsTheSameTrain) {
+    FluidCase plain = testing::workedCase();
+    FluidCase withMoles = plain;
+    runSeparatorTrain(plain);
+    float oilMoles = -1.0f;
+    runSeparatorTrain(withMoles, oilMoles);
+    EXPECT_THAT(withMoles.gasOilRatio, SameFloat(plain.gasOilRatio));
+    EXPECT_THAT(withMoles.separatorGasHeatingValue, SameFloat(plain.separatorGasHeatingValue));
+    for (std::size_t i = 0; i < plain.oilComposition.size(); ++i) {
+        EXPECT_THAT(withMoles.oilComposition[i], SameFloat(plain.oilComposition[i]));
+        EXPECT_THAT(withMoles.gasComposition[i], SameFloat(plain.gasComposition[i]));
+    }
+}
+
+}  // namespace
+}  // namespace sepflash
