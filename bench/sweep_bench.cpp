@@ -2,7 +2,9 @@
 // train alone, at the pressures of a 100000-point sweep of the worked case's stage 1 from 20 to
 // 1000 psia; against it, the same sweep with its table written (to a stream that discards it),
 // and with the table, the CSV file and the plot (the files kept in memory). At the end the run
-// prints each sweep's time as a ratio of the baseline's; the target is at most 1.5.
+// prints each sweep's time as a ratio of the baseline's; the target is at most 1.5. On a busy
+// machine, --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true gives ratios
+// of medians, which other work disturbs far less than single runs.
 //
 // Before anything is timed, a few points of the sweep must equal the train's results bit for
 // bit, or the baseline would measure different work: the run exits with 1.
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -175,8 +178,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            // With repetitions, the median of each benchmark; else its one run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string& name = run.run_name.function_name;
+            if (!run.error_occurred
+                && (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name)))) {
+                seconds_[name] = run.GetAdjustedRealTime();
+                if (median) {
+                    medians_.insert(name);
+                }
             }
         }
     }
@@ -196,6 +206,7 @@ public:
 
 private:
     std::map<std::string, double> seconds_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace

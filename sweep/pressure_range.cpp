@@ -12,8 +12,8 @@ float PressureRange::pressureAt(std::int32_t index) const {
     }
     // In double, where the steps of a float range are exact or nearly so; one rounding to
     // single at the end.
-    const double first = from;
-    const double last = to;
+    const auto first = static_cast<double>(from);
+    const auto last = static_cast<double>(to);
     return static_cast<float>(first + ((last - first) * index) / (points - 1));
 }
 

@@ -6,7 +6,7 @@
 // code and message in the last two.
 //
 //   stagePressure,oilFormationVolumeFactor,...,stockTankOilMoles,errorCode,errorMessage
-//   500,1.4662048,40.36305,796.8152,0.93880546,1501.0748,0.42991185,,
+//   500,1.4661864,40.356705,796.8039,0.938759,1501.0852,0.42990884,,
 //   0,,,,,,,2100,REAL divide by zero
 
 #include <string>

@@ -93,6 +93,18 @@ int decimalsOf(double step) {
     return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
 }
 
+// A tick's label: plain digits with the step's decimals, or, for steps so large or so small
+// that the digits would run into the next label, a short exponent form ("5e+37").
+std::string tickText(double tick, double step) {
+    if (step >= 1e6 || step < 1e-4) {
+        std::array<char, 64> text{};
+        const auto result = std::to_chars(text.data(), text.data() + text.size(), tick + 0.0,
+                                          std::chars_format::general, 6);
+        return std::string(text.data(), result.ptr);
+    }
+    return fixed(tick, decimalsOf(step));
+}
+
 struct Scale {
     double low = 0.0;
     double high = 1.0;
@@ -103,6 +115,7 @@ struct Scale {
     double pixel(double v) const {
         return pixelLow + ((v - low) * (pixelHigh - pixelLow)) / (high - low);
     }
+    double pixel(float v) const { return pixel(static_cast<double>(v)); }
 
     // The multiples of step from low to high, with a little room for rounding at both ends.
     std::vector<double> ticks() const {
@@ -178,8 +191,8 @@ class PlotRenderer {
 public:
     PlotRenderer(const std::vector<PlotPoint>& points, const PressureRange& range)
         : points_(points) {
-        pressure_.low = range.from;
-        pressure_.high = range.to;
+        pressure_.low = static_cast<double>(range.from);
+        pressure_.high = static_cast<double>(range.to);
         pressure_.pixelLow = kLeft;
         pressure_.pixelHigh = kRight;
         pressure_.step = niceStep(pressure_.high - pressure_.low, kPressureTicks);
@@ -195,7 +208,7 @@ public:
             const double y = values.pixel(tick);
             svg.line(kLeft, y, kRight, y, "stroke=\"#e0e0e0\"");
             svg.line(kLeft - 5.0, y, kLeft, y, "stroke=\"#333\"");
-            svg.label(kLeft - 8.0, y + 4.0, "end", fixed(tick, decimalsOf(values.step)));
+            svg.label(kLeft - 8.0, y + 4.0, "end", tickText(tick, values.step));
         }
         for (double tick : pressure_.ticks()) {
             const double x = pressure_.pixel(tick);
@@ -226,7 +239,7 @@ public:
     void drawPressureAxis(std::string_view title, SvgBuilder& svg) const {
         for (double tick : pressure_.ticks()) {
             svg.label(pressure_.pixel(tick), kPressureLabelBaseline, "middle",
-                      fixed(tick, decimalsOf(pressure_.step)));
+                      tickText(tick, pressure_.step));
         }
         svg.label((kLeft + kRight) / 2.0, kPressureTitleBaseline, "middle", title,
                   "font-size=\"14\"");
@@ -239,7 +252,7 @@ private:
         bool any = false;
         for (const PlotPoint& point : points_) {
             if (point.computed) {
-                const double v = point.*panel.value;
+                const auto v = static_cast<double>(point.*panel.value);
                 low = any ? std::min(low, v) : v;
                 high = any ? std::max(high, v) : v;
                 any = true;
@@ -446,7 +459,9 @@ std::string renderSweepPlot(const std::vector<PlotPoint>& points, const Pressure
     renderer.drawPressureAxis(concat("Stage ", stage, " pressure, psia"), svg);
 
     std::string note = gravity ? "Dashed: the optima. " : "No point could be computed. ";
-    note += concat("Dotted: the case, ", shortestDecimal(casePressure), " psia.");
+    if (casePressure >= range.from && casePressure <= range.to) {
+        note += concat("Dotted: the case, ", shortestDecimal(casePressure), " psia.");
+    }
     if (summary.faults > 0) {
         note += concat(" Shaded: ", std::to_string(summary.faults), " of ",
                        std::to_string(summary.points), " points met an arithmetic fault.");

@@ -126,8 +126,8 @@ void TableWriter::writeSummary(const SweepSummary& summary) {
              << tableRow(volumeFactor) << '\n';
     }
     if (summary.faults > 0) {
-        out_ << summary.faults << " of " << summary.points
-             << " points met an arithmetic fault and are left out of the optimum.\n";
+        out_ << "Points with an arithmetic fault, left out of the optimum: " << summary.faults
+             << " of " << summary.points << "\n";
     }
     out_.flush();
 }

@@ -93,6 +93,8 @@ TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
     const testing::ToolRun run = runTool(
         {"--from", "0.0001", "--to", "100", "--points", "12", "--csv", "t.csv"}, workedCaseText());
     ASSERT_EQ(run.status, kSweepDone) << run.err;
+    EXPECT_TRUE(
+        run.out.ends_with("\nPoints with an arithmetic fault, left out of the optimum: 1 of 12\n"));
     const std::vector<std::string> records = crLfRecords(readBytes("t.csv"));
     ASSERT_EQ(records.size(), 13u);
     EXPECT_EQ(records[0], kCsvHeader);
@@ -179,6 +181,15 @@ TEST_F(SweepFiles, ThePlotIsWellFormedWithOneMarkerPerOptimum) {
     // Self-contained: nothing is fetched from anywhere.
     EXPECT_EQ(svg.find("href"), std::string::npos);
     EXPECT_EQ(occurrences(svg, "http"), 1u);  // the namespace name
+}
+
+// The README shows this plot; it must stay what the tool draws.
+TEST_F(SweepFiles, TheReadmePlotIsTheWorkedSweep) {
+    std::vector<std::string> arguments = kWorkedSweep;
+    arguments.insert(arguments.end(), {"--svg", "plot.svg"});
+    ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
+    EXPECT_EQ(readBytes("plot.svg"), readBytes(SEPFLASH_SWEEP_DIR "/worked-sweep.svg"))
+        << "regenerate sweep/worked-sweep.svg with the command of sweep/README.md";
 }
 
 TEST_F(SweepFiles, XmllintAcceptsThePlot) {
