@@ -4,7 +4,15 @@
 // and with the table, the CSV file and the plot (the files kept in memory). At the end the run
 // prints each sweep's time as a ratio of the baseline's; the target is at most 1.5. On a busy
 // machine, --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true gives ratios
-// of medians, which other work disturbs far less than single runs.
+// of medians, which other work disturbs far less than single runs. The ratios are of CPU time,
+// which leaves out the time the process waits for a processor.
+//
+// Timings on a shared machine wander; instruction counts repeat exactly. `--once=train`,
+// `--once=table` and `--once=all` run one pass of a benchmark's work and nothing else, to be
+// counted under callgrind:
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null sepflash_sweep_bench --once=train
+// The reading of the case and the checks below add a few thousand instructions to each count,
+// against some two billion for a pass.
 //
 // Before anything is timed, a few points of the sweep must equal the train's results bit for
 // bit, or the baseline would measure different work: the run exits with 1.
@@ -18,11 +26,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/dialogue.hpp"
@@ -89,12 +99,14 @@ private:
     std::size_t bytes_ = 0;
 };
 
-void SweepTrainAlone(benchmark::State& state) {
-    const FluidCase input = workedInput();
-    const std::vector<float> pressures = sweepPressures();
-    for (auto _ : state) {
-        for (float pressure : pressures) {
-            FluidCase fluidCase = input;
+// The three passes: each evaluates the same 100000 pressures.
+class Passes {
+public:
+    Passes() : input_(workedInput()), pressures_(sweepPressures()), out_(&discarding_) {}
+
+    void trainAlone() {
+        for (float pressure : pressures_) {
+            FluidCase fluidCase = input_;
             fluidCase.stagePressure[0] = pressure;
             float oilMoles = 0.0f;
             runSeparatorTrain(fluidCase, oilMoles);
@@ -102,50 +114,65 @@ void SweepTrainAlone(benchmark::State& state) {
             benchmark::DoNotOptimize(oilMoles);
         }
     }
+
+    void withTable() {
+        TableWriter table(out_, false);
+        SweepObserver* observers[] = {&table};
+        table.writeHeading(sweepRange(), casePressure());
+        const SweepSummary summary = runSweep(input_, sweepRange(), observers);
+        table.writeSummary(summary);
+        benchmark::DoNotOptimize(summary.highestGravity);
+    }
+
+    void withTableCsvAndPlot() {
+        OutputFile csvFile("sweep.csv", disk_);
+        OutputFile svgFile("sweep.svg", disk_);
+        csvFile.open();
+        svgFile.open();
+        TableWriter table(out_, false);
+        CsvWriter csv(csvFile);
+        PlotCollector plot(kPoints);
+        SweepObserver* observers[] = {&table, &csv, &plot};
+        table.writeHeading(sweepRange(), casePressure());
+        const SweepSummary summary = runSweep(input_, sweepRange(), observers);
+        table.writeSummary(summary);
+        csvFile.commit();
+        svgFile.write(renderSweepPlot(plot.points(), sweepRange(), casePressure(), summary));
+        svgFile.commit();
+        benchmark::DoNotOptimize(disk_.bytes());
+    }
+
+private:
+    float casePressure() const { return input_.stagePressure[0]; }
+
+    FluidCase input_;
+    std::vector<float> pressures_;
+    DiscardingBuffer discarding_;
+    std::ostream out_;
+    CountingDisk disk_;
+};
+
+template <void (Passes::*pass)()>
+void timePass(benchmark::State& state) {
+    Passes passes;
+    for (auto _ : state) {
+        (passes.*pass)();
+    }
     state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void SweepTrainAlone(benchmark::State& state) {
+    timePass<&Passes::trainAlone>(state);
 }
 BENCHMARK(SweepTrainAlone)->Unit(benchmark::kMillisecond);
 
 void SweepWithTable(benchmark::State& state) {
-    const FluidCase input = workedInput();
-    DiscardingBuffer discarding;
-    std::ostream out(&discarding);
-    for (auto _ : state) {
-        TableWriter table(out, false);
-        SweepObserver* observers[] = {&table};
-        table.writeHeading(sweepRange(), input.stagePressure[0]);
-        const SweepSummary summary = runSweep(input, sweepRange(), observers);
-        table.writeSummary(summary);
-        benchmark::DoNotOptimize(summary.highestGravity);
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    timePass<&Passes::withTable>(state);
 }
 BENCHMARK(SweepWithTable)->Unit(benchmark::kMillisecond);
 
 void SweepWithTableCsvAndPlot(benchmark::State& state) {
-    const FluidCase input = workedInput();
-    DiscardingBuffer discarding;
-    std::ostream out(&discarding);
-    CountingDisk disk;
-    for (auto _ : state) {
-        OutputFile csvFile("sweep.csv", disk);
-        OutputFile svgFile("sweep.svg", disk);
-        csvFile.open();
-        svgFile.open();
-        TableWriter table(out, false);
-        CsvWriter csv(csvFile);
-        PlotCollector plot(kPoints);
-        SweepObserver* observers[] = {&table, &csv, &plot};
-        table.writeHeading(sweepRange(), input.stagePressure[0]);
-        const SweepSummary summary = runSweep(input, sweepRange(), observers);
-        table.writeSummary(summary);
-        csvFile.commit();
-        svgFile.write(
-            renderSweepPlot(plot.points(), sweepRange(), input.stagePressure[0], summary));
-        svgFile.commit();
-    }
-    benchmark::DoNotOptimize(disk.bytes());
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    timePass<&Passes::withTableCsvAndPlot>(state);
 }
 BENCHMARK(SweepWithTableCsvAndPlot)->Unit(benchmark::kMillisecond);
 
@@ -183,7 +210,7 @@ public:
             const std::string& name = run.run_name.function_name;
             if (!run.error_occurred
                 && (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name)))) {
-                seconds_[name] = run.GetAdjustedRealTime();
+                seconds_[name] = run.GetAdjustedCPUTime();
                 if (median) {
                     medians_.insert(name);
                 }
@@ -199,7 +226,8 @@ public:
         }
         for (const auto& [name, seconds] : seconds_) {
             if (name != kBaseline) {
-                std::printf("%s / %s: %.2f\n", name.c_str(), kBaseline, seconds / baseline->second);
+                GetOutputStream() << name << " / " << kBaseline << ": " << std::fixed
+                                  << std::setprecision(2) << seconds / baseline->second << "\n";
             }
         }
     }
@@ -217,6 +245,22 @@ int main(int argc, char** argv) {
     if (!sweepMatchesTrain()) {
         std::fprintf(stderr, "the sweep's points differ from the train's results\n");
         return 1;
+    }
+    // One pass alone, for an instruction count.
+    if (argc == 2 && std::string_view(argv[1]).starts_with("--once=")) {
+        const std::string_view name = std::string_view(argv[1]).substr(7);
+        Passes passes;
+        if (name == "train") {
+            passes.trainAlone();
+        } else if (name == "table") {
+            passes.withTable();
+        } else if (name == "all") {
+            passes.withTableCsvAndPlot();
+        } else {
+            std::fprintf(stderr, "--once= takes train, table or all\n");
+            return 2;
+        }
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

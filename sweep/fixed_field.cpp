@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "report/fixed_editing.hpp"
 
@@ -56,6 +57,20 @@ std::uint64_t powerOfTen(int n) {
     return static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(n)]);
 }
 
+// x / 10^p for 0 <= p <= 19, each by its constant, which the compiler turns into a
+// multiplication: a division by a variable would cost as much as the rest of an edit.
+template <std::size_t... p>
+constexpr auto makeDivisions(std::index_sequence<p...>) {
+    using Division = std::uint64_t (*)(std::uint64_t);
+    return std::array<Division, sizeof...(p)>{
+        [](std::uint64_t x) { return x / static_cast<std::uint64_t>(kPowersOfTen[p]); }...};
+}
+constexpr auto kDivisions = makeDivisions(std::make_index_sequence<20>());
+
+std::uint64_t divideByPowerOfTen(std::uint64_t x, int p) {
+    return kDivisions[static_cast<std::size_t>(p)](x);
+}
+
 }  // namespace
 
 void appendFixed(std::string& out, float v, int w, int d) {
@@ -87,10 +102,15 @@ void appendFixed(std::string& out, float v, int w, int d) {
             fractionDigits = -exponent;
         }
         int length = digitCount(exact);
+        // Only a value with a fraction has more than 16 digits below kFastLimit, and then the
+        // dropped digits are fewer than its fraction digits.
         if (length > kExpansionLength) {
-            const Wide divisor = kPowersOfTen[static_cast<std::size_t>(length - kExpansionLength)];
-            Wide kept = exact / divisor;
-            if (2 * (exact - kept * divisor) >= divisor) {
+            // exact / 10^s = M * 5^(k - s) / 2^s: a shift instead of a division.
+            const auto dropped = static_cast<std::size_t>(length - kExpansionLength);
+            const Wide scaled =
+                Wide(mantissa) * kPowersOfFive[static_cast<std::size_t>(fractionDigits) - dropped];
+            Wide kept = scaled >> dropped;
+            if (((scaled >> (dropped - 1)) & 1u) != 0) {
                 ++kept;
             }
             if (kept == kPowersOfTen[kExpansionLength]) {
@@ -111,13 +131,13 @@ void appendFixed(std::string& out, float v, int w, int d) {
     std::uint64_t retained = 0;
     if (q != 0 && n >= 0) {
         retained =
-            (q + 5 * powerOfTen(kExpansionLength - 1 - n)) / powerOfTen(kExpansionLength - n);
+            divideByPowerOfTen(q + 5 * powerOfTen(kExpansionLength - 1 - n), kExpansionLength - n);
     }
     const bool zero = retained == 0;
     // The value in units of the d-th decimal place; e - n + d >= 0 since n <= d + e.
     const std::uint64_t units = zero ? 0 : retained * powerOfTen(e - n + d);
-    const std::uint64_t integerPart = units / powerOfTen(d);
-    const std::uint64_t fractionPart = units % powerOfTen(d);
+    const std::uint64_t integerPart = divideByPowerOfTen(units, d);
+    const std::uint64_t fractionPart = units - integerPart * powerOfTen(d);
 
     int integerDigits = integerPart == 0 ? 0 : digitCount(integerPart);
     if (integerDigits == 0 && d == 0) {
@@ -129,7 +149,7 @@ void appendFixed(std::string& out, float v, int w, int d) {
         out.append(static_cast<std::size_t>(w), '*');
         return;
     }
-    std::array<char, 48> field{};
+    std::array<char, 48> field;
     std::size_t end = field.size();
     std::uint64_t digits = fractionPart;
     for (int i = 0; i < d; ++i) {
