@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -74,8 +75,14 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
 
     std::ifstream caseFile;
     if (!options.casePath.empty()) {
-        caseFile.open(options.casePath, std::ios::binary);
-        if (!caseFile) {
+        // A directory opens, and only its first read fails: refuse it here, as a name that
+        // cannot be opened, rather than as the end of the input.
+        std::error_code ignored;
+        errno = std::filesystem::is_directory(options.casePath, ignored) ? EISDIR : 0;
+        if (errno == 0) {
+            caseFile.open(options.casePath, std::ios::binary);
+        }
+        if (!caseFile.is_open()) {
             return usageProblem(streams.err, concat("--case '", options.casePath,
                                                     "' cannot be read: ", std::strerror(errno)));
         }

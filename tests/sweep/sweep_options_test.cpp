@@ -91,6 +91,7 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
         {{"--help=yes"}, "--help takes no value"},
         {{"--case", "missing.case"},
          "--case 'missing.case' cannot be read: No such file or directory"},
+        {{"--case", "."}, "--case '.' cannot be read: Is a directory"},
         // Judged once the case is read: it has two stages, the first at 500 psia.
         {{"--stage", "3"}, "--stage 3 is outside the case's 2 stages"},
         {{"--to", "100"}, "the range from 125 psia to 100 psia is empty: give --from"},
