@@ -1,36 +1,39 @@
 # Install rules and the Debian package.
 #
-#   cmake --install <build> [--prefix <dir>]   bin/sepflash, share/man/man1/sepflash.1.gz,
+#   cmake --install <build> [--prefix <dir>]   bin/sepflash, bin/sepflash-sweep, their manual
+#                                              pages in share/man/man1/,
 #                                              share/doc/sepflash/ (README and example cases)
 #   cd <build> && cpack -G DEB                 sepflash_<version>_<arch>.deb, installing in /usr
 
 include(GNUInstallDirs)
 
-if(NOT TARGET sepflash)
+if(NOT TARGET sepflash OR NOT TARGET sepflash-sweep)
   return()
 endif()
 
-install(TARGETS sepflash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS sepflash sepflash-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages go in compressed, as the system's own do. gzip -n leaves the name and time stamp
 # out of the archive, so that the same sources give the same package bytes.
-set(SEPFLASH_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/sepflash.1)
 find_program(SEPFLASH_GZIP gzip)
-if(SEPFLASH_GZIP)
-  set(manDir ${PROJECT_BINARY_DIR}/man)
-  add_custom_command(
-    OUTPUT ${manDir}/sepflash.1.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${manDir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${SEPFLASH_MAN_PAGE} ${manDir}/sepflash.1
-    COMMAND ${SEPFLASH_GZIP} -9 -n -f ${manDir}/sepflash.1
-    DEPENDS ${SEPFLASH_MAN_PAGE}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(sepflash_man ALL DEPENDS ${manDir}/sepflash.1.gz)
-  install(FILES ${manDir}/sepflash.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  install(FILES ${SEPFLASH_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+foreach(page sepflash sepflash-sweep)
+  set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
+  if(SEPFLASH_GZIP)
+    set(manDir ${PROJECT_BINARY_DIR}/man)
+    add_custom_command(
+      OUTPUT ${manDir}/${page}.1.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${manDir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${manDir}/${page}.1
+      COMMAND ${SEPFLASH_GZIP} -9 -n -f ${manDir}/${page}.1
+      DEPENDS ${source}
+      COMMENT "Compressing the manual page ${page}.1"
+      VERBATIM)
+    add_custom_target(${page}_man ALL DEPENDS ${manDir}/${page}.1.gz)
+    install(FILES ${manDir}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${source} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
 
 # The example cases with their expected reports and transcripts, so that an installed program
 # can be checked against them.
