@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/output_file.hpp"
 #include "report/record_format.hpp"
 
 namespace sepflash {
@@ -23,31 +24,6 @@ namespace sepflash {
 // Every line ends with CR LF, and the byte 0x1A follows the last line.
 inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr char kEndOfFileMark = '\x1A';
-
-// Bytes go to disk in blocks of this size while lines are written; the last, shorter block
-// goes at closing.
-inline constexpr std::size_t kFileBlockSize = 512;
-
-// Error codes of a report file; each is raised as a "Device full" error naming the file.
-inline constexpr std::uint16_t kCannotCreateCode = 1003;  // nothing has been written yet
-inline constexpr std::uint16_t kWriteFailedCode = 1008;   // a block while lines are written
-inline constexpr std::uint16_t kCloseFailedCode = 1000;   // the last block, sync, close, rename
-
-// The system calls through which a FormattedFile changes the disk, gathered so that a test can
-// make any one of them fail as a full disk or a failing device would. Each has the contract of
-// the POSIX call it is named after, errno included.
-class DiskCalls {
-public:
-    virtual ~DiskCalls() = default;
-    virtual int makeTemporary(char* pathTemplate);  // mkstemp
-    virtual ssize_t write(int descriptor, const char* data, std::size_t size);
-    virtual int sync(int descriptor);  // fsync
-    virtual int close(int descriptor);
-    virtual int rename(const char* from, const char* to);
-};
-
-// The calls as the system makes them.
-DiskCalls& systemDiskCalls();
 
 class FormattedFile {
 public:
@@ -84,7 +60,7 @@ public:
     // file is then left as it was.
     void closeAndKeep();
 
-    bool isOpen() const { return descriptor_ >= 0; }
+    bool isOpen() const { return file_.has_value() && file_->isOpen(); }
     // The unit of the last connection made.
     std::int32_t unit() const { return unit_; }
 
@@ -95,16 +71,11 @@ private:
     FormatItem nextDescriptor();
     void expectRecord(bool wanted) const;
     void place(std::string_view bytes);
-    void writeAll(std::string_view bytes, std::uint16_t code);
-    [[noreturn]] void fail(std::uint16_t code);
-    void discard() noexcept;
 
     DiskCalls* disk_;
     std::int32_t unit_ = 0;
     std::string name_;
-    std::string temporaryPath_;
-    int descriptor_ = -1;
-    std::string block_;
+    std::optional<OutputFile> file_;  // the temporary file, until it replaces the named one
     std::string record_;
     std::optional<FormatCursor> cursor_;  // set while a record is under construction
 };

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "sweep/output_file.hpp"
+#include "report/output_file.hpp"
 #include "sweep/sweep.hpp"
 
 namespace sepflash {

@@ -13,7 +13,7 @@
 #include "console/error_report.hpp"
 #include "console/fatal_error.hpp"
 #include "console/list_io.hpp"
-#include "sweep/output_file.hpp"
+#include "report/output_file.hpp"
 #include "sweep/pressure_range.hpp"
 #include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"

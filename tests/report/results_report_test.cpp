@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/fatal_error.hpp"
+#include "support/worked_case.hpp"
 #include "tests/report/scratch_directory.hpp"
 
 namespace sepflash {
@@ -28,20 +29,7 @@ const std::string kFixtures = SEPFLASH_REPORT_FIXTURES;
 
 // The worked two-stage case: its inputs, and results that print as the separator train's do.
 FluidCase workedCase() {
-    FluidCase c;
-    c.feedComposition = {0.0091f, 0.0f,    0.0016f, 0.3647f, 0.0967f, 0.0695f,
-                         0.0144f, 0.0393f, 0.0144f, 0.0141f, 0.0433f, 0.3329f};
-    c.plusMolecularWeight = 218.0f;
-    c.plusSpecificGravity = 0.8515f;
-    c.stageCount = 2;
-    c.reservoirPressure = 4000.0f;
-    c.reservoirTemperature = 220.0f;
-    c.stagePressure[0] = 500.0f;
-    c.stageTemperature[0] = 75.0f;
-    c.stagePressure[1] = 14.7f;
-    c.stageTemperature[1] = 60.0f;
-    c.standardPressure = 14.7f;
-    c.standardTemperature = 60.0f;
+    FluidCase c = testing::workedCaseInputs();
     c.oilComposition = {0.00019f, 0.0f,     0.0f,     0.00147f, 0.00919f, 0.03204f,
                         0.01358f, 0.04491f, 0.02357f, 0.02484f, 0.09063f, 0.75960f};
     c.gasComposition = {0.01582f, 0.0f,     0.00281f, 0.63861f, 0.16270f, 0.09775f,

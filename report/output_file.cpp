@@ -1,4 +1,4 @@
-#include "sweep/output_file.hpp"
+#include "report/output_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +8,37 @@
 #include <utility>
 
 #include "console/fatal_error.hpp"
-#include "sweep/text.hpp"
 
 namespace sepflash {
 
+int DiskCalls::makeTemporary(char* pathTemplate) {
+    return ::mkstemp(pathTemplate);
+}
+
+ssize_t DiskCalls::write(int descriptor, const char* data, std::size_t size) {
+    return ::write(descriptor, data, size);
+}
+
+int DiskCalls::sync(int descriptor) {
+    return ::fsync(descriptor);
+}
+
+int DiskCalls::close(int descriptor) {
+    return ::close(descriptor);
+}
+
+int DiskCalls::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+DiskCalls& systemDiskCalls() {
+    static DiskCalls calls;
+    return calls;
+}
+
 namespace {
 
-// umask can only be read by setting it; the tool has one thread, so nothing can create a file
+// umask can only be read by setting it; the program has one thread, so nothing can create a file
 // between the two calls.
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
@@ -35,8 +59,7 @@ std::string directoryOf(const std::string& path) {
 std::string temporaryTemplate(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return concat(std::string_view(path).substr(0, base), ".", std::string_view(path).substr(base),
-                  "-XXXXXX");
+    return path.substr(0, base) + "." + path.substr(base) + "-XXXXXX";
 }
 
 // Makes the rename durable. The new file is complete and in place when this runs, so a failure
@@ -74,6 +97,8 @@ void OutputFile::open() {
         fail(kCannotCreateCode);
     }
 
+    // mkstemp creates the file exclusively under a name nobody can predict, so a link planted
+    // in a shared directory cannot redirect the write.
     std::string temporary = temporaryTemplate(path_);
     const int descriptor = disk_->makeTemporary(temporary.data());
     if (descriptor < 0) {
@@ -99,7 +124,8 @@ void OutputFile::write(std::string_view bytes) {
     }
 }
 
-void OutputFile::commit() {
+void OutputFile::commit(std::string_view lastBytes) {
+    block_ += lastBytes;
     writeAll(block_, kCloseFailedCode);
     block_.clear();
     if (disk_->sync(descriptor_) != 0) {
