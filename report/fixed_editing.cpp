@@ -109,6 +109,12 @@ std::string editInteger(std::int32_t v, int w) {
 }
 
 std::string editFixed(float v, int w, int d) {
+    std::string field;
+    appendFixed(field, v, w, d);
+    return field;
+}
+
+std::string editFixedByExpansion(float v, int w, int d) {
     if (w < 1 || d < 0) {
         return {};
     }

@@ -35,4 +35,20 @@ std::string editInteger(std::int32_t v, int w);
 // (100.0 in F8.5 gives "********"); so is a value that is not finite.
 std::string editFixed(float v, int w, int d);
 
+// Appends editFixed(v, w, d) to out, without a string of its own: the fast path of F editing,
+// which the report and the sweep tool's table both take. Values from about 7.6e-6 up to 1e12, with
+// 0 <= d <= 6 and w >= 1, are edited here in integer arithmetic on the exact binary value;
+// anything else goes the way of the decimal expansion (editFixedByExpansion).
+//
+// Why the result is the same: the expansion rounds the exact value to 16 significant digits, then
+// half away from zero to at most 7. Here the exact value is the integer M * 5^k over 10^k
+// (v = M * 2^-k), or M * 2^E when E >= 0, held in 128 bits; it is rounded to 16 digits and
+// then to the same number of digits by the same rule. A tie at the 17th digit may go either
+// way: it moves only the 16th digit, and no later rounding looks that far.
+void appendFixed(std::string& out, float v, int w, int d);
+
+// F editing by the 16-digit decimal expansion itself, for every value: what appendFixed
+// gives outside its range, and the reference it is tested against.
+std::string editFixedByExpansion(float v, int w, int d);
+
 }  // namespace sepflash

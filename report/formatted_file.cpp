@@ -49,7 +49,7 @@ void FormattedFile::putReal(float value) {
     if (item.kind != FormatItemKind::real) {
         throw std::logic_error("a real value for a format without an F descriptor there");
     }
-    record_ += editFixed(value, item.count, item.decimals);
+    appendFixed(record_, value, item.count, item.decimals);
 }
 
 void FormattedFile::endRecord() {

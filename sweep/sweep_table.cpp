@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "sweep/fixed_field.hpp"
+#include "report/fixed_editing.hpp"
 #include "sweep/text.hpp"
 
 namespace sepflash {

@@ -1,12 +1,10 @@
-#include "sweep/fixed_field.hpp"
+#include "report/fixed_editing.hpp"
 
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
-
-#include "report/fixed_editing.hpp"
 
 namespace sepflash {
 
@@ -85,7 +83,7 @@ void appendFixed(std::string& out, float v, int w, int d) {
         && (magnitude == 0.0f
             || (exponent >= kMostNegativeExponent && exponent <= kMostPositiveExponent));
     if (!fast) {
-        out += editFixed(v, w, d);
+        out += editFixedByExpansion(v, w, d);
         return;
     }
 

@@ -1,9 +1,10 @@
-// The table's F editing must give editFixed's characters for every value, or the table would
-// disagree with "Results". Where a second implementation could drift: ties of the decimal
-// expansion at the retained digit, carries that add a digit, the 7-digit limit, fields too
-// narrow, the edges of the fast range (handed to editFixed), and whatever random floats hit.
+// The fast path of F editing must give the decimal expansion's characters for every value, or
+// the report and the sweep table would drift from the editing rules. Where a second way of
+// editing could go wrong: ties of the decimal expansion at the retained digit, carries that add
+// a digit, the 7-digit limit, fields too narrow, the edges of the fast range (handed to the
+// expansion), and whatever random floats hit.
 
-#include "sweep/fixed_field.hpp"
+#include "report/fixed_editing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,11 @@ int compareAll(const std::vector<float>& values, const std::vector<int>& widths)
     for (float v : values) {
         for (int d = 0; d <= 7; ++d) {
             for (int w : widths) {
-                const std::string expected = editFixed(v, w, d);
+                const std::string expected = editFixedByExpansion(v, w, d);
                 const std::string actual = appended(v, w, d);
                 if (actual != expected && ++mismatches <= 10) {
                     ADD_FAILURE() << describeFloat(v) << " in F" << w << "." << d << ": \""
-                                  << actual << "\", editFixed gives \"" << expected << "\"";
+                                  << actual << "\", the expansion gives \"" << expected << "\"";
                 }
             }
         }
@@ -82,7 +83,7 @@ TEST(FixedField, EditFixedExamplesAndEdges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describeFloat(c.v));
-        EXPECT_EQ(appended(c.v, c.w, c.d), editFixed(c.v, c.w, c.d));
+        EXPECT_EQ(appended(c.v, c.w, c.d), editFixedByExpansion(c.v, c.w, c.d));
         EXPECT_EQ(appended(c.v, c.w, c.d), c.field);
     }
 }
@@ -134,7 +135,7 @@ TEST(FixedField, SameAsEditFixedAcrossTheFormationVolumeFactors) {
     for (auto b = std::bit_cast<std::uint32_t>(1.0f); b < std::bit_cast<std::uint32_t>(2.0f);
          b += 61) {
         const float v = std::bit_cast<float>(b);
-        if (appended(v, 11, 4) != editFixed(v, 11, 4) && ++mismatches <= 10) {
+        if (appended(v, 11, 4) != editFixedByExpansion(v, 11, 4) && ++mismatches <= 10) {
             ADD_FAILURE() << describeFloat(v);
         }
     }
