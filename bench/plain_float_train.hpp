@@ -3,7 +3,7 @@
 // A baseline for the cost of the checked real: the separator train written in plain float.
 // Benchmark code only; the program never uses it.
 
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 
 namespace sepflash::bench {
 

@@ -26,7 +26,7 @@
 #include "flash/separator_train.hpp"
 #include "plain_float_train.hpp"
 #include "report/results_report.hpp"
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 
 namespace sepflash::bench {
 namespace {

@@ -39,7 +39,7 @@
 #include "console/list_io.hpp"
 #include "flash/separator_train.hpp"
 #include "report/output_file.hpp"
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 #include "sweep/pressure_range.hpp"
 #include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 
 namespace sepflash {
 

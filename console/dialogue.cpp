@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 
 namespace sepflash {
 
@@ -32,8 +32,6 @@ constexpr std::string_view kReservoirTemperaturePrompt = "Input reservoir temper
 constexpr std::string_view kStandardPressurePrompt = "Input standard pressure: (psia)";
 constexpr std::string_view kStandardTemperaturePrompt = "Input standard temperature (deg. F.):";
 
-constexpr std::uint16_t kStageLimitCode = 1274;
-
 void ask(ListIo& console, std::string_view prompt, float& target) {
     console.listWrite({prompt});
     console.listRead(target);
@@ -41,7 +39,7 @@ void ask(ListIo& console, std::string_view prompt, float& target) {
 
 FatalError stageLimitError() {
     return FatalError("Number of separators above limit of " + std::to_string(kMaxStages),
-                      kStageLimitCode, static_cast<std::uint16_t>(IoErrorKind::dataFormat));
+                      kIntegerFormatCode, static_cast<std::uint16_t>(IoErrorKind::dataFormat));
 }
 
 }  // namespace

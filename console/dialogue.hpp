@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/list_io.hpp"
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 
 namespace sepflash {
 

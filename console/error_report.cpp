@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
+#include "core/line_end.hpp"
+
 namespace sepflash {
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The code right-aligned in 5 columns.
 std::string codeField(std::uint16_t code) {

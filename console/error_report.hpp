@@ -2,7 +2,7 @@
 
 #include <iosfwd>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 
 namespace sepflash {
 

@@ -6,13 +6,13 @@
 #include <ostream>
 
 #include "console/answer_convert.hpp"
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
+#include "core/line_end.hpp"
 
 namespace sepflash {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kEndOfInputMark = '\x1a';  // Ctrl-Z
 
 // The value right-aligned in kIntegerItemWidth characters, blanks on the left.

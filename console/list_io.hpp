@@ -19,8 +19,6 @@ namespace sepflash {
 inline constexpr std::size_t kListLineWidth = 80;
 // An integer item: one separating blank and the value right-aligned in 12 columns.
 inline constexpr std::size_t kIntegerItemWidth = 13;
-// Report code of the end of the console input.
-inline constexpr std::uint16_t kEndOfInputCode = 1298;
 
 // A text item is written unchanged; an integer item takes kIntegerItemWidth characters.
 using ListItem = std::variant<std::string_view, std::int32_t>;

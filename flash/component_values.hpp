@@ -3,8 +3,9 @@
 #include <array>
 #include <cstddef>
 
-#include "flash/real.hpp"
-#include "run/fluid_case.hpp"
+#include "core/real.hpp"
+#include "core/fluid_case.hpp"
+#include "flash/component_tables.hpp"
 
 namespace sepflash {
 
@@ -15,7 +16,7 @@ constexpr std::size_t indexOf(ComponentIndex component) {
     return static_cast<std::size_t>(component);
 }
 
-inline ComponentValues toReals(const Composition& composition) {
+constexpr ComponentValues toReals(const Composition& composition) {
     ComponentValues values;
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = Real(composition[i]);

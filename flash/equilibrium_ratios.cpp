@@ -4,12 +4,9 @@ namespace sepflash {
 
 namespace {
 
-// Standing's b [deg R] and boiling points [deg R]; the heptanes-plus entries are worked out at
-// every call.
-constexpr ComponentValues kBFactor = {652.0f,  1136.0f, 470.0f,  300.0f,  1145.0f, 1799.0f,
-                                      2037.0f, 2153.0f, 2368.0f, 2480.0f, 2780.0f, 0.0f};
-constexpr ComponentValues kBoilingPointRankine = {194.0f, 331.0f, 109.0f, 94.0f,  303.0f, 416.0f,
-                                                  471.0f, 491.0f, 542.0f, 557.0f, 616.0f, 0.0f};
+// The heptanes-plus entries are worked out at every call.
+constexpr ComponentValues kBFactor = toReals(kStandingB);
+constexpr ComponentValues kBoilingPoint = toReals(kBoilingPointRankine);
 
 }  // namespace
 
@@ -23,7 +20,7 @@ ComponentValues computeEquilibriumRatios(Real pressure, Real temperature) {
     const Real n = plusCarbonNumber;
     const Real n2 = n * n;
     ComponentValues bFactor = kBFactor;
-    ComponentValues boilingPointRankine = kBoilingPointRankine;
+    ComponentValues boilingPointRankine = kBoilingPoint;
     bFactor[indexOf(ComponentIndex::heptanesPlus)] = ((324.0f * n) - (4.256f * n2)) + 1013.0f;
     boilingPointRankine[indexOf(ComponentIndex::heptanesPlus)] =
         ((59.85f * n) - (0.971f * n2)) + 301.0f;

@@ -43,6 +43,7 @@ FlashResult solveFlash(std::int32_t componentCount, const ComponentValues& feed,
         }
     }
 
+    result.converged = !(abs(v - vPrevious) > tolerance);
     result.vaporFraction = v;
     for (std::size_t i = 0; i < count; ++i) {
         result.liquid[i] = z[i] / (((ratios[i] - 1.0f) * v) + 1.0f);

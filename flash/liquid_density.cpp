@@ -4,13 +4,8 @@ namespace sepflash {
 
 namespace {
 
-// [lb/lb-mole]. The density method's own weights: the butanes, pentanes and hexanes differ in
-// the last digit from those of the separator train. Entries 1 to 3 take no part.
-constexpr ComponentValues kDensityMolecularWeight = {
-    0.0f, 0.0f, 0.0f, 16.043f, 30.07f, 44.097f, 58.123f, 58.123f, 72.15f, 72.15f, 86.177f, 0.0f};
-// [lb/ft3], propane and heavier only.
-constexpr ComponentValues kComponentLiquidDensity = {
-    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 31.618f, 35.103f, 36.422f, 38.959f, 39.36f, 41.4f, 0.0f};
+constexpr ComponentValues kWeights = toReals(kDensityMolecularWeight);
+constexpr ComponentValues kDensities = toReals(kComponentLiquidDensity);
 
 constexpr std::size_t kMethane = indexOf(ComponentIndex::methane);
 constexpr std::size_t kEthane = indexOf(ComponentIndex::ethane);
@@ -21,8 +16,8 @@ constexpr std::size_t kPlus = indexOf(ComponentIndex::heptanesPlus);
 
 Real liquidDensity(const ComponentValues& x, Real p, Real temperature, Real plusMolecularWeight,
                    Real plusSpecificGravity) {
-    ComponentValues m = kDensityMolecularWeight;
-    ComponentValues d = kComponentLiquidDensity;
+    ComponentValues m = kWeights;
+    ComponentValues d = kDensities;
     m[kPlus] = plusMolecularWeight;
     // 62.365 lb/ft3 is the density of water.
     d[kPlus] = 62.365f * plusSpecificGravity;

@@ -1,6 +1,8 @@
 #include "flash/separator_train.hpp"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 #include "flash/equilibrium_ratios.hpp"
 #include "flash/flash.hpp"
@@ -10,13 +12,24 @@ namespace sepflash {
 
 namespace {
 
-// [lb/lb-mole]; the heptanes-plus weight is the case's, set at every call.
-constexpr ComponentValues kMolecularWeight = {44.01f,  34.076f, 28.013f, 16.043f, 30.07f,  44.097f,
-                                              58.124f, 58.124f, 72.151f, 72.151f, 86.178f, 0.0f};
-// Gross heating values [BTU/SCF].
-constexpr ComponentValues kGrossHeatingValue = {0.0f,    0.0f,    0.0f,    1010.0f,
-                                                1769.6f, 2516.1f, 3251.9f, 3262.3f,
-                                                4000.9f, 4008.9f, 4655.9f, 6248.9f};
+constexpr ComponentValues kWeights = toReals(kMolecularWeight);
+constexpr ComponentValues kHeatingValues = toReals(kGrossHeatingValue);
+
+// 28.9625 is the molecular weight of air; each term is divided before it is added.
+Real gasGravityTerm(Real molecularWeight, Real moleFraction, Real gravitySoFar) {
+    return ((molecularWeight * moleFraction) / 28.9625f) + gravitySoFar;
+}
+
+// A figure of one stage's gas never ends the train: the five answers are known by the time it
+// is worked out, and a fault in its own arithmetic says nothing about them.
+template <class Compute>
+float stageFigure(Compute compute) {
+    try {
+        return compute().value();
+    } catch (const FatalError&) {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+}
 
 }  // namespace
 
@@ -24,13 +37,8 @@ Real standardMolarVolume(Real standardPressure, Real standardTemperature) {
     return ((459.67f + standardTemperature) * 10.73f) / standardPressure;
 }
 
-void runSeparatorTrain(FluidCase& fluidCase) {
-    float stockTankOilMoles = 0.0f;
-    runSeparatorTrain(fluidCase, stockTankOilMoles);
-}
-
-void runSeparatorTrain(FluidCase& fluidCase, float& stockTankOilMoles) {
-    ComponentValues molecularWeight = kMolecularWeight;
+TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
+    ComponentValues molecularWeight = kWeights;
     molecularWeight[indexOf(ComponentIndex::heptanesPlus)] = Real(fluidCase.plusMolecularWeight);
 
     const ComponentValues feed = toReals(fluidCase.feedComposition);
@@ -44,13 +52,18 @@ void runSeparatorTrain(FluidCase& fluidCase, float& stockTankOilMoles) {
 
     ComponentValues z = feed;
     ComponentValues collectedGas{};  // G_i
-    ComponentValues oil = toReals(fluidCase.oilComposition);
+    ComponentValues oil{};
 
-    const std::int32_t stageCount = std::min(fluidCase.stageCount, kMaxStages);
+    TrainResult result;
+    // The stage arrays hold kMaxStages slots; a count below 1 flashes nothing.
+    const std::int32_t stageCount = std::clamp(fluidCase.stageCount, 0, kMaxStages);
+    result.stages.reserve(static_cast<std::size_t>(stageCount));
+    std::array<Real, kMaxStages> stageGas{};  // n of each stage
     for (std::int32_t s = 0; s < stageCount; ++s) {
         const auto slot = static_cast<std::size_t>(s);
-        const ComponentValues ratios = computeEquilibriumRatios(
-            Real(fluidCase.stagePressure[slot]), Real(fluidCase.stageTemperature[slot]));
+        const Real pressure = fluidCase.stagePressure[slot];
+        const Real temperature = fluidCase.stageTemperature[slot];
+        const ComponentValues ratios = computeEquilibriumRatios(pressure, temperature);
         const FlashResult flash = solveFlash(kComponentCount, z, ratios, kFlashTolerance);
         oil = flash.liquid;
         const Real n = liquidMoles * flash.vaporFraction;
@@ -61,8 +74,17 @@ void runSeparatorTrain(FluidCase& fluidCase, float& stockTankOilMoles) {
             z[i] = oil[i];
             collectedGas[i] = (flash.vapor[i] * n) + collectedGas[i];
         }
+        stageGas[slot] = n;
+        result.stages.push_back({.pressure = pressure.value(),
+                                 .temperature = temperature.value(),
+                                 .vaporFraction = flash.vaporFraction.value(),
+                                 .iterationCount = flash.iterationCount,
+                                 .converged = flash.converged,
+                                 .gasMoles = n.value(),
+                                 .liquidComposition = toFloats(flash.liquid),
+                                 .vaporComposition = toFloats(flash.vapor)});
     }
-    fluidCase.oilComposition = toFloats(oil);
+    result.oilComposition = toFloats(oil);
 
     // Apparent molecular weights of the reservoir fluid and the stock tank oil, and the gas.
     // The five sums advance together, component by component.
@@ -70,19 +92,17 @@ void runSeparatorTrain(FluidCase& fluidCase, float& stockTankOilMoles) {
     Real oilWeight = 0.0f;        // Mo
     Real gasGravity = 0.0f;
     Real heatingValue = 0.0f;
-    ComponentValues gas{};
-    for (std::size_t i = 0; i < gas.size(); ++i) {
+    for (std::size_t i = 0; i < kComponentCount; ++i) {
         reservoirWeight = (molecularWeight[i] * feed[i]) + reservoirWeight;
         oilWeight = (molecularWeight[i] * oil[i]) + oilWeight;
         // Over the total gas moles, not over the sum of the G_i.
-        gas[i] = collectedGas[i] / totalGas;
-        fluidCase.gasComposition[i] = gas[i].value();
-        // 28.9625 is the molecular weight of air; each term is divided before it is added.
-        gasGravity = ((molecularWeight[i] * gas[i]) / 28.9625f) + gasGravity;
-        heatingValue = (kGrossHeatingValue[i] * gas[i]) + heatingValue;
+        const Real gas = collectedGas[i] / totalGas;
+        result.gasComposition[i] = gas.value();
+        gasGravity = gasGravityTerm(molecularWeight[i], gas, gasGravity);
+        heatingValue = (kHeatingValues[i] * gas) + heatingValue;
     }
-    fluidCase.separatorGasGravity = gasGravity.value();
-    fluidCase.separatorGasHeatingValue = heatingValue.value();
+    result.separatorGasGravity = gasGravity.value();
+    result.separatorGasHeatingValue = heatingValue.value();
 
     const Real plusMolecularWeight = fluidCase.plusMolecularWeight;
     const Real plusSpecificGravity = fluidCase.plusSpecificGravity;
@@ -96,12 +116,36 @@ void runSeparatorTrain(FluidCase& fluidCase, float& stockTankOilMoles) {
     // ft3 of reservoir fluid, and of stock tank oil, per lb-mole of reservoir fluid.
     const Real reservoirVolume = reservoirWeight / reservoirDensity;
     const Real oilVolume = (liquidMoles * oilWeight) / oilDensity;
-    fluidCase.oilFormationVolumeFactor = (reservoirVolume / oilVolume).value();
+    result.oilFormationVolumeFactor = (reservoirVolume / oilVolume).value();
     // 62.365 lb/ft3 is the density of water.
-    fluidCase.stockTankOilGravity = ((141.5f / (oilDensity / 62.365f)) - 131.5f).value();
+    result.stockTankOilGravity = ((141.5f / (oilDensity / 62.365f)) - 131.5f).value();
     // 5.615 ft3 to the barrel.
-    fluidCase.gasOilRatio = ((gasVolume * 5.615f) / oilVolume).value();
-    stockTankOilMoles = liquidMoles.value();
+    result.gasOilRatio = ((gasVolume * 5.615f) / oilVolume).value();
+    result.stockTankOilMoles = liquidMoles.value();
+
+    // Each stage's gas by the separator gas formulas, its vapour taken as the flash returned
+    // it; its gas-oil ratio is its term of Q over the same oil volume.
+    for (std::size_t s = 0; s < result.stages.size(); ++s) {
+        StageResult& stage = result.stages[s];
+        const ComponentValues y = toReals(stage.vaporComposition);
+        stage.gasGravity = stageFigure([&] {
+            Real gravity = 0.0f;
+            for (std::size_t i = 0; i < y.size(); ++i) {
+                gravity = gasGravityTerm(molecularWeight[i], y[i], gravity);
+            }
+            return gravity;
+        });
+        stage.gasHeatingValue = stageFigure([&] {
+            Real value = 0.0f;
+            for (std::size_t i = 0; i < y.size(); ++i) {
+                value = (kHeatingValues[i] * y[i]) + value;
+            }
+            return value;
+        });
+        stage.gasOilRatio =
+            stageFigure([&] { return ((molarVolume * stageGas[s]) * 5.615f) / oilVolume; });
+    }
+    return result;
 }
 
 }  // namespace sepflash

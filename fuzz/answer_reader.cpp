@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 #include "console/list_io.hpp"
 
 namespace {

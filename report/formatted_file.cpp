@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 #include "report/fixed_editing.hpp"
 
 namespace sepflash {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 
 namespace sepflash {
 

@@ -17,16 +17,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/fatal_error.hpp"
+
 namespace sepflash {
 
 // Bytes go to disk in blocks of this size while lines are written; the last, shorter block
 // goes at closing.
 inline constexpr std::size_t kFileBlockSize = 512;
 
-// Error codes of a report file; each is raised as a "Device full" error naming the file.
-inline constexpr std::uint16_t kCannotCreateCode = 1003;  // nothing has been written yet
-inline constexpr std::uint16_t kWriteFailedCode = 1008;   // a block while lines are written
-inline constexpr std::uint16_t kCloseFailedCode = 1000;   // the last block, sync, close, rename
 
 // The system calls through which a FormattedFile changes the disk, gathered so that a test can
 // make any one of them fail as a full disk or a failing device would. Each has the contract of
@@ -63,8 +61,6 @@ public:
     void commit(std::string_view lastBytes = {});
 
     bool isOpen() const { return descriptor_ >= 0; }
-
-    const std::string& path() const { return path_; }
 
 private:
     void writeAll(std::string_view bytes, std::uint16_t code);

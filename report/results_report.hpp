@@ -1,25 +1,32 @@
 #pragma once
 
-// The report of a run: the file "Results" in the current directory, 30 + N lines for N
-// separator stages, written from the case record as it stands.
+// The report of a run, "Results": 30 + N lines for N separator stages, laid out from the case
+// and the train's result as they stand.
 
+#include <string>
 #include <string_view>
 
-#include "report/formatted_file.hpp"
-#include "run/fluid_case.hpp"
+#include "core/export.hpp"
+#include "core/fluid_case.hpp"
+#include "core/train_result.hpp"
+#include "report/output_file.hpp"
 
 namespace sepflash {
 
 inline constexpr std::string_view kReportFileName = "Results";
 
-// Writes the whole case into "Results" through the report unit, replacing an earlier file of
-// that name only once the new report is complete. Changes nothing in the case and checks no
-// value: a value too wide for its field prints as asterisks. Throws the "Device full" error of
-// the report file (codes 1003, 1008, 1000) if the file cannot be created or written; an earlier
-// "Results" then stays as it was.
-void writeResultsReport(const FluidCase& fluidCase, const UnitAssignment& units);
+// Returns the exact bytes of the report: every line ending in CR LF, then the byte 0x1A.
+// Changes nothing and checks no value: a value too wide for its field prints as asterisks.
+// Pure and safe to call from many threads at once.
+SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase,
+                                             const TrainResult& result);
 
-// The same, reaching the disk through the given calls.
-void writeResultsReport(const FluidCase& fluidCase, const UnitAssignment& units, DiskCalls& disk);
+// Puts the bytes of a report in place of the file at path, replacing an earlier file only once
+// the new one is complete (see OutputFile). Throws the "Device full" error of the report file
+// (codes 1003, 1008, 1000) if it cannot be created or written; an earlier file then stays as it
+// was. The bytes go to disk in the blocks a report written line by line would take, so a full
+// disk is met at the same block and reported with the same code.
+void writeReportFile(const std::string& path, std::string_view report,
+                     DiskCalls& disk = systemDiskCalls());
 
 }  // namespace sepflash

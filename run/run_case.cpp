@@ -5,10 +5,10 @@
 
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 #include "flash/separator_train.hpp"
 #include "report/results_report.hpp"
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 
 namespace sepflash {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 #include "sweep/sweep_options.hpp"
 
 namespace sepflash {

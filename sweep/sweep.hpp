@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "console/fatal_error.hpp"
-#include "run/fluid_case.hpp"
+#include "core/fatal_error.hpp"
+#include "core/fluid_case.hpp"
 #include "sweep/pressure_range.hpp"
 
 namespace sepflash {

@@ -1,14 +1,9 @@
 #include "sweep/sweep_csv.hpp"
 
+#include "core/line_end.hpp"
 #include "sweep/text.hpp"
 
 namespace sepflash {
-
-namespace {
-
-constexpr std::string_view kRecordEnd = "\r\n";
-
-}  // namespace
 
 std::string csvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -23,12 +18,6 @@ std::string csvField(std::string_view text) {
     }
     field += '"';
     return field;
-}
-
-std::string csvRecord(const SweepPoint& point) {
-    std::string record;
-    appendCsvRecord(record, point);
-    return record;
 }
 
 void appendCsvRecord(std::string& record, const SweepPoint& point) {
@@ -51,13 +40,13 @@ void appendCsvRecord(std::string& record, const SweepPoint& point) {
 
 CsvWriter::CsvWriter(OutputFile& file) : file_(file) {
     file_.write(kCsvHeader);
-    file_.write(kRecordEnd);
+    file_.write(kLineEnd);
 }
 
 void CsvWriter::takePoint(const SweepPoint& point) {
     record_.clear();
     appendCsvRecord(record_, point);
-    record_ += kRecordEnd;
+    record_ += kLineEnd;
     file_.write(record_);
 }
 

@@ -25,9 +25,7 @@ inline constexpr std::string_view kCsvHeader =
 // a comma, a quote, a CR or an LF; as it is otherwise.
 std::string csvField(std::string_view text);
 
-// The record of a point, without its line end.
-std::string csvRecord(const SweepPoint& point);
-// The same, appended to record.
+// Appends the record of a point, without its line end.
 void appendCsvRecord(std::string& record, const SweepPoint& point);
 
 // Streams the records into an open file; the header goes first, at construction.

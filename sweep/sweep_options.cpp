@@ -4,7 +4,7 @@
 #include <set>
 
 #include "console/answer_convert.hpp"
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 #include "sweep/text.hpp"
 
 namespace sepflash {

@@ -11,7 +11,7 @@
 
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 #include "console/list_io.hpp"
 #include "report/output_file.hpp"
 #include "sweep/pressure_range.hpp"

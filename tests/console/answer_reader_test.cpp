@@ -10,7 +10,7 @@
 
 #include "console/answer_convert.hpp"
 #include "console/answer_scanner.hpp"
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 #include "console/list_io.hpp"
 
 namespace sepflash {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 
 namespace sepflash {
 namespace {

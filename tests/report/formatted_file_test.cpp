@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 #include "tests/report/scratch_directory.hpp"
 
 namespace sepflash {

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 #include "support/worked_case.hpp"
 #include "tests/report/scratch_directory.hpp"
 

@@ -3,7 +3,7 @@
 // The inputs of the worked two-stage case: a black oil with heptanes plus of 218 lb/lb-mole,
 // flashed at 500 psia and 75 deg F, then at 14.7 psia and 60 deg F.
 
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 
 namespace sepflash::testing {
 

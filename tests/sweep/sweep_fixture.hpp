@@ -11,7 +11,7 @@
 
 #include "console/dialogue.hpp"
 #include "console/list_io.hpp"
-#include "run/fluid_case.hpp"
+#include "core/fluid_case.hpp"
 #include "sweep/sweep_tool.hpp"
 
 namespace sepflash::testing {

@@ -1,4 +1,4 @@
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 
 #include <array>
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/export.hpp"
+
 namespace sepflash {
 
 // Input/output error kinds; the number is shown as the Status of an error report and the text
@@ -48,12 +50,27 @@ enum class MathError : std::uint8_t {
 std::string_view mathErrorMessage(MathError error);
 std::uint16_t mathErrorCode(MathError error);
 
+// The codes of the error reports, each defined here and nowhere else. The math errors' codes
+// are in the table of MathError above.
+inline constexpr std::uint16_t kRealFormatCode = 1236;     // a real answer that is no number
+inline constexpr std::uint16_t kIntegerFormatCode = 1274;  // an integer answer, too many stages
+inline constexpr std::uint16_t kAsteriskInParenthesesCode = 1281;
+inline constexpr std::uint16_t kSecondRepeatCountCode = 1282;
+inline constexpr std::uint16_t kListDirectedCode = 1283;  // a quoted real, a bad repeat count
+inline constexpr std::uint16_t kEndOfInputCode = 1298;
+// A report file: nothing written yet; a block while lines are written; the last block, the
+// sync, the close or the rename.
+inline constexpr std::uint16_t kCannotCreateCode = 1003;
+inline constexpr std::uint16_t kWriteFailedCode = 1008;
+inline constexpr std::uint16_t kCloseFailedCode = 1000;
+
 // The console's name in error reports.
 inline constexpr std::string_view kConsoleFileName = "USER";
 // The longest message an error report shows.
 inline constexpr std::size_t kMaxErrorMessageLength = 78;
 
-class FatalError : public std::exception {
+// Safe to copy and to throw from any thread; it holds its own message.
+class SEPFLASH_API FatalError : public std::exception {
 public:
     // The message is cut to kMaxErrorMessageLength characters.
     FatalError(std::string_view message, std::uint16_t code, std::uint16_t status);
@@ -63,8 +80,11 @@ public:
     // The error's message and code, status 0.
     static FatalError math(MathError error);
 
+    // The message of the error report: "Data format error in file USER", "REAL divide by zero "
+    // (the arithmetic faults' messages end in one blank, as the report shows them).
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
+    // The report's error code, and its status: the IoErrorKind, or 0 where the report shows none.
     std::uint16_t code() const noexcept { return code_; }
     std::uint16_t status() const noexcept { return status_; }
 

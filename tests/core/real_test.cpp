@@ -1,4 +1,4 @@
-#include "flash/real.hpp"
+#include "core/real.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <compare>
 #include <limits>
 
-#include "console/fatal_error.hpp"
+#include "core/fatal_error.hpp"
 
 static_assert(std::numeric_limits<float>::is_iec559, "IEEE 754 single precision is required");
 static_assert(FLT_EVAL_METHOD == 0, "no wider intermediates: each operation rounds to float");

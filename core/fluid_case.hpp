@@ -1,17 +1,14 @@
 #pragma once
 
-// The case record of a run: the input half that the dialogue fills, the result half that the
-// separator train fills, and the unit numbers through which the run talks to the console and
-// to the report file. Plain single-precision data; the calculation works on it through the
-// checked real type.
+// The case: what the dialogue (or a case file) gives, and all the separator train needs. Plain
+// single-precision data; the calculation works on it through the checked real type.
 
 #include <array>
 #include <cstdint>
 
-namespace sepflash {
+#include "core/limits.hpp"
 
-inline constexpr std::int32_t kComponentCount = 12;
-inline constexpr std::int32_t kMaxStages = 10;
+namespace sepflash {
 
 // Position of a component in every per-component array, counted from 0 here: the method's
 // component 1 (carbon dioxide) is index 0.
@@ -36,7 +33,6 @@ using Composition = std::array<float, kComponentCount>;
 using StageValues = std::array<float, kMaxStages>;
 
 struct FluidCase {
-    // Input half, filled by the dialogue.
     Composition feedComposition{};   // mole fraction
     float plusMolecularWeight = 0;   // lb/lb-mole
     float plusSpecificGravity = 0;   // water = 1
@@ -47,20 +43,6 @@ struct FluidCase {
     StageValues stageTemperature{};  // deg F
     float standardPressure = 0;      // psia
     float standardTemperature = 0;   // deg F
-
-    // Result half, filled by the separator train.
-    Composition oilComposition{};        // stock tank oil: the liquid leaving the last stage
-    Composition gasComposition{};        // the gas of all stages together
-    float oilFormationVolumeFactor = 0;  // bbl/STB
-    float stockTankOilGravity = 0;       // deg API
-    float gasOilRatio = 0;               // SCF/STB
-    float separatorGasGravity = 0;       // air = 1
-    float separatorGasHeatingValue = 0;  // BTU/SCF, gross
-};
-
-struct UnitAssignment {
-    std::int32_t reportUnit = 1;
-    std::int32_t consoleUnit = 0;
 };
 
 }  // namespace sepflash
