@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/export.hpp"
+#include "export.hpp"
 
 namespace sepflash {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/fluid_case.hpp"
+#include "fluid_case.hpp"
 
 namespace sepflash {
 

@@ -1,0 +1,60 @@
+#pragma once
+
+// sepflash: gas-oil separator flash calculations, exact to the last bit, as a library.
+//
+//   #include <sepflash/sepflash.hpp>
+//
+//   const sepflash::FluidCase fluid = sepflash::readCaseFile("worked.case");
+//   const sepflash::TrainResult result = sepflash::runSeparatorTrain(fluid);
+//   std::cout << result.oilFormationVolumeFactor << " bbl/STB\n";
+//
+// Every value is an IEEE single: the very bits the sepflash program computes and prints from.
+// The calculation is compiled inside the library, so the compiler flags of a program that
+// includes this header (fused multiply-add contraction, fast-math) cannot change a result: this
+// header holds declarations and plain data only.
+//
+// Thread safety: none of these functions keeps state between calls or shares any, so many
+// threads may read, run and format different cases at the same time.
+//
+// Errors: every fault of the method (an answer that cannot be read, a division by zero, an
+// overflow, ...) is thrown as sepflash::FatalError, with the message, code and status of the
+// error report the sepflash program would print.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/export.hpp"
+#include "core/fatal_error.hpp"
+#include "core/fluid_case.hpp"
+#include "core/limits.hpp"
+#include "core/train_result.hpp"
+
+namespace sepflash {
+
+// The library's version, "X.Y.Z". Semantic versioning: the same inputs give the same bits from
+// one version to the next unless the changelog says otherwise.
+SEPFLASH_API std::string_view version();
+
+// Reads a case from the answers of the dialogue, one per line in the order of the questions,
+// exactly as the sepflash program reads its standard input (no prompts are shown). Throws
+// FatalError with the code of the console's error report for an answer that cannot be read or
+// for input that ends before the last answer (1298).
+SEPFLASH_API FluidCase readCase(std::string_view answers);
+
+// The same, from a case file. A file that cannot be opened, or a directory, throws
+// std::filesystem::filesystem_error with the system's reason; its answers, as readCase.
+SEPFLASH_API FluidCase readCaseFile(const std::filesystem::path& path);
+
+// Flashes one mole of the fluid through the case's stages: the five answers of the report, the
+// stock tank oil and separator gas compositions, and each stage's flash and gas. Throws
+// FatalError for a fault of the arithmetic (code 2100 division by zero, 2101 overflow, 2133 and
+// 2134 for powers), the first met in the order of the method.
+SEPFLASH_API TrainResult runSeparatorTrain(const FluidCase& fluidCase);
+
+// The exact bytes the sepflash program writes to "Results" for this case and result: every line
+// ending in CR LF, then the byte 0x1A.
+SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase,
+                                             const TrainResult& result);
+
+}  // namespace sepflash
