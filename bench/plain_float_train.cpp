@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+
+#include "flash/component_tables.hpp"
 
 // The separator train, equilibrium ratios, flash and liquid density in plain float: the same
 // formulas, the same grouping and the same order of every sum as the program, with nothing
@@ -15,7 +18,7 @@ namespace {
 
 using Values = std::array<float, kComponentCount>;
 
-// The correctly rounded single power, as the program takes it: the double power rounded once.
+// The power as the program takes it: the double power rounded once to single.
 float power(float base, float exponent) {
     if (exponent == 0.0f) {
         return 1.0f;
@@ -27,18 +30,6 @@ float power10(float exponent) {
     return power(10.0f, exponent);
 }
 
-constexpr Values kBFactor = {652.0f,  1136.0f, 470.0f,  300.0f,  1145.0f, 1799.0f,
-                             2037.0f, 2153.0f, 2368.0f, 2480.0f, 2780.0f, 0.0f};
-constexpr Values kBoilingPointRankine = {194.0f, 331.0f, 109.0f, 94.0f,  303.0f, 416.0f,
-                                         471.0f, 491.0f, 542.0f, 557.0f, 616.0f, 0.0f};
-constexpr Values kMolecularWeight = {44.01f,  34.076f, 28.013f, 16.043f, 30.07f,  44.097f,
-                                     58.124f, 58.124f, 72.151f, 72.151f, 86.178f, 0.0f};
-constexpr Values kGrossHeatingValue = {0.0f,    0.0f,    0.0f,    1010.0f, 1769.6f, 2516.1f,
-                                       3251.9f, 3262.3f, 4000.9f, 4008.9f, 4655.9f, 6248.9f};
-constexpr Values kDensityMolecularWeight = {0.0f,    0.0f,    0.0f,   16.043f, 30.07f,  44.097f,
-                                            58.123f, 58.123f, 72.15f, 72.15f,  86.177f, 0.0f};
-constexpr Values kComponentLiquidDensity = {0.0f,    0.0f,    0.0f,    0.0f,   0.0f,  31.618f,
-                                            35.103f, 36.422f, 38.959f, 39.36f, 41.4f, 0.0f};
 constexpr std::size_t kMethane = 3;
 constexpr std::size_t kEthane = 4;
 constexpr std::size_t kPropane = 5;
@@ -47,7 +38,7 @@ constexpr std::size_t kPlus = 11;
 Values equilibriumRatios(float p, float t) {
     const float n = ((0.0075f * t) + (0.0016f * p)) + 7.3f;
     const float n2 = n * n;
-    Values b = kBFactor;
+    Values b = kStandingB;
     Values tb = kBoilingPointRankine;
     b[kPlus] = ((324.0f * n) - (4.256f * n2)) + 1013.0f;
     tb[kPlus] = ((59.85f * n) - (0.971f * n2)) + 301.0f;
@@ -65,6 +56,8 @@ Values equilibriumRatios(float p, float t) {
 
 struct Flash {
     float v = 0.5f;
+    int iterations = 0;
+    bool converged = false;
     Values liquid{};
     Values vapor{};
 };
@@ -96,6 +89,8 @@ Flash flash(const Values& z, const Values& ratios) {
         }
     }
     result.v = v;
+    result.iterations = iterations;
+    result.converged = !(std::fabs(v - vPrevious) > kTolerance);
     for (std::size_t i = 0; i < z.size(); ++i) {
         result.liquid[i] = z[i] / (((ratios[i] - 1.0f) * v) + 1.0f);
         result.vapor[i] = ratios[i] * result.liquid[i];
@@ -139,7 +134,8 @@ float liquidDensity(const Values& x, float p, float temperature, float plusMolec
 
 }  // namespace
 
-void runPlainFloatTrain(FluidCase& c) {
+TrainResult runPlainFloatTrain(const FluidCase& c) {
+    TrainResult r;
     Values molecularWeight = kMolecularWeight;
     molecularWeight[kPlus] = c.plusMolecularWeight;
     const Values& feed = c.feedComposition;
@@ -151,8 +147,9 @@ void runPlainFloatTrain(FluidCase& c) {
 
     Values z = feed;
     Values collectedGas{};
-    Values oil = c.oilComposition;
-    const int stageCount = c.stageCount < kMaxStages ? c.stageCount : kMaxStages;
+    Values oil{};
+    const int stageCount = c.stageCount < 0 ? 0 : (c.stageCount < kMaxStages ? c.stageCount : kMaxStages);
+    r.stages.reserve(static_cast<std::size_t>(stageCount));
     for (int s = 0; s < stageCount; ++s) {
         const auto slot = static_cast<std::size_t>(s);
         const Flash stage =
@@ -166,8 +163,16 @@ void runPlainFloatTrain(FluidCase& c) {
             z[i] = oil[i];
             collectedGas[i] = (stage.vapor[i] * n) + collectedGas[i];
         }
+        r.stages.push_back({.pressure = c.stagePressure[slot],
+                            .temperature = c.stageTemperature[slot],
+                            .vaporFraction = stage.v,
+                            .iterationCount = stage.iterations,
+                            .converged = stage.converged,
+                            .gasMoles = n,
+                            .liquidComposition = stage.liquid,
+                            .vaporComposition = stage.vapor});
     }
-    c.oilComposition = oil;
+    r.oilComposition = oil;
 
     float reservoirWeight = 0.0f;
     float oilWeight = 0.0f;
@@ -176,12 +181,12 @@ void runPlainFloatTrain(FluidCase& c) {
     for (std::size_t i = 0; i < feed.size(); ++i) {
         reservoirWeight = (molecularWeight[i] * feed[i]) + reservoirWeight;
         oilWeight = (molecularWeight[i] * oil[i]) + oilWeight;
-        c.gasComposition[i] = collectedGas[i] / totalGas;
-        gasGravity = ((molecularWeight[i] * c.gasComposition[i]) / 28.9625f) + gasGravity;
-        heatingValue = (kGrossHeatingValue[i] * c.gasComposition[i]) + heatingValue;
+        r.gasComposition[i] = collectedGas[i] / totalGas;
+        gasGravity = ((molecularWeight[i] * r.gasComposition[i]) / 28.9625f) + gasGravity;
+        heatingValue = (kGrossHeatingValue[i] * r.gasComposition[i]) + heatingValue;
     }
-    c.separatorGasGravity = gasGravity;
-    c.separatorGasHeatingValue = heatingValue;
+    r.separatorGasGravity = gasGravity;
+    r.separatorGasHeatingValue = heatingValue;
 
     const float reservoirDensity = liquidDensity(feed, c.reservoirPressure, c.reservoirTemperature,
                                                  c.plusMolecularWeight, c.plusSpecificGravity);
@@ -189,9 +194,25 @@ void runPlainFloatTrain(FluidCase& c) {
                                            c.plusMolecularWeight, c.plusSpecificGravity);
     const float reservoirVolume = reservoirWeight / reservoirDensity;
     const float oilVolume = (liquidMoles * oilWeight) / oilDensity;
-    c.oilFormationVolumeFactor = reservoirVolume / oilVolume;
-    c.stockTankOilGravity = (141.5f / (oilDensity / 62.365f)) - 131.5f;
-    c.gasOilRatio = (gasVolume * 5.615f) / oilVolume;
+    r.oilFormationVolumeFactor = reservoirVolume / oilVolume;
+    r.stockTankOilGravity = (141.5f / (oilDensity / 62.365f)) - 131.5f;
+    r.gasOilRatio = (gasVolume * 5.615f) / oilVolume;
+    r.stockTankOilMoles = liquidMoles;
+
+    for (StageResult& stage : r.stages) {
+        float gravity = 0.0f;
+        float value = 0.0f;
+        for (std::size_t i = 0; i < feed.size(); ++i) {
+            gravity = ((molecularWeight[i] * stage.vaporComposition[i]) / 28.9625f) + gravity;
+        }
+        for (std::size_t i = 0; i < feed.size(); ++i) {
+            value = (kGrossHeatingValue[i] * stage.vaporComposition[i]) + value;
+        }
+        stage.gasGravity = gravity;
+        stage.gasHeatingValue = value;
+        stage.gasOilRatio = ((molarVolume * stage.gasMoles) * 5.615f) / oilVolume;
+    }
+    return r;
 }
 
 }  // namespace sepflash::bench

@@ -53,10 +53,8 @@ FluidCase workedInput() {
     return fluidCase;
 }
 
-FluidCase workedResult() {
-    FluidCase fluidCase = workedInput();
-    runSeparatorTrain(fluidCase);
-    return fluidCase;
+TrainResult workedResult() {
+    return runSeparatorTrain(workedInput());
 }
 
 std::uint32_t bits(float v) {
@@ -64,7 +62,7 @@ std::uint32_t bits(float v) {
 }
 
 // Returns the number of result fields in which the two trains differ, printing each.
-int compareResults(const FluidCase& checked, const FluidCase& plain) {
+int compareResults(const TrainResult& checked, const TrainResult& plain) {
     int differences = 0;
     const auto compare = [&](const char* name, float a, float b) {
         if (bits(a) != bits(b)) {
@@ -84,15 +82,33 @@ int compareResults(const FluidCase& checked, const FluidCase& plain) {
     compare("separatorGasGravity", checked.separatorGasGravity, plain.separatorGasGravity);
     compare("separatorGasHeatingValue", checked.separatorGasHeatingValue,
             plain.separatorGasHeatingValue);
+    compare("stockTankOilMoles", checked.stockTankOilMoles, plain.stockTankOilMoles);
+    if (checked.stages.size() != plain.stages.size()) {
+        std::fprintf(stderr, "stages: checked %zu, plain float %zu\n", checked.stages.size(),
+                     plain.stages.size());
+        return differences + 1;
+    }
+    for (std::size_t s = 0; s < checked.stages.size(); ++s) {
+        const StageResult& a = checked.stages[s];
+        const StageResult& b = plain.stages[s];
+        compare("vaporFraction", a.vaporFraction, b.vaporFraction);
+        compare("gasMoles", a.gasMoles, b.gasMoles);
+        compare("gasGravity", a.gasGravity, b.gasGravity);
+        compare("gasHeatingValue", a.gasHeatingValue, b.gasHeatingValue);
+        compare("stage gasOilRatio", a.gasOilRatio, b.gasOilRatio);
+        if (a.iterationCount != b.iterationCount || a.converged != b.converged) {
+            std::fprintf(stderr, "stage %zu: steps or convergence differ\n", s + 1);
+            ++differences;
+        }
+    }
     return differences;
 }
 
 void SeparatorTrainCheckedReal(benchmark::State& state) {
     const FluidCase input = workedInput();
     for (auto _ : state) {
-        FluidCase fluidCase = input;
-        runSeparatorTrain(fluidCase);
-        benchmark::DoNotOptimize(fluidCase);
+        TrainResult result = runSeparatorTrain(input);
+        benchmark::DoNotOptimize(result);
     }
 }
 BENCHMARK(SeparatorTrainCheckedReal);
@@ -100,9 +116,8 @@ BENCHMARK(SeparatorTrainCheckedReal);
 void SeparatorTrainPlainFloat(benchmark::State& state) {
     const FluidCase input = workedInput();
     for (auto _ : state) {
-        FluidCase fluidCase = input;
-        runPlainFloatTrain(fluidCase);
-        benchmark::DoNotOptimize(fluidCase);
+        TrainResult result = runPlainFloatTrain(input);
+        benchmark::DoNotOptimize(result);
     }
 }
 BENCHMARK(SeparatorTrainPlainFloat);
@@ -180,11 +195,11 @@ private:
 };
 
 void ResultsReportInMemory(benchmark::State& state) {
-    const FluidCase fluidCase = workedResult();
-    const UnitAssignment units;
+    const FluidCase fluidCase = workedInput();
+    const TrainResult result = workedResult();
     MemoryDisk disk;
     for (auto _ : state) {
-        writeResultsReport(fluidCase, units, disk);
+        writeReportFile(std::string(kReportFileName), formatResultsReport(fluidCase, result), disk);
         benchmark::DoNotOptimize(disk.bytes().data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(disk.bytes().size()));
@@ -194,7 +209,8 @@ BENCHMARK(ResultsReportInMemory);
 // The report in memory must be the worked report itself, or the benchmark times other work.
 bool reportIsWorkedReport() {
     MemoryDisk disk;
-    writeResultsReport(workedResult(), UnitAssignment{}, disk);
+    writeReportFile(std::string(kReportFileName), formatResultsReport(workedInput(), workedResult()),
+                    disk);
     return disk.bytes() == readFile(SEPFLASH_EXAMPLES_DIR "/worked.results");
 }
 
@@ -203,9 +219,7 @@ bool reportIsWorkedReport() {
 
 int main(int argc, char** argv) {
     using namespace sepflash::bench;
-    sepflash::FluidCase plain = workedInput();
-    runPlainFloatTrain(plain);
-    if (compareResults(workedResult(), plain) != 0) {
+    if (compareResults(workedResult(), runPlainFloatTrain(workedInput())) != 0) {
         std::fprintf(stderr, "the plain-float train differs from the program on the worked case\n");
         return 1;
     }

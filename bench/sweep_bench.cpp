@@ -108,10 +108,8 @@ public:
         for (float pressure : pressures_) {
             FluidCase fluidCase = input_;
             fluidCase.stagePressure[0] = pressure;
-            float oilMoles = 0.0f;
-            runSeparatorTrain(fluidCase, oilMoles);
-            benchmark::DoNotOptimize(fluidCase);
-            benchmark::DoNotOptimize(oilMoles);
+            TrainResult result = runSeparatorTrain(fluidCase);
+            benchmark::DoNotOptimize(result);
         }
     }
 
@@ -182,17 +180,16 @@ bool sweepMatchesTrain() {
     const PressureRange range = sweepRange();
     for (std::int32_t index : {0, 1, kPoints / 2, kPoints - 1}) {
         const SweepPoint point = evaluatePoint(input, 1, range.pressureAt(index));
-        FluidCase fluidCase = input;
-        fluidCase.stagePressure[0] = range.pressureAt(index);
-        float oilMoles = 0.0f;
-        runSeparatorTrain(fluidCase, oilMoles);
+        FluidCase changed = input;
+        changed.stagePressure[0] = range.pressureAt(index);
+        const TrainResult fluidCase = runSeparatorTrain(changed);
         const auto same = [](float a, float b) {
             return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
         };
         if (!point.computed() || !same(point.gasOilRatio, fluidCase.gasOilRatio)
             || !same(point.oilFormationVolumeFactor, fluidCase.oilFormationVolumeFactor)
             || !same(point.stockTankOilGravity, fluidCase.stockTankOilGravity)
-            || !same(point.stockTankOilMoles, oilMoles)) {
+            || !same(point.stockTankOilMoles, fluidCase.stockTankOilMoles)) {
             return false;
         }
     }

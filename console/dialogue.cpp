@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,13 @@ FatalError stageLimitError() {
                       kIntegerFormatCode, static_cast<std::uint16_t>(IoErrorKind::dataFormat));
 }
 
+// Takes the prompts and shows nothing.
+class DiscardingBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
+};
+
 }  // namespace
 
 void readCase(ListIo& console, FluidCase& fluidCase) {
@@ -70,6 +79,15 @@ void readCase(ListIo& console, FluidCase& fluidCase) {
     ask(console, kReservoirTemperaturePrompt, fluidCase.reservoirTemperature);
     ask(console, kStandardPressurePrompt, fluidCase.standardPressure);
     ask(console, kStandardTemperaturePrompt, fluidCase.standardTemperature);
+}
+
+FluidCase readCase(std::istream& answers) {
+    DiscardingBuffer discarding;
+    std::ostream prompts(&discarding);
+    ListIo console(answers, prompts);
+    FluidCase fluidCase;
+    readCase(console, fluidCase);
+    return fluidCase;
 }
 
 }  // namespace sepflash

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+
 #include "console/list_io.hpp"
 #include "core/fluid_case.hpp"
 
@@ -14,5 +16,9 @@ namespace sepflash {
 // question. A null answer leaves its field as it was. Answers that cannot be read throw from
 // ListIo::listRead; no later question is asked.
 void readCase(ListIo& console, FluidCase& fluidCase);
+
+// The same reading from the answers alone, with no console to show the prompts: what a case
+// file gives when it is piped into sepflash. The same errors, thrown the same way.
+FluidCase readCase(std::istream& answers);
 
 }  // namespace sepflash

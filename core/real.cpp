@@ -4,9 +4,11 @@ namespace sepflash {
 
 namespace {
 
-// The double-precision power, exact to well under one unit in its last place, rounded once to
-// single: the correctly rounded single power, whatever the platform's powf does. Values from
-// the largest single value plus half a unit in its last place upwards round to infinity.
+// The platform's double-precision power rounded once to single. The double is within a few
+// units in its own last place, so the single is within one unit in its last place and is the
+// correctly rounded one except when the exact power lies that close to a halfway point between
+// two singles; powf plays no part. Values from the largest single value plus half a unit in
+// its last place upwards round to infinity.
 Real roundToSingle(double power) {
     constexpr double kOverflowBound = 0x1.ffffffp127;
     if (!(std::fabs(power) < kOverflowBound)) {

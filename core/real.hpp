@@ -64,7 +64,8 @@ inline Real abs(Real x) {
     return Real(std::fabs(x.value()));
 }
 
-// base raised to a real exponent, as the correctly rounded single value of the exact power.
+// base raised to a real exponent: the double power rounded once to single, within one unit in
+// the last place of the exact power.
 // x^0 is 1 for every x; a negative base with any other exponent, and zero raised to a negative
 // exponent, end the run; so does a power beyond the largest single value.
 Real pow(Real base, Real exponent);

@@ -20,17 +20,17 @@ SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float p
     FluidCase run = fluidCase;
     run.stagePressure[slot] = pressure;
     try {
-        runSeparatorTrain(run, point.stockTankOilMoles);
+        const TrainResult result = runSeparatorTrain(run);
+        point.oilFormationVolumeFactor = result.oilFormationVolumeFactor;
+        point.stockTankOilGravity = result.stockTankOilGravity;
+        point.gasOilRatio = result.gasOilRatio;
+        point.separatorGasGravity = result.separatorGasGravity;
+        point.separatorGasHeatingValue = result.separatorGasHeatingValue;
+        point.stockTankOilMoles = result.stockTankOilMoles;
     } catch (const FatalError& fault) {
         // A fault at one pressure says nothing of the next: keep it with the point and go on.
         point.fault = fault;
-        return point;
     }
-    point.oilFormationVolumeFactor = run.oilFormationVolumeFactor;
-    point.stockTankOilGravity = run.stockTankOilGravity;
-    point.gasOilRatio = run.gasOilRatio;
-    point.separatorGasGravity = run.separatorGasGravity;
-    point.separatorGasHeatingValue = run.separatorGasHeatingValue;
     return point;
 }
 

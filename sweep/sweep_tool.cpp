@@ -6,13 +6,12 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
 #include "core/fatal_error.hpp"
-#include "console/list_io.hpp"
+#include "core/fluid_case.hpp"
 #include "report/output_file.hpp"
 #include "sweep/pressure_range.hpp"
 #include "sweep/sweep.hpp"
@@ -25,13 +24,6 @@
 namespace sepflash {
 
 namespace {
-
-// Takes the dialogue's prompts and shows nothing.
-class DiscardingBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
-};
 
 int usageProblem(std::ostream& err, std::string_view problem) {
     err << "sepflash-sweep: " << problem << " (see --help)\n";
@@ -91,25 +83,16 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
 
     // The error report goes to the error stream: standard output holds the table, which is
     // data for other programs, and a report there would be taken for rows.
-    FluidCase fluidCase;
     try {
-        DiscardingBuffer discarding;
-        std::ostream prompts(&discarding);
-        ListIo console(caseInput, prompts);
-        readCase(console, fluidCase);
-    } catch (const FatalError& error) {
-        writeErrorReport(streams.err, error);
-        return kSweepFailed;
-    }
+        const FluidCase fluidCase = readCase(caseInput);
+        const ResolvedRange resolved = resolvePressureRange(fluidCase, options);
+        if (!resolved.error.empty()) {
+            return usageProblem(streams.err, resolved.error);
+        }
+        const PressureRange& range = resolved.range;
+        const float casePressure =
+            fluidCase.stagePressure[static_cast<std::size_t>(range.stage - 1)];
 
-    const ResolvedRange resolved = resolvePressureRange(fluidCase, options);
-    if (!resolved.error.empty()) {
-        return usageProblem(streams.err, resolved.error);
-    }
-    const PressureRange& range = resolved.range;
-    const float casePressure = fluidCase.stagePressure[static_cast<std::size_t>(range.stage - 1)];
-
-    try {
         OutputFiles files = openOutputFiles(options, streams.disk);
         TableWriter table(streams.out, streams.flushEachRow);
         std::vector<SweepObserver*> observers = {&table};
@@ -136,8 +119,8 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         }
         return summary.highestGravity ? kSweepDone : kSweepFailed;
     } catch (const FatalError& error) {
-        // Only the files fail this way; the points keep their own faults. Whatever file was not
-        // yet put in place has been removed on the way here.
+        // A case that cannot be read, or a file that cannot be written; the points keep their
+        // own faults. Whatever file was not yet put in place has been removed on the way here.
         streams.out.flush();
         writeErrorReport(streams.err, error);
         return kSweepFailed;

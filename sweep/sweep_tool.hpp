@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "report/formatted_file.hpp"
+#include "report/output_file.hpp"
 
 namespace sepflash {
 

@@ -29,6 +29,7 @@ TEST(Flash, AllRatiosAboveOneGiveAllVapor) {
     // The first step lands above 1 and is held there; the second changes nothing.
     EXPECT_THAT(result.vaporFraction.value(), SameFloat(1.0f));
     EXPECT_EQ(result.iterationCount, 2);
+    EXPECT_TRUE(result.converged);
     for (std::size_t i = 0; i < ratios.size(); ++i) {
         const Real x = kFeed[i] / (((ratios[i] - 1.0f) * 1.0f) + 1.0f);
         EXPECT_THAT(result.liquid[i].value(), SameFloat(x.value()));
@@ -93,6 +94,7 @@ TEST(Flash, StopsAfterTwentyOneStepsWithoutReport) {
     const ComponentValues ratios = computeEquilibriumRatios(500.0f, 75.0f);
     const FlashResult result = solveFlash(kComponentCount, kFeed, ratios, 0.0f);
     EXPECT_EQ(result.iterationCount, kFlashIterationLimit + 1);
+    EXPECT_FALSE(result.converged);
     EXPECT_NEAR(result.vaporFraction.value(), 0.3497f, 1e-4f);
 }
 

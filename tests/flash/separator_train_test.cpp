@@ -41,16 +41,75 @@ TEST(SeparatorTrain, WorkedCaseStageByStage) {
 }
 
 TEST(SeparatorTrain, WorkedCaseResults) {
-    FluidCase c = workedCase();
-    runSeparatorTrain(c);
-    EXPECT_THAT(c.oilFormationVolumeFactor, SameFloat(1.4661864f));
-    EXPECT_THAT(c.stockTankOilGravity, SameFloat(40.3567047f));
-    EXPECT_THAT(c.gasOilRatio, SameFloat(796.803894f));
-    EXPECT_THAT(c.separatorGasGravity, SameFloat(0.938759029f));
-    EXPECT_THAT(c.separatorGasHeatingValue, SameFloat(1501.08521f));
+    const TrainResult r = runSeparatorTrain(workedCase());
+    EXPECT_THAT(r.oilFormationVolumeFactor, SameFloat(1.4661864f));
+    EXPECT_THAT(r.stockTankOilGravity, SameFloat(40.3567047f));
+    EXPECT_THAT(r.gasOilRatio, SameFloat(796.803894f));
+    EXPECT_THAT(r.separatorGasGravity, SameFloat(0.938759029f));
+    EXPECT_THAT(r.separatorGasHeatingValue, SameFloat(1501.08521f));
+    EXPECT_THAT(r.stockTankOilMoles, SameFloat(0.429908842f));
     // As the report prints them.
-    EXPECT_NEAR(c.gasComposition[indexOf(ComponentIndex::methane)], 0.63861f, 5e-6f);
-    EXPECT_NEAR(c.oilComposition[indexOf(ComponentIndex::heptanesPlus)], 0.75960f, 5e-6f);
+    EXPECT_NEAR(r.gasComposition[indexOf(ComponentIndex::methane)], 0.63861f, 5e-6f);
+    EXPECT_NEAR(r.oilComposition[indexOf(ComponentIndex::heptanesPlus)], 0.75960f, 5e-6f);
+}
+
+TEST(SeparatorTrain, WorkedCaseStages) {
+    const TrainResult r = runSeparatorTrain(workedCase());
+    ASSERT_EQ(r.stages.size(), 2u);
+    const StageResult& first = r.stages[0];
+    const StageResult& second = r.stages[1];
+    EXPECT_THAT(first.pressure, SameFloat(500.0f));
+    EXPECT_THAT(first.temperature, SameFloat(75.0f));
+    EXPECT_THAT(first.vaporFraction, SameFloat(0.349699974f));
+    EXPECT_EQ(first.iterationCount, 4);
+    EXPECT_TRUE(first.converged);
+    EXPECT_THAT(first.gasMoles, SameFloat(0.349699974f));
+    EXPECT_THAT(second.vaporFraction, SameFloat(0.338906944f));
+    EXPECT_EQ(second.iterationCount, 3);
+    EXPECT_TRUE(second.converged);
+    // The stock tank oil is the last stage's liquid; each stage's liquid feeds the next.
+    EXPECT_EQ(second.liquidComposition, r.oilComposition);
+    const FlashResult again =
+        solveFlash(kComponentCount, toReals(first.liquidComposition),
+                   computeEquilibriumRatios(14.7f, 60.0f), kFlashTolerance);
+    EXPECT_EQ(toFloats(again.vapor), second.vaporComposition);
+}
+
+TEST(SeparatorTrain, StageFiguresAddUpToTheTrains) {
+    // Over the examples' kinds of train: two stages, one, and ten falling ones.
+    for (const std::int32_t stageCount : {1, 2, 10}) {
+        SCOPED_TRACE(stageCount);
+        FluidCase c = workedCase();
+        c.stageCount = stageCount;
+        if (stageCount != 2) {
+            for (std::int32_t s = 0; s < stageCount; ++s) {
+                const auto slot = static_cast<std::size_t>(s);
+                c.stagePressure[slot] = 1500.0f / static_cast<float>(1 << s) + 14.7f;
+                c.stageTemperature[slot] = 140.0f - (8.0f * static_cast<float>(s));
+            }
+        }
+        const TrainResult r = runSeparatorTrain(c);
+        ASSERT_EQ(r.stages.size(), static_cast<std::size_t>(stageCount));
+        double moles = r.stockTankOilMoles;
+        double ratio = 0;
+        for (const StageResult& stage : r.stages) {
+            moles += stage.gasMoles;
+            ratio += stage.gasOilRatio;
+        }
+        // One rounding per stage at most: a few units in the last place of each sum.
+        EXPECT_NEAR(moles, 1.0, 1e-6 * stageCount);
+        EXPECT_NEAR(ratio, r.gasOilRatio, 1e-6 * stageCount * r.gasOilRatio);
+    }
+}
+
+TEST(SeparatorTrain, OneStageGasFiguresAreTheSeparatorGasFigures) {
+    FluidCase c = workedCase();
+    c.stageCount = 1;
+    const TrainResult r = runSeparatorTrain(c);
+    const StageResult& stage = r.stages.at(0);
+    EXPECT_NEAR(stage.gasGravity, r.separatorGasGravity, 1e-6f);
+    EXPECT_NEAR(stage.gasHeatingValue, r.separatorGasHeatingValue, 1e-3f);
+    EXPECT_THAT(stage.gasOilRatio, SameFloat(r.gasOilRatio));
 }
 
 TEST(SeparatorTrain, StandardMolarVolume) {
@@ -60,27 +119,14 @@ TEST(SeparatorTrain, StandardMolarVolume) {
 TEST(SeparatorTrain, OneStageGasIsThatStagesVapor) {
     FluidCase c = workedCase();
     c.stageCount = 1;
-    runSeparatorTrain(c);
+    const TrainResult r = runSeparatorTrain(c);
     const FlashResult stage = solveFlash(kComponentCount, toReals(c.feedComposition),
                                          computeEquilibriumRatios(500.0f, 75.0f), kFlashTolerance);
     const Real n = 1.0f * stage.vaporFraction;
     for (std::size_t i = 0; i < kComponentCount; ++i) {
-        EXPECT_THAT(c.gasComposition[i], SameFloat(((stage.vapor[i] * n) / n).value()));
-        EXPECT_THAT(c.oilComposition[i], SameFloat(stage.liquid[i].value()));
+        EXPECT_THAT(r.gasComposition[i], SameFloat(((stage.vapor[i] * n) / n).value()));
+        EXPECT_THAT(r.oilComposition[i], SameFloat(stage.liquid[i].value()));
     }
-}
-
-TEST(SeparatorTrain, PureMethaneGasHasMethaneGravityAndHeatingValue) {
-    // A feed of methane alone flashes to all vapor; the density of a liquid holding no
-    // hydrocarbon heavier than methane then divides by zero, after the gas is known.
-    FluidCase c = workedCase();
-    c.feedComposition = {};
-    c.feedComposition[indexOf(ComponentIndex::methane)] = 1.0f;
-    c.stageCount = 1;
-    EXPECT_THROW(runSeparatorTrain(c), FatalError);
-    EXPECT_THAT(c.gasComposition[indexOf(ComponentIndex::methane)], SameFloat(1.0f));
-    EXPECT_THAT(c.separatorGasGravity, SameFloat(0.55392313f));
-    EXPECT_THAT(c.separatorGasHeatingValue, SameFloat(1010.0f));
 }
 
 TEST(SeparatorTrain, FaultsOfTheCase) {
@@ -118,24 +164,13 @@ TEST(SeparatorTrain, FaultsOfTheCase) {
         FluidCase c = workedCase();
         row.change(c);
         try {
-            runSeparatorTrain(c);
+            static_cast<void>(runSeparatorTrain(c));
             ADD_FAILURE() << "no fault";
         } catch (const FatalError& error) {
             EXPECT_EQ(error.code(), row.code);
             EXPECT_EQ(error.status(), 0);
         }
     }
-}
-
-TEST(SeparatorTrain, AStageLeavingNoLiquidFailsOnlyAtTheVolumeFactor) {
-    FluidCase c = workedCase();
-    c.stageCount = 1;
-    c.stagePressure[0] = 14.7f;
-    c.stageTemperature[0] = 500.0f;
-    EXPECT_THROW(runSeparatorTrain(c), FatalError);
-    // The gas and both densities were formed; nothing after the division was written.
-    EXPECT_GT(c.separatorGasGravity, 0.0f);
-    EXPECT_EQ(c.oilFormationVolumeFactor, 0.0f);
 }
 
 }  // namespace

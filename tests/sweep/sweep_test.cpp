@@ -46,8 +46,7 @@ std::string resultsValue(const std::string& label) {
 
 TEST(Sweep, ThePointAtTheCasePressureIsTheCaseItself) {
     const FluidCase input = testing::workedCase();
-    FluidCase alone = input;
-    runSeparatorTrain(alone);
+    const TrainResult alone = runSeparatorTrain(input);
 
     Recorder recorder;
     sweep(input, {.stage = 1, .from = 20.0f, .to = 1000.0f, .points = 50}, recorder);
@@ -96,13 +95,12 @@ TEST(Sweep, EachPointIsAFreshRunOfTheTrain) {
     ASSERT_EQ(recorder.points.size(), 7u);
     for (const SweepPoint& point : recorder.points) {
         SCOPED_TRACE(point.pressure);
-        FluidCase alone = input;
-        alone.stagePressure[1] = point.pressure;
-        float oilMoles = 0.0f;
-        runSeparatorTrain(alone, oilMoles);
+        FluidCase changed = input;
+        changed.stagePressure[1] = point.pressure;
+        const TrainResult alone = runSeparatorTrain(changed);
         EXPECT_THAT(point.gasOilRatio, SameFloat(alone.gasOilRatio));
         EXPECT_THAT(point.oilFormationVolumeFactor, SameFloat(alone.oilFormationVolumeFactor));
-        EXPECT_THAT(point.stockTankOilMoles, SameFloat(oilMoles));
+        EXPECT_THAT(point.stockTankOilMoles, SameFloat(alone.stockTankOilMoles));
     }
     EXPECT_EQ(recorder.points[3].index, 3);
 }
@@ -184,21 +182,6 @@ TEST(Sweep, NoOptimumWhenEveryPointMeetsAFault) {
     EXPECT_EQ(summary.faults, 3);
     EXPECT_FALSE(summary.highestGravity);
     EXPECT_FALSE(summary.lowestFormationVolumeFactor);
-}
-
-// The overload of the train that gives the oil moles is the same train.
-TEST(Sweep, TheTrainWithTheOilMolesIsTheSameTrain) {
-    FluidCase plain = testing::workedCase();
-    FluidCase withMoles = plain;
-    runSeparatorTrain(plain);
-    float oilMoles = -1.0f;
-    runSeparatorTrain(withMoles, oilMoles);
-    EXPECT_THAT(withMoles.gasOilRatio, SameFloat(plain.gasOilRatio));
-    EXPECT_THAT(withMoles.separatorGasHeatingValue, SameFloat(plain.separatorGasHeatingValue));
-    for (std::size_t i = 0; i < plain.oilComposition.size(); ++i) {
-        EXPECT_THAT(withMoles.oilComposition[i], SameFloat(plain.oilComposition[i]));
-        EXPECT_THAT(withMoles.gasComposition[i], SameFloat(plain.gasComposition[i]));
-    }
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// The public API, as an outside program uses it: only the installed header.
+
+#include <sepflash/sepflash.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The code of the error report in a console transcript, or 0 when the run ended normally.
+std::uint16_t reportedCode(const std::string& transcript) {
+    const std::size_t at = transcript.find("Error Code");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(std::stoi(transcript.substr(at + 10, 6)));
+}
+
+struct StoredCase {
+    fs::path input;
+    std::string answers;
+    std::uint16_t code = 0;               // of the console's error report; 0: none
+    std::optional<std::string> results;  // the report it leaves, when it leaves one
+};
+
+std::vector<StoredCase> storedCases() {
+    std::vector<StoredCase> cases;
+    std::istringstream dirs(SEPFLASH_CASE_DIRS);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const fs::path& path = entry.path();
+            const bool example = path.extension() == ".case";
+            if (path.extension() != ".in" && !example) {
+                continue;
+            }
+            fs::path transcript = path;
+            transcript.replace_extension(example ? ".transcript" : ".out");
+            fs::path results = path;
+            results.replace_extension(".results");
+            cases.push_back({path, *readFile(path), reportedCode(readFile(transcript).value()),
+                             readFile(results)});
+        }
+    }
+    return cases;
+}
+
+TEST(Api, StoredCasesGiveTheirReportOrTheirErrorCode) {
+    const std::vector<StoredCase> cases = storedCases();
+    ASSERT_GT(cases.size(), 100u);
+    for (const StoredCase& c : cases) {
+        SCOPED_TRACE(c.input.filename().string());
+        try {
+            const sepflash::FluidCase fluid = sepflash::readCase(c.answers);
+            const std::string report =
+                sepflash::formatResultsReport(fluid, sepflash::runSeparatorTrain(fluid));
+            EXPECT_EQ(c.code, 0) << "the library ran a case that ends in an error report";
+            ASSERT_TRUE(c.results.has_value());
+            EXPECT_EQ(report, *c.results);
+        } catch (const sepflash::FatalError& error) {
+            EXPECT_EQ(error.code(), c.code) << error.what();
+        }
+    }
+}
+
+TEST(Api, AFatalErrorCarriesTheReportsMessageCodeAndStatus) {
+    try {
+        static_cast<void>(sepflash::readCase("0.5\nabc\n"));
+        FAIL() << "no error";
+    } catch (const sepflash::FatalError& error) {
+        EXPECT_STREQ(error.what(), "Data format error in file USER");
+        EXPECT_EQ(error.code(), 1236);
+        EXPECT_EQ(error.status(), 0x000E);
+    }
+    try {
+        static_cast<void>(sepflash::readCase(""));
+        FAIL() << "no error";
+    } catch (const sepflash::FatalError& error) {
+        EXPECT_EQ(error.code(), 1298);
+    }
+}
+
+TEST(Api, ACaseFileReadsAsItsText) {
+    const fs::path worked = fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.case";
+    const sepflash::FluidCase fromFile = sepflash::readCaseFile(worked);
+    const sepflash::FluidCase fromText = sepflash::readCase(*readFile(worked));
+    EXPECT_EQ(sepflash::formatResultsReport(fromFile, sepflash::runSeparatorTrain(fromFile)),
+              *readFile(fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.results"));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(fromFile.reservoirPressure),
+              std::bit_cast<std::uint32_t>(fromText.reservoirPressure));
+
+    // A file that is not there, or is a directory, is no case at all, not a short one.
+    for (const fs::path& bad : {fs::path(SEPFLASH_EXAMPLES_DIR) / "no such case",
+                                fs::path(SEPFLASH_EXAMPLES_DIR)}) {
+        SCOPED_TRACE(bad.string());
+        EXPECT_THROW(static_cast<void>(sepflash::readCaseFile(bad)), fs::filesystem_error);
+    }
+}
+
+TEST(Api, VersionIsSemantic) {
+    const std::string_view version = sepflash::version();
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+}
+
+// The answers of the worked case with the first stage at another pressure; pressure 0 ends in
+// a division by zero, so the threads meet faults as well as results.
+std::string variantAnswers(const std::string& worked, int index) {
+    std::string answers = worked;
+    const std::string stage = "\n500\n";
+    const std::size_t at = answers.find(stage);
+    const int pressure = index % 97 == 0 ? 0 : 20 + (index % 1000);
+    answers.replace(at, stage.size(), "\n" + std::to_string(pressure) + "\n");
+    return answers;
+}
+
+// Everything a run gives, as bytes: the report, or the error's code.
+std::string outcomeOf(const std::string& answers) {
+    try {
+        const sepflash::FluidCase fluid = sepflash::readCase(answers);
+        const sepflash::TrainResult result = sepflash::runSeparatorTrain(fluid);
+        std::string outcome = sepflash::formatResultsReport(fluid, result);
+        for (const sepflash::StageResult& stage : result.stages) {
+            for (const float v : {stage.vaporFraction, stage.gasMoles, stage.gasGravity,
+                                  stage.gasHeatingValue, stage.gasOilRatio}) {
+                outcome += std::to_string(std::bit_cast<std::uint32_t>(v)) + ' ';
+            }
+        }
+        return outcome;
+    } catch (const sepflash::FatalError& error) {
+        return "error " + std::to_string(error.code());
+    }
+}
+
+TEST(Api, ThreadsGiveTheSameResultsAsOneThread) {
+    constexpr int kCases = 1000;
+    constexpr int kThreads = 8;
+    const std::string worked = *readFile(fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.case");
+    std::vector<std::string> answers;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kCases; ++i) {
+        answers.push_back(variantAnswers(worked, i));
+        expected.push_back(outcomeOf(answers.back()));
+    }
+    ASSERT_EQ(expected[0], "error 2100");
+
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread starts at its own place, so different cases run at the same time.
+            for (int k = 0; k < kCases; ++k) {
+                const int i = (k + (t * kCases / kThreads)) % kCases;
+                if (outcomeOf(answers[static_cast<std::size_t>(i)])
+                    != expected[static_cast<std::size_t>(i)]) {
+                    ++mismatches[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+}  // namespace
