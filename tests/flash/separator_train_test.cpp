@@ -112,6 +112,23 @@ TEST(SeparatorTrain, OneStageGasFiguresAreTheSeparatorGasFigures) {
     EXPECT_THAT(stage.gasOilRatio, SameFloat(r.gasOilRatio));
 }
 
+TEST(SeparatorTrain, AStageStoppedAtTheStepLimitSaysSo) {
+    // A trace of nitrogen in heptanes plus at 0.01 psia and -100 deg F: nitrogen's ratio is so
+    // large that the steps from V = 0 only double V, and the 21st still moves it by more than
+    // the tolerance. The train goes on with that V, as it always has.
+    FluidCase c = workedCase();
+    c.feedComposition = {};
+    c.feedComposition[indexOf(ComponentIndex::nitrogen)] = 0.01f;
+    c.feedComposition[indexOf(ComponentIndex::heptanesPlus)] = 0.99f;
+    c.stageCount = 2;
+    c.stagePressure[0] = 0.01f;
+    c.stageTemperature[0] = -100.0f;
+    const TrainResult r = runSeparatorTrain(c);
+    EXPECT_EQ(r.stages.at(0).iterationCount, kFlashIterationLimit + 1);
+    EXPECT_FALSE(r.stages.at(0).converged);
+    EXPECT_TRUE(r.stages.at(1).converged);
+}
+
 TEST(SeparatorTrain, StandardMolarVolume) {
     EXPECT_THAT(standardMolarVolume(14.7f, 60.0f).value(), SameFloat(379.32379f));
 }
