@@ -51,7 +51,7 @@ std::string_view mathErrorMessage(MathError error);
 std::uint16_t mathErrorCode(MathError error);
 
 // The codes of the error reports, each defined here and nowhere else. The math errors' codes
-// are in the table of MathError above.
+// are in the one table of fatal_error.cpp, beside their messages.
 inline constexpr std::uint16_t kRealFormatCode = 1236;     // a real answer that is no number
 inline constexpr std::uint16_t kIntegerFormatCode = 1274;  // an integer answer, too many stages
 inline constexpr std::uint16_t kAsteriskInParenthesesCode = 1281;
