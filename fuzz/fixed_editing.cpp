@@ -23,7 +23,7 @@ constexpr Field kFields[] = {
 };
 
 void check(float v, int w, int d) {
-    const std::string field = sepflash::editFixed(v, w, d);
+    const std::string field = sepflash::formatFixedField(v, w, d);
     if (field.size() != static_cast<std::size_t>(w)) {
         std::abort();
     }

@@ -89,7 +89,7 @@ Decimal roundToDigits(const Decimal& x, int n) {
 
 }  // namespace
 
-std::string editInteger(std::int32_t v, int w) {
+std::string formatIntegerField(std::int32_t v, int w) {
     if (w < 1) {
         return {};
     }
@@ -108,13 +108,13 @@ std::string editInteger(std::int32_t v, int w) {
     return std::string(width - field.size(), ' ') + field;
 }
 
-std::string editFixed(float v, int w, int d) {
+std::string formatFixedField(float v, int w, int d) {
     std::string field;
-    appendFixed(field, v, w, d);
+    appendFixedField(field, v, w, d);
     return field;
 }
 
-std::string editFixedByExpansion(float v, int w, int d) {
+std::string formatFixedFieldByExpansion(float v, int w, int d) {
     if (w < 1 || d < 0) {
         return {};
     }

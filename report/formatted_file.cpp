@@ -41,7 +41,7 @@ void FormattedFile::putInteger(std::int32_t value) {
     if (item.kind != FormatItemKind::integer) {
         throw std::logic_error("an integer value for a format without an I descriptor there");
     }
-    record_ += editInteger(value, item.count);
+    record_ += formatIntegerField(value, item.count);
 }
 
 void FormattedFile::putReal(float value) {
@@ -49,7 +49,7 @@ void FormattedFile::putReal(float value) {
     if (item.kind != FormatItemKind::real) {
         throw std::logic_error("a real value for a format without an F descriptor there");
     }
-    appendFixed(record_, value, item.count, item.decimals);
+    appendFixedField(record_, value, item.count, item.decimals);
 }
 
 void FormattedFile::endRecord() {

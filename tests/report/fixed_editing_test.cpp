@@ -111,21 +111,21 @@ TEST(ReportEditing, RealsEditAsTheExactRulesGive) {
     for (const auto& c : kRealCases) {
         SCOPED_TRACE(::testing::Message()
                      << std::hexfloat << c.value << " in F" << c.w << "." << c.d);
-        EXPECT_EQ(editFixed(c.value, c.w, c.d), c.field);
+        EXPECT_EQ(formatFixedField(c.value, c.w, c.d), c.field);
     }
 }
 
 TEST(ReportEditing, IntegersEditAsTheExactRulesGive) {
     for (const auto& c : kIntegerCases) {
         SCOPED_TRACE(::testing::Message() << c.value << " in I" << c.w);
-        EXPECT_EQ(editInteger(c.value, c.w), c.field);
+        EXPECT_EQ(formatIntegerField(c.value, c.w), c.field);
     }
 }
 
 TEST(ReportEditing, ValuesThatAreNotFiniteFillTheFieldWithAsterisks) {
-    EXPECT_EQ(editFixed(INFINITY, 8, 2), "********");
-    EXPECT_EQ(editFixed(-INFINITY, 5, 2), "*****");
-    EXPECT_EQ(editFixed(NAN, 6, 2), "******");
+    EXPECT_EQ(formatFixedField(INFINITY, 8, 2), "********");
+    EXPECT_EQ(formatFixedField(-INFINITY, 5, 2), "*****");
+    EXPECT_EQ(formatFixedField(NAN, 6, 2), "******");
 }
 
 // Within 7 significant digits the field, read back, is the value to within half a unit of its
@@ -144,7 +144,7 @@ TEST(ReportEditing, FieldReadBackLiesWithinHalfAUnitOfTheLastPlace) {
         if (integerDigits + d > kRealSignificantDigits) {
             continue;
         }
-        const std::string field = editFixed(v, 16, d);
+        const std::string field = formatFixedField(v, 16, d);
         SCOPED_TRACE(::testing::Message()
                      << std::hexfloat << v << " in F16." << d << ": " << field);
         ASSERT_EQ(field.size(), 16u);

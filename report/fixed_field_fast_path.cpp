@@ -71,7 +71,7 @@ std::uint64_t divideByPowerOfTen(std::uint64_t x, int p) {
 
 }  // namespace
 
-void appendFixed(std::string& out, float v, int w, int d) {
+void appendFixedField(std::string& out, float v, int w, int d) {
     const float magnitude = std::fabs(v);
     const auto bits = std::bit_cast<std::uint32_t>(magnitude);
     const auto biased = static_cast<int>(bits >> 23);
@@ -83,7 +83,7 @@ void appendFixed(std::string& out, float v, int w, int d) {
         && (magnitude == 0.0f
             || (exponent >= kMostNegativeExponent && exponent <= kMostPositiveExponent));
     if (!fast) {
-        out += editFixedByExpansion(v, w, d);
+        out += formatFixedFieldByExpansion(v, w, d);
         return;
     }
 

@@ -15,7 +15,6 @@
 #include <random>
 #include <vector>
 
-#include "report/fixed_editing.hpp"
 #include "support/same_float.hpp"
 
 namespace sepflash {
@@ -24,8 +23,8 @@ namespace {
 using testing::describeFloat;
 
 std::string appended(float v, int w, int d) {
-    std::string out = "x";  // appendFixed must keep what is there
-    appendFixed(out, v, w, d);
+    std::string out = "x";  // appendFixedField must keep what is there
+    appendFixedField(out, v, w, d);
     return out.substr(1);
 }
 
@@ -35,7 +34,7 @@ int compareAll(const std::vector<float>& values, const std::vector<int>& widths)
     for (float v : values) {
         for (int d = 0; d <= 7; ++d) {
             for (int w : widths) {
-                const std::string expected = editFixedByExpansion(v, w, d);
+                const std::string expected = formatFixedFieldByExpansion(v, w, d);
                 const std::string actual = appended(v, w, d);
                 if (actual != expected && ++mismatches <= 10) {
                     ADD_FAILURE() << describeFloat(v) << " in F" << w << "." << d << ": \""
@@ -59,7 +58,7 @@ void addNeighbours(std::vector<float>& values, float v, int steps) {
     }
 }
 
-TEST(FixedField, EditFixedExamplesAndEdges) {
+TEST(FixedFieldFastPath, ExamplesAndEdgesGiveTheExpansionsField) {
     struct Case {
         float v;
         int w;
@@ -83,12 +82,12 @@ TEST(FixedField, EditFixedExamplesAndEdges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describeFloat(c.v));
-        EXPECT_EQ(appended(c.v, c.w, c.d), editFixedByExpansion(c.v, c.w, c.d));
+        EXPECT_EQ(appended(c.v, c.w, c.d), formatFixedFieldByExpansion(c.v, c.w, c.d));
         EXPECT_EQ(appended(c.v, c.w, c.d), c.field);
     }
 }
 
-TEST(FixedField, SameAsEditFixedAtTiesCarriesAndRangeEdges) {
+TEST(FixedFieldFastPath, SameAsTheExpansionAtTiesCarriesAndRangeEdges) {
     std::vector<float> values;
     // The floats nearest to each half-way point k + 1/2 in the d-th place, where the rounding
     // rule decides the digit.
@@ -116,7 +115,7 @@ TEST(FixedField, SameAsEditFixedAtTiesCarriesAndRangeEdges) {
     EXPECT_EQ(compareAll(values, {1, 2, 5, 8, 11, 20}), 0);
 }
 
-TEST(FixedField, SameAsEditFixedOnRandomFloats) {
+TEST(FixedFieldFastPath, SameAsTheExpansionOnRandomFloats) {
     std::mt19937 random(20260101);
     std::vector<float> values;
     // Any bit pattern, and values spread over the magnitudes the table meets.
@@ -130,12 +129,12 @@ TEST(FixedField, SameAsEditFixedOnRandomFloats) {
 }
 
 // Every 61st float from 1 to 2, where the formation volume factor lies, in its own column.
-TEST(FixedField, SameAsEditFixedAcrossTheFormationVolumeFactors) {
+TEST(FixedFieldFastPath, SameAsTheExpansionAcrossTheFormationVolumeFactors) {
     int mismatches = 0;
     for (auto b = std::bit_cast<std::uint32_t>(1.0f); b < std::bit_cast<std::uint32_t>(2.0f);
          b += 61) {
         const float v = std::bit_cast<float>(b);
-        if (appended(v, 11, 4) != editFixedByExpansion(v, 11, 4) && ++mismatches <= 10) {
+        if (appended(v, 11, 4) != formatFixedFieldByExpansion(v, 11, 4) && ++mismatches <= 10) {
             ADD_FAILURE() << describeFloat(v);
         }
     }
