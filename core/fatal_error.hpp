@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "export.hpp"
 
@@ -63,6 +64,8 @@ inline constexpr std::uint16_t kEndOfInputCode = 1298;
 inline constexpr std::uint16_t kCannotCreateCode = 1003;
 inline constexpr std::uint16_t kWriteFailedCode = 1008;
 inline constexpr std::uint16_t kCloseFailedCode = 1000;
+// A liquid density below 0, which the correlation gives for a fluid too light for it.
+inline constexpr std::uint16_t kNegativeDensityCode = 2140;
 
 // The console's name in error reports.
 inline constexpr std::string_view kConsoleFileName = "USER";
@@ -88,10 +91,17 @@ public:
     std::uint16_t code() const noexcept { return code_; }
     std::uint16_t status() const noexcept { return status_; }
 
+    // Where in the calculation the error arose, and why that may be, for a person reading the
+    // report: "in the liquid density at reservoir conditions: the fluid is too light for the
+    // correlation". Empty where nothing is known; never part of the report itself.
+    const std::string& context() const noexcept { return context_; }
+    void setContext(std::string context) { context_ = std::move(context); }
+
 private:
     std::string message_;
     std::uint16_t code_;
     std::uint16_t status_;
+    std::string context_;
 };
 
 }  // namespace sepflash

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "flash/equilibrium_ratios.hpp"
 #include "flash/flash.hpp"
@@ -18,6 +20,84 @@ constexpr ComponentValues kHeatingValues = toReals(kGrossHeatingValue);
 // 28.9625 is the molecular weight of air; each term is divided before it is added.
 Real gasGravityTerm(Real molecularWeight, Real moleFraction, Real gravitySoFar) {
     return ((molecularWeight * moleFraction) / 28.9625f) + gravitySoFar;
+}
+
+// The steps of the train, for the note that says where a fault arose.
+enum class TrainStep {
+    molarVolume,
+    equilibriumRatios,
+    flash,
+    separatorGas,
+    reservoirDensity,
+    stockTankDensity,
+    answers,
+};
+
+// "in <step>: <a likely reason>", the reason from the step and the fault together.
+std::string stepContext(TrainStep step, std::int32_t stage, std::uint16_t code) {
+    const std::string stageText = std::to_string(stage);
+    const bool divide = code == mathErrorCode(MathError::divideByZero);
+    const bool overflow = code == mathErrorCode(MathError::overflow);
+    switch (step) {
+        case TrainStep::molarVolume:
+            return divide ? "in the standard molar volume: the standard pressure is 0"
+                          : "in the standard molar volume";
+        case TrainStep::equilibriumRatios:
+            if (divide) {
+                return "in the equilibrium ratios of stage " + stageText
+                       + ": a pressure of 0 psia or a temperature of -459.67 deg F";
+            }
+            return "in the equilibrium ratios of stage " + stageText
+                   + (overflow ? ": the pressure or temperature lies far outside the correlation"
+                               : "");
+        case TrainStep::flash:
+            return "in the flash of stage " + stageText
+                   + (divide ? ": the Rachford-Rice sum has no slope (an empty feed, or every "
+                               "ratio 1)"
+                             : "");
+        case TrainStep::separatorGas:
+            return divide ? "in the separator gas: no stage released any gas"
+                          : "in the separator gas";
+        case TrainStep::reservoirDensity:
+        case TrainStep::stockTankDensity: {
+            std::string text = step == TrainStep::reservoirDensity
+                                   ? "in the liquid density at reservoir conditions"
+                                   : "in the liquid density at standard conditions";
+            if (divide) {
+                text += ": the liquid holds nothing heavier than ethane, or the heptanes-plus "
+                        "gravity is 0";
+            } else if (!overflow) {
+                text += ": the fluid is too light for the correlation";
+            }
+            return text;
+        }
+        case TrainStep::answers:
+            return divide ? "in the results: the last stage leaves no stock tank oil"
+                          : "in the results";
+    }
+    return {};
+}
+
+// Runs one step; a fault leaves it with the step named.
+template <class Compute>
+auto inStep(TrainStep step, std::int32_t stage, Compute compute) {
+    try {
+        return compute();
+    } catch (FatalError& fault) {
+        fault.setContext(stepContext(step, stage, fault.code()));
+        throw;
+    }
+}
+
+// The correlation can give a density below 0 for a liquid rich in methane; the volume it
+// implies would be no volume at all, so the run ends rather than divide by it. A density of
+// exactly 0 goes on to the division by zero it causes.
+Real checkedDensity(Real density, std::string_view conditions) {
+    if (density < 0.0f) {
+        throw FatalError("Negative liquid density at " + std::string(conditions),
+                         kNegativeDensityCode, 0);
+    }
+    return density;
 }
 
 // A figure of one stage's gas never ends the train: the five answers are known by the time it
@@ -48,7 +128,9 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
     Real totalGas = 0.0f;     // Gt, moles of gas collected per mole of reservoir fluid
     Real liquidMoles = 1.0f;  // L, moles of liquid leaving the latest stage
     Real gasVolume = 0.0f;    // Q, SCF of the gas collected per lb-mole of reservoir fluid
-    const Real molarVolume = standardMolarVolume(standardPressure, standardTemperature);
+    const Real molarVolume = inStep(TrainStep::molarVolume, 0, [&] {
+        return standardMolarVolume(standardPressure, standardTemperature);
+    });
 
     ComponentValues z = feed;
     ComponentValues collectedGas{};  // G_i
@@ -63,24 +145,29 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
         const auto slot = static_cast<std::size_t>(s);
         const Real pressure = fluidCase.stagePressure[slot];
         const Real temperature = fluidCase.stageTemperature[slot];
-        const ComponentValues ratios = computeEquilibriumRatios(pressure, temperature);
-        const FlashResult flash = solveFlash(kComponentCount, z, ratios, kFlashTolerance);
-        oil = flash.liquid;
-        const Real n = liquidMoles * flash.vaporFraction;
-        totalGas = totalGas + n;
-        gasVolume = (molarVolume * n) + gasVolume;
-        liquidMoles = (1.0f - flash.vaporFraction) * liquidMoles;
-        for (std::size_t i = 0; i < z.size(); ++i) {
-            z[i] = oil[i];
-            collectedGas[i] = (flash.vapor[i] * n) + collectedGas[i];
-        }
-        stageGas[slot] = n;
+        const ComponentValues ratios = inStep(TrainStep::equilibriumRatios, s + 1, [&] {
+            return computeEquilibriumRatios(pressure, temperature);
+        });
+        const FlashResult flash = inStep(TrainStep::flash, s + 1, [&] {
+            FlashResult stage = solveFlash(kComponentCount, z, ratios, kFlashTolerance);
+            oil = stage.liquid;
+            const Real n = liquidMoles * stage.vaporFraction;
+            totalGas = totalGas + n;
+            gasVolume = (molarVolume * n) + gasVolume;
+            liquidMoles = (1.0f - stage.vaporFraction) * liquidMoles;
+            for (std::size_t i = 0; i < z.size(); ++i) {
+                z[i] = oil[i];
+                collectedGas[i] = (stage.vapor[i] * n) + collectedGas[i];
+            }
+            stageGas[slot] = n;
+            return stage;
+        });
         result.stages.push_back({.pressure = pressure.value(),
                                  .temperature = temperature.value(),
                                  .vaporFraction = flash.vaporFraction.value(),
                                  .iterationCount = flash.iterationCount,
                                  .converged = flash.converged,
-                                 .gasMoles = n.value(),
+                                 .gasMoles = stageGas[slot].value(),
                                  .liquidComposition = toFloats(flash.liquid),
                                  .vaporComposition = toFloats(flash.vapor)});
     }
@@ -90,37 +177,48 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
     // The five sums advance together, component by component.
     Real reservoirWeight = 0.0f;  // Mr
     Real oilWeight = 0.0f;        // Mo
-    Real gasGravity = 0.0f;
-    Real heatingValue = 0.0f;
-    for (std::size_t i = 0; i < kComponentCount; ++i) {
-        reservoirWeight = (molecularWeight[i] * feed[i]) + reservoirWeight;
-        oilWeight = (molecularWeight[i] * oil[i]) + oilWeight;
-        // Over the total gas moles, not over the sum of the G_i.
-        const Real gas = collectedGas[i] / totalGas;
-        result.gasComposition[i] = gas.value();
-        gasGravity = gasGravityTerm(molecularWeight[i], gas, gasGravity);
-        heatingValue = (kHeatingValues[i] * gas) + heatingValue;
-    }
-    result.separatorGasGravity = gasGravity.value();
-    result.separatorGasHeatingValue = heatingValue.value();
+    inStep(TrainStep::separatorGas, 0, [&] {
+        Real gasGravity = 0.0f;
+        Real heatingValue = 0.0f;
+        for (std::size_t i = 0; i < kComponentCount; ++i) {
+            reservoirWeight = (molecularWeight[i] * feed[i]) + reservoirWeight;
+            oilWeight = (molecularWeight[i] * oil[i]) + oilWeight;
+            // Over the total gas moles, not over the sum of the G_i.
+            const Real gas = collectedGas[i] / totalGas;
+            result.gasComposition[i] = gas.value();
+            gasGravity = gasGravityTerm(molecularWeight[i], gas, gasGravity);
+            heatingValue = (kHeatingValues[i] * gas) + heatingValue;
+        }
+        result.separatorGasGravity = gasGravity.value();
+        result.separatorGasHeatingValue = heatingValue.value();
+    });
 
     const Real plusMolecularWeight = fluidCase.plusMolecularWeight;
     const Real plusSpecificGravity = fluidCase.plusSpecificGravity;
     // The whole reservoir fluid is taken as one liquid at reservoir conditions.
-    const Real reservoirDensity =
-        liquidDensity(feed, Real(fluidCase.reservoirPressure), Real(fluidCase.reservoirTemperature),
-                      plusMolecularWeight, plusSpecificGravity);
-    const Real oilDensity = liquidDensity(oil, standardPressure, standardTemperature,
-                                          plusMolecularWeight, plusSpecificGravity);
+    const Real reservoirDensity = inStep(TrainStep::reservoirDensity, 0, [&] {
+        return checkedDensity(liquidDensity(feed, Real(fluidCase.reservoirPressure),
+                                            Real(fluidCase.reservoirTemperature),
+                                            plusMolecularWeight, plusSpecificGravity),
+                              "reservoir conditions");
+    });
+    const Real oilDensity = inStep(TrainStep::stockTankDensity, 0, [&] {
+        return checkedDensity(liquidDensity(oil, standardPressure, standardTemperature,
+                                            plusMolecularWeight, plusSpecificGravity),
+                              "standard conditions");
+    });
 
     // ft3 of reservoir fluid, and of stock tank oil, per lb-mole of reservoir fluid.
-    const Real reservoirVolume = reservoirWeight / reservoirDensity;
-    const Real oilVolume = (liquidMoles * oilWeight) / oilDensity;
-    result.oilFormationVolumeFactor = (reservoirVolume / oilVolume).value();
-    // 62.365 lb/ft3 is the density of water.
-    result.stockTankOilGravity = ((141.5f / (oilDensity / 62.365f)) - 131.5f).value();
-    // 5.615 ft3 to the barrel.
-    result.gasOilRatio = ((gasVolume * 5.615f) / oilVolume).value();
+    const Real oilVolume = inStep(TrainStep::answers, 0, [&] {
+        const Real reservoirVolume = reservoirWeight / reservoirDensity;
+        const Real volume = (liquidMoles * oilWeight) / oilDensity;
+        result.oilFormationVolumeFactor = (reservoirVolume / volume).value();
+        // 62.365 lb/ft3 is the density of water.
+        result.stockTankOilGravity = ((141.5f / (oilDensity / 62.365f)) - 131.5f).value();
+        // 5.615 ft3 to the barrel.
+        result.gasOilRatio = ((gasVolume * 5.615f) / volume).value();
+        return volume;
+    });
     result.stockTankOilMoles = liquidMoles.value();
 
     // Each stage's gas by the separator gas formulas, its vapour taken as the flash returned

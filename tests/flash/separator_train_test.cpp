@@ -90,15 +90,17 @@ TEST(SeparatorTrain, StageFiguresAddUpToTheTrains) {
         }
         const TrainResult r = runSeparatorTrain(c);
         ASSERT_EQ(r.stages.size(), static_cast<std::size_t>(stageCount));
-        double moles = r.stockTankOilMoles;
+        // The sums in double, so that only the train's own roundings show: one per stage at
+        // most, a few units in the last place of each sum.
+        auto moles = static_cast<double>(r.stockTankOilMoles);
         double ratio = 0;
         for (const StageResult& stage : r.stages) {
-            moles += stage.gasMoles;
-            ratio += stage.gasOilRatio;
+            moles += static_cast<double>(stage.gasMoles);
+            ratio += static_cast<double>(stage.gasOilRatio);
         }
-        // One rounding per stage at most: a few units in the last place of each sum.
+        const auto total = static_cast<double>(r.gasOilRatio);
         EXPECT_NEAR(moles, 1.0, 1e-6 * stageCount);
-        EXPECT_NEAR(ratio, r.gasOilRatio, 1e-6 * stageCount * r.gasOilRatio);
+        EXPECT_NEAR(ratio, total, 1e-6 * stageCount * total);
     }
 }
 
@@ -146,35 +148,70 @@ TEST(SeparatorTrain, OneStageGasIsThatStagesVapor) {
     }
 }
 
+// A gas condensate: methane 0.88 and 0.015 of each other hydrocarbon, with a light heptanes
+// plus, at 3272 psia and 219 deg F; its liquid density there comes out below 0.
+FluidCase condensateCase() {
+    FluidCase c = workedCase();
+    c.feedComposition = {0.0f,   0.0f,   0.0f,   0.8798f, 0.015f, 0.015f,
+                         0.015f, 0.015f, 0.015f, 0.015f,  0.015f, 0.015f};
+    c.plusSpecificGravity = 0.876f;
+    c.plusMolecularWeight = 107.1f;
+    c.stagePressure[0] = 938.0f;
+    c.stageTemperature[0] = 58.0f;
+    c.stagePressure[1] = 80.28f;
+    c.stageTemperature[1] = 194.0f;
+    c.reservoirPressure = 3272.0f;
+    c.reservoirTemperature = 219.0f;
+    c.standardPressure = 14.73f;
+    return c;
+}
+
 TEST(SeparatorTrain, FaultsOfTheCase) {
     struct Row {
         const char* what;
         std::function<void(FluidCase&)> change;
         std::uint16_t code;
+        const char* context;  // the note's text, told where the fault arose
     };
     const Row rows[] = {
-        {"stage pressure 0", [](FluidCase& c) { c.stagePressure[1] = 0.0f; }, 2100},
-        {"stage at -459.67 F", [](FluidCase& c) { c.stageTemperature[0] = -459.67f; }, 2100},
-        {"standard pressure 0", [](FluidCase& c) { c.standardPressure = 0.0f; }, 2100},
-        {"no stage", [](FluidCase& c) { c.stageCount = 0; }, 2100},
-        {"negative stage count", [](FluidCase& c) { c.stageCount = -3; }, 2100},
-        {"heptanes-plus gravity 0", [](FluidCase& c) { c.plusSpecificGravity = 0.0f; }, 2100},
+        {"stage pressure 0", [](FluidCase& c) { c.stagePressure[1] = 0.0f; }, 2100,
+         "in the equilibrium ratios of stage 2: a pressure of 0 psia or a temperature of -459.67 "
+         "deg F"},
+        {"stage at -459.67 F", [](FluidCase& c) { c.stageTemperature[0] = -459.67f; }, 2100,
+         "in the equilibrium ratios of stage 1: a pressure of 0 psia or a temperature of -459.67 "
+         "deg F"},
+        {"standard pressure 0", [](FluidCase& c) { c.standardPressure = 0.0f; }, 2100,
+         "in the standard molar volume: the standard pressure is 0"},
+        {"no stage", [](FluidCase& c) { c.stageCount = 0; }, 2100,
+         "in the separator gas: no stage released any gas"},
+        {"negative stage count", [](FluidCase& c) { c.stageCount = -3; }, 2100,
+         "in the separator gas: no stage released any gas"},
+        {"heptanes-plus gravity 0", [](FluidCase& c) { c.plusSpecificGravity = 0.0f; }, 2100,
+         "in the liquid density at reservoir conditions: the liquid holds nothing heavier than "
+         "ethane, or the heptanes-plus gravity is 0"},
         {"methane the only hydrocarbon",
          [](FluidCase& c) {
              c.feedComposition = {};
              c.feedComposition[indexOf(ComponentIndex::methane)] = 1.0f;
          },
-         2100},
-        // Every ratio above 1 at 500 deg F: the stage leaves no liquid, and the formation
-        // volume factor divides by the stock tank volume 0.
+         2100,
+         "in the liquid density at reservoir conditions: the liquid holds nothing heavier than "
+         "ethane, or the heptanes-plus gravity is 0"},
+        // Every ratio above 1 at 500 deg F: the stage leaves no liquid. Its traces still have a
+        // density; the fault is the division by the stock tank volume 0.
         {"a stage that leaves no liquid",
          [](FluidCase& c) {
              c.stageCount = 1;
              c.stagePressure[0] = 14.7f;
              c.stageTemperature[0] = 500.0f;
          },
-         2100},
-        {"a huge stage pressure", [](FluidCase& c) { c.stagePressure[0] = 100000.0f; }, 2101},
+         2100, "in the results: the last stage leaves no stock tank oil"},
+        {"a huge stage pressure", [](FluidCase& c) { c.stagePressure[0] = 100000.0f; }, 2101,
+         "in the equilibrium ratios of stage 1: the pressure or temperature lies far outside the "
+         "correlation"},
+        {"a gas condensate", [](FluidCase& c) { c = condensateCase(); }, 2140,
+         "in the liquid density at reservoir conditions: the fluid is too light for the "
+         "correlation"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -186,7 +223,38 @@ TEST(SeparatorTrain, FaultsOfTheCase) {
         } catch (const FatalError& error) {
             EXPECT_EQ(error.code(), row.code);
             EXPECT_EQ(error.status(), 0);
+            EXPECT_EQ(error.context(), row.context);
         }
+    }
+}
+
+TEST(SeparatorTrain, ANegativeDensityIsReportedWithTheConditionsItWasMetAt) {
+    try {
+        static_cast<void>(runSeparatorTrain(condensateCase()));
+        FAIL() << "no fault";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message(), "Negative liquid density at reservoir conditions");
+    }
+    // Half methane, flashed cold at 1000 psia, keeps a light liquid; its density at a standard
+    // temperature of 300 deg F comes out below 0, while the reservoir fluid's at 60 deg F does
+    // not.
+    FluidCase c = workedCase();
+    c.feedComposition = {0.0f,    0.0f,    0.0f,    0.5f,    0.0625f, 0.0625f,
+                         0.0625f, 0.0625f, 0.0625f, 0.0625f, 0.0625f, 0.0625f};
+    c.plusSpecificGravity = 0.876f;
+    c.plusMolecularWeight = 107.1f;
+    c.stageCount = 1;
+    c.stagePressure[0] = 1000.0f;
+    c.stageTemperature[0] = -150.0f;
+    c.reservoirPressure = 6000.0f;
+    c.reservoirTemperature = 60.0f;
+    c.standardTemperature = 300.0f;
+    try {
+        static_cast<void>(runSeparatorTrain(c));
+        FAIL() << "no fault";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message(), "Negative liquid density at standard conditions");
+        EXPECT_EQ(error.code(), 2140);
     }
 }
 
