@@ -28,7 +28,7 @@ void appendRightAligned(std::string& row, std::string_view text) {
 
 void appendValue(std::string& row, float value, int decimals) {
     const std::size_t start = row.size();
-    appendFixed(row, value, kTableColumnWidth, decimals);
+    appendFixedField(row, value, kTableColumnWidth, decimals);
     if (row[start] == '*') {
         row.resize(start);
         appendRightAligned(row, shortestDecimal(value));
