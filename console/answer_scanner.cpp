@@ -17,8 +17,8 @@ constexpr bool endsValue(char c) {
     return isBlank(c) || c == ',' || c == '/';
 }
 
-Read<ScannedValue> found(ValueForm form, std::string text = {}) {
-    return Read<ScannedValue>{ScannedValue{form, std::move(text)}};
+Read<ScannedValue> found(ValueForm form, std::size_t end, std::string text = {}) {
+    return Read<ScannedValue>{ScannedValue{form, std::move(text), end}};
 }
 
 // From just after the opening apostrophe to the next single apostrophe.
@@ -35,7 +35,7 @@ Read<ScannedValue> scanQuoted(std::string_view line, std::size_t pos) {
             break;
         }
     }
-    return found(ValueForm::quoted, std::move(text));
+    return found(ValueForm::quoted, pos, std::move(text));
 }
 
 // From just after the opening parenthesis to the closing one.
@@ -50,7 +50,7 @@ Read<ScannedValue> scanParenthesised(std::string_view line, std::size_t pos) {
             text += c;
         }
     }
-    return found(ValueForm::parenthesised, std::move(text));
+    return found(ValueForm::parenthesised, pos < line.size() ? pos + 1 : pos, std::move(text));
 }
 
 }  // namespace
@@ -61,13 +61,13 @@ Read<ScannedValue> scanAnswer(std::string_view line) {
         ++pos;
     }
     if (pos == line.size()) {
-        return found(ValueForm::needMoreInput);
+        return found(ValueForm::needMoreInput, pos);
     }
     if (line[pos] == ',') {
-        return found(ValueForm::null);
+        return found(ValueForm::null, pos + 1);
     }
     if (line[pos] == '/') {
-        return found(ValueForm::endOfAnswer);
+        return found(ValueForm::endOfAnswer, line.size());
     }
 
     bool repeatCounted = false;
@@ -86,7 +86,7 @@ Read<ScannedValue> scanAnswer(std::string_view line) {
         }
         const std::string_view text = line.substr(start, pos - start);
         if (pos == line.size() || line[pos] != '*') {
-            return found(ValueForm::plain, std::string(text));
+            return found(ValueForm::plain, pos, std::string(text));
         }
         // The count is checked as soon as its asterisk is met, so in x*3*4 the bad count is
         // seen before the second asterisk.
@@ -99,7 +99,7 @@ Read<ScannedValue> scanAnswer(std::string_view line) {
         repeatCounted = true;
         ++pos;
         if (pos == line.size() || endsValue(line[pos])) {
-            return found(ValueForm::null);
+            return found(ValueForm::null, pos);
         }
     }
 }

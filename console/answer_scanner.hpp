@@ -3,6 +3,7 @@
 // First stage of reading an answer: find the first value on an answer line and say what kind
 // of value it is. Pure: no streams, no exceptions.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ enum class ValueForm {
 struct ScannedValue {
     ValueForm form = ValueForm::needMoreInput;
     std::string text;  // the value text of a plain, quoted or parenthesised value
+    // Where the rest of the line, which the answer does not read, begins: past the value, its
+    // closing quote or parenthesis, the comma of a null value or the asterisk of r* alone; the
+    // line's end after a slash, since whatever follows a slash is meant to be passed over.
+    std::size_t end = 0;
 
     friend bool operator==(const ScannedValue&, const ScannedValue&) = default;
 };

@@ -81,10 +81,11 @@ void readCase(ListIo& console, FluidCase& fluidCase) {
     ask(console, kStandardTemperaturePrompt, fluidCase.standardTemperature);
 }
 
-FluidCase readCase(std::istream& answers) {
+FluidCase readCase(std::istream& answers, std::vector<AnswerRecord>* log) {
     DiscardingBuffer discarding;
     std::ostream prompts(&discarding);
     ListIo console(answers, prompts);
+    console.keepAnswers(log);
     FluidCase fluidCase;
     readCase(console, fluidCase);
     return fluidCase;

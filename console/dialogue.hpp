@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <vector>
 
 #include "console/list_io.hpp"
 #include "core/fluid_case.hpp"
@@ -18,7 +19,8 @@ namespace sepflash {
 void readCase(ListIo& console, FluidCase& fluidCase);
 
 // The same reading from the answers alone, with no console to show the prompts: what a case
-// file gives when it is piped into sepflash. The same errors, thrown the same way.
-FluidCase readCase(std::istream& answers);
+// file gives when it is piped into sepflash. The same errors, thrown the same way. With a log,
+// each answer read is recorded there, also those before an answer that ends the reading.
+FluidCase readCase(std::istream& answers, std::vector<AnswerRecord>* log = nullptr);
 
 }  // namespace sepflash

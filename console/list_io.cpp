@@ -4,6 +4,8 @@
 #include <charconv>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "console/answer_convert.hpp"
 #include "core/fatal_error.hpp"
@@ -14,6 +16,8 @@ namespace sepflash {
 namespace {
 
 constexpr char kEndOfInputMark = '\x1a';  // Ctrl-Z
+// What an editor may put before the first answer of a file saved as UTF-8.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The value right-aligned in kIntegerItemWidth characters, blanks on the left.
 std::string integerItem(std::int32_t value) {
@@ -34,6 +38,23 @@ bool holdsValue(ValueForm form) {
            || form == ValueForm::parenthesised;
 }
 
+// The values after the first one on an answer line, or nothing when the rest holds only
+// blanks, tabs and commas, or a slash comes first: "4,000" leaves "000".
+std::string ignoredValues(std::string_view rest) {
+    const std::size_t first = rest.find_first_not_of(" \t,");
+    if (first == std::string_view::npos || rest[first] == '/') {
+        return {};
+    }
+    const std::size_t last = rest.find_last_not_of(" \t,");
+    return std::string(rest.substr(first, last - first + 1));
+}
+
+std::string shortest(float value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return {text.data(), end};
+}
+
 }  // namespace
 
 ListIo::ListIo(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
@@ -41,6 +62,9 @@ ListIo::ListIo(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
 void ListIo::listWrite(std::initializer_list<ListItem> items) {
     // Column 1 holds the control blank, which is never shown.
     std::string line(1, ' ');
+    if (log_ != nullptr) {
+        question_.clear();
+    }
     const auto startNewLine = [&] {
         showLine(line);
         line.assign(1, ' ');
@@ -64,6 +88,9 @@ void ListIo::listWrite(std::initializer_list<ListItem> items) {
 }
 
 void ListIo::showLine(std::string_view line) {
+    if (log_ != nullptr) {
+        question_ += line.substr(1);
+    }
     endOpenLine();
     out_ << line.substr(1);
     lineOpen_ = true;
@@ -85,6 +112,10 @@ bool ListIo::readLine(std::string& line) {
     if (endedByLineFeed && !line.empty() && line.back() == '\r') {
         line.pop_back();
     }
+    // Only at the very start of the input: anywhere else those bytes are characters.
+    if (std::exchange(atStart_, false) && line.starts_with(kByteOrderMark)) {
+        line.erase(0, kByteOrderMark.size());
+    }
     if (const std::size_t mark = line.find(kEndOfInputMark); mark != std::string::npos) {
         if (mark == 0) {
             return false;
@@ -95,11 +126,10 @@ bool ListIo::readLine(std::string& line) {
     return true;
 }
 
-ScannedValue ListIo::nextValue() {
+ScannedValue ListIo::nextValue(std::string& line) {
     endOpenLine();
     // The prompt must be visible before the wait for its answer, also through a pipe.
     out_.flush();
-    std::string line;
     for (;;) {
         if (!readLine(line)) {
             throw endOfInput();
@@ -114,28 +144,44 @@ ScannedValue ListIo::nextValue() {
     }
 }
 
+void ListIo::record(const std::string& line, const ScannedValue& value, std::string shownValue) {
+    AnswerRecord answer;
+    answer.question = question_;
+    answer.line = line;
+    answer.value = std::move(shownValue);
+    answer.null = !holdsValue(value.form);
+    answer.ignored = ignoredValues(std::string_view(line).substr(value.end));
+    log_->push_back(std::move(answer));
+}
+
 void ListIo::listRead(float& target) {
-    const ScannedValue value = nextValue();
-    if (!holdsValue(value.form)) {
-        return;
+    std::string line;
+    const ScannedValue value = nextValue(line);
+    if (holdsValue(value.form)) {
+        const Read<float> real = toReal(value);
+        if (!real) {
+            throw consoleAnswerError(real.fault);
+        }
+        target = real.value;
     }
-    const Read<float> real = toReal(value);
-    if (!real) {
-        throw consoleAnswerError(real.fault);
+    if (log_ != nullptr) {
+        record(line, value, shortest(target));
     }
-    target = real.value;
 }
 
 void ListIo::listRead(std::int32_t& target) {
-    const ScannedValue value = nextValue();
-    if (!holdsValue(value.form)) {
-        return;
+    std::string line;
+    const ScannedValue value = nextValue(line);
+    if (holdsValue(value.form)) {
+        const Read<std::int32_t> integer = toInteger(value);
+        if (!integer) {
+            throw consoleAnswerError(integer.fault);
+        }
+        target = integer.value;
     }
-    const Read<std::int32_t> integer = toInteger(value);
-    if (!integer) {
-        throw consoleAnswerError(integer.fault);
+    if (log_ != nullptr) {
+        record(line, value, std::to_string(target));
     }
-    target = integer.value;
 }
 
 }  // namespace sepflash

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "console/answer_scanner.hpp"
 
@@ -22,6 +23,19 @@ inline constexpr std::size_t kIntegerItemWidth = 13;
 
 // A text item is written unchanged; an integer item takes kIntegerItemWidth characters.
 using ListItem = std::variant<std::string_view, std::int32_t>;
+
+// One answer as the reader took it: what a person checking a case file wants to see beside
+// its question, and what the warnings look at.
+struct AnswerRecord {
+    std::string question;  // the text of the prompt shown before it
+    std::string line;      // the answer line that held the value, without its line end
+    std::string value;     // the value the target holds after the read, in its shortest form
+    bool null = false;     // a null value: the target kept the value it had
+    // Further values on the line, which the answer does not read ("000" of "4,000"), as they
+    // stand after the first; empty when the rest of the line holds only separators, or follows
+    // a slash.
+    std::string ignored;
+};
 
 class ListIo {
 public:
@@ -41,6 +55,9 @@ public:
     void listRead(float& target);
     void listRead(std::int32_t& target);
 
+    // From now on every read adds its AnswerRecord to log (nullptr: none, the default).
+    void keepAnswers(std::vector<AnswerRecord>* log) { log_ = log; }
+
     // Writes the line end of the line still open, if any, and clears the open-line flag.
     void endOpenLine();
     bool lineOpen() const { return lineOpen_; }
@@ -52,13 +69,17 @@ private:
     void showLine(std::string_view line);
     // The next answer line, without its line end; false at the end of the input.
     bool readLine(std::string& line);
-    // Returns the first value of the next answer line that holds one.
-    ScannedValue nextValue();
+    // Returns the first value of the next answer line that holds one; line is that line.
+    ScannedValue nextValue(std::string& line);
+    void record(const std::string& line, const ScannedValue& value, std::string shownValue);
 
     std::istream& in_;
     std::ostream& out_;
     bool lineOpen_ = false;
     bool inputEnded_ = false;  // a Ctrl-Z was met after other characters
+    bool atStart_ = true;      // no line has been read yet
+    std::string question_;     // the text of the last prompt, for the records
+    std::vector<AnswerRecord>* log_ = nullptr;
 };
 
 }  // namespace sepflash

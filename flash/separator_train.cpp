@@ -64,8 +64,9 @@ std::string stepContext(TrainStep step, std::int32_t stage, std::uint16_t code) 
                                    ? "in the liquid density at reservoir conditions"
                                    : "in the liquid density at standard conditions";
             if (divide) {
-                text += ": the liquid holds nothing heavier than ethane, or the heptanes-plus "
-                        "gravity is 0";
+                text +=
+                    ": the liquid holds nothing heavier than ethane, or the heptanes-plus "
+                    "gravity is 0";
             } else if (!overflow) {
                 text += ": the fluid is too light for the correlation";
             }

@@ -10,8 +10,8 @@
 
 #include "console/answer_convert.hpp"
 #include "console/answer_scanner.hpp"
-#include "core/fatal_error.hpp"
 #include "console/list_io.hpp"
+#include "core/fatal_error.hpp"
 
 namespace sepflash {
 namespace {
@@ -292,21 +292,28 @@ TEST(AnswerScanner, QuotedAndParenthesisedTextsKeepTheirCharacters) {
         std::string_view line;
         ValueForm form;
         std::string_view text;
+        std::string_view rest;  // what the answer leaves unread
     };
     const Row rows[] = {
-        {"'it''s' rest", ValueForm::quoted, "it's"},
-        {"'a, b/c*d", ValueForm::quoted, "a, b/c*d"},  // unclosed: to the end of the line
-        {"( 1 ,\t2 /x)tail", ValueForm::parenthesised, "1,2/x"},
-        {"3*'x'", ValueForm::quoted, "x"},
-        {"a(b'c", ValueForm::plain, "a(b'c"},
-        {" \t ", ValueForm::needMoreInput, ""},
-        {"", ValueForm::needMoreInput, ""},
+        {"'it''s' rest", ValueForm::quoted, "it's", " rest"},
+        {"'a, b/c*d", ValueForm::quoted, "a, b/c*d", ""},  // unclosed: to the end of the line
+        {"( 1 ,\t2 /x)tail", ValueForm::parenthesised, "1,2/x", "tail"},
+        {"3*'x'", ValueForm::quoted, "x", ""},
+        {"a(b'c", ValueForm::plain, "a(b'c", ""},
+        {" \t ", ValueForm::needMoreInput, "", ""},
+        {"", ValueForm::needMoreInput, "", ""},
+        {"4,000", ValueForm::plain, "4", ",000"},
+        {" , 5", ValueForm::null, "", " 5"},
+        {"2* 5", ValueForm::null, "", " 5"},
+        {"/ 5", ValueForm::endOfAnswer, "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         const Read<ScannedValue> scanned = scanAnswer(row.line);
         ASSERT_TRUE(scanned);
-        EXPECT_EQ(scanned.value, (ScannedValue{row.form, std::string(row.text)}));
+        EXPECT_EQ(scanned.value.form, row.form);
+        EXPECT_EQ(scanned.value.text, row.text);
+        EXPECT_EQ(row.line.substr(scanned.value.end), row.rest);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,56 @@ TEST(ListRead, AFailedOutputStreamGoesUnnoticed) {
     console.endOpenLine();
     EXPECT_EQ(target, 0.5f);
     EXPECT_EQ(out.str(), "");
+}
+
+TEST(ListRead, AByteOrderMarkIsSkippedOnlyAtTheStartOfTheInput) {
+    // An editor saving UTF-8 may put EF BB BF before the first answer.
+    Console marked(
+        "\xEF\xBB\xBF"
+        "0.25\n0.5\n");
+    float first = 0.0f;
+    float second = 0.0f;
+    EXPECT_EQ(marked.readCode(first), 0);
+    EXPECT_EQ(first, 0.25f);
+    EXPECT_EQ(marked.readCode(second), 0);
+    // Alone on the first line it leaves a blank line, which is skipped.
+    Console alone("\xEF\xBB\xBF\n7\n");
+    EXPECT_EQ(alone.readCode(first), 0);
+    EXPECT_EQ(first, 7.0f);
+    // Anywhere else the bytes are characters, and no number.
+    Console later(
+        "0.25\n\xEF\xBB\xBF"
+        "0.5\n");
+    EXPECT_EQ(later.readCode(first), 0);
+    EXPECT_EQ(later.readCode(second), 1236);
+}
+
+TEST(ListRead, EachAnswerIsRecordedWithItsQuestionAndWhatWasIgnored) {
+    Console console("4,000\n\n  ,\n2*3 rest / comment\n0.5 / 9\n");
+    std::vector<AnswerRecord> log;
+    console.io.keepAnswers(&log);
+    float pressure = 0.0f;
+    float kept = 1.5f;
+    std::int32_t count = 0;
+    float last = 0.0f;
+    console.io.listWrite({"Input reservoir pressure (psia):"});
+    console.io.listRead(pressure);
+    console.io.listWrite({"Input stage", 2, " pressure:"});
+    console.io.listRead(kept);
+    console.io.listRead(count);
+    console.io.listRead(last);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].question, "Input reservoir pressure (psia):");
+    EXPECT_EQ(log[0].line, "4,000");
+    EXPECT_EQ(log[0].value, "4");
+    EXPECT_EQ(log[0].ignored, "000");
+    EXPECT_EQ(log[1].question, "Input stage            2 pressure:");
+    EXPECT_TRUE(log[1].null);
+    EXPECT_EQ(log[1].value, "1.5");
+    EXPECT_EQ(log[1].ignored, "");
+    EXPECT_EQ(log[2].value, "3");
+    EXPECT_EQ(log[2].ignored, "rest / comment");
+    EXPECT_EQ(log[3].ignored, "");  // after a slash the rest is a comment
 }
 
 }  // namespace
