@@ -21,12 +21,11 @@
 
 namespace sepflash {
 
-// Bytes go to disk in blocks of this size while lines are written; the last, shorter block
-// goes at closing.
+// Bytes go to disk in blocks of this size as they are written; the last, shorter block goes at
+// commit.
 inline constexpr std::size_t kFileBlockSize = 512;
 
-
-// The system calls through which a FormattedFile changes the disk, gathered so that a test can
+// The system calls through which an OutputFile changes the disk, gathered so that a test can
 // make any one of them fail as a full disk or a failing device would. Each has the contract of
 // the POSIX call it is named after, errno included.
 class DiskCalls {

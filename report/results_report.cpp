@@ -2,27 +2,51 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "report/record_format.hpp"
+#include "report/record_writer.hpp"
 
 namespace sepflash {
 
 namespace {
 
-// The record formats, kept exactly as written, blanks included: blanks outside apostrophes
-// place nothing.
-constexpr std::string_view kTitleFormat = "(22X,'GAS-OIL SEPARATOR FLASH CALCULATIONS')";
-constexpr std::string_view kConditionsHeadingFormat =
-    "(30X,'Pressure, Psia',4X,'Temperature, deg F')";
-constexpr std::string_view kReservoirFormat = "('Reservoir Conditions',13X,F8.2,13x,F6.2)";
-constexpr std::string_view kStageFormat = "('Stage',I2,26X,F8.2,13x,F6.2)";
-constexpr std::string_view kStandardFormat = "('Standard Conditions',14X,F8.2,13x,F6.2)";
-constexpr std::string_view kCompositionsBannerFormat =
+// Not constexpr: a format that reaches this call stops the compilation where it is declared.
+void formatTakesAnotherNumberOfValues() {}
+
+// A line's record format, with the number of values the report gives it. The two are checked
+// against each other when the format is compiled, and writeLine takes exactly that many
+// values, so a format edited to take one value more or less no longer builds.
+template <int ValueCount>
+class LineFormat {
+public:
+    template <std::size_t N>
+    consteval LineFormat(const char (&format)[N]) : text_(format, N - 1) {
+        if (countDataDescriptors(text_) != ValueCount) {
+            formatTakesAnotherNumberOfValues();
+        }
+    }
+    constexpr std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
+// The layout of the report, line by line, kept exactly as written, blanks included: blanks
+// outside apostrophes place nothing.
+constexpr LineFormat<0> kTitle = "(22X,'GAS-OIL SEPARATOR FLASH CALCULATIONS')";
+constexpr LineFormat<0> kConditionsHeading = "(30X,'Pressure, Psia',4X,'Temperature, deg F')";
+constexpr LineFormat<2> kReservoir = "('Reservoir Conditions',13X,F8.2,13x,F6.2)";
+constexpr LineFormat<3> kStage = "('Stage',I2,26X,F8.2,13x,F6.2)";
+constexpr LineFormat<2> kStandard = "('Standard Conditions',14X,F8.2,13x,F6.2)";
+constexpr LineFormat<0> kCompositionsBanner =
     "(20X,'*******************Compositions*******************')";
-constexpr std::string_view kCompositionsHeadingFormat =
+constexpr LineFormat<0> kCompositionsHeading =
     "(20X,'Reservoir Fluid',4X,'Separator Gas',4X,'Stock Tank    Oil')";
 // One row per component, in component order; each label with its blanks fills 23 columns.
-constexpr std::array<std::string_view, kComponentCount> kComponentRowFormats = {
+constexpr std::array<LineFormat<3>, kComponentCount> kComponentRows = {{
     "('Carbon Dioxide',9X,F8.5,10X,F8.5,10X,F8.5)",
     "('Hydrogen Sulfide',7X,F8.5,10X,F8.5,10X,F8.5)",
     "('Nitrogen',15X,F8.5,10X,F8.5,10X,F8.5)",
@@ -35,107 +59,91 @@ constexpr std::array<std::string_view, kComponentCount> kComponentRowFormats = {
     "('n-Pentane',14X,F8.5,10X,F8.5,10X,F8.5)",
     "('Hexane',17X,F8.5,10X,F8.5,10X,F8.5)",
     "('Heptanes Plus',10X,F8.5,10X,F8.5,10X,F8.5)",
-};
-constexpr std::string_view kPlusSpecificGravityFormat =
-    "('Specific Gravity Heptanes Plus',5X,F8.4)";
-constexpr std::string_view kPlusMolecularWeightFormat =
+}};
+constexpr LineFormat<1> kPlusSpecificGravity = "('Specific Gravity Heptanes Plus',5X,F8.4)";
+constexpr LineFormat<1> kPlusMolecularWeight =
     "('Molecular Weight Heptanes Plus',6X,F8.2,2X,               'Lbs/(Lb*Mole)')";
-constexpr std::string_view kFormationVolumeFactorFormat =
+constexpr LineFormat<1> kFormationVolumeFactor =
     "('Oil Formation Volume Factor',9X,F8.4,2X,'bbl/STB')";
-constexpr std::string_view kOilGravityFormat = "('Stock Tank Oil Gravity',16X,F5.2,3X,'Deg. API')";
-constexpr std::string_view kGasOilRatioFormat = "('Gas-Oil Ratio',22X,F8.1,3X,'SCF/STB')";
-constexpr std::string_view kGasGravityFormat = "('Separator Gas Gravity',14X,F8.4)";
-constexpr std::string_view kHeatingValueFormat =
+constexpr LineFormat<1> kOilGravity = "('Stock Tank Oil Gravity',16X,F5.2,3X,'Deg. API')";
+constexpr LineFormat<1> kGasOilRatio = "('Gas-Oil Ratio',22X,F8.1,3X,'SCF/STB')";
+constexpr LineFormat<1> kGasGravity = "('Separator Gas Gravity',14X,F8.4)";
+constexpr LineFormat<1> kHeatingValue =
     "('Separator Gas Gross Heating Value',3X,F8.1,2X,            'BTU/SCF')";
 
-// Every format must be well formed and take exactly the values the report gives it.
-static_assert(countDataDescriptors(kTitleFormat) == 0);
-static_assert(countDataDescriptors(kConditionsHeadingFormat) == 0);
-static_assert(countDataDescriptors(kReservoirFormat) == 2);
-static_assert(countDataDescriptors(kStageFormat) == 3);
-static_assert(countDataDescriptors(kStandardFormat) == 2);
-static_assert(countDataDescriptors(kCompositionsBannerFormat) == 0);
-static_assert(countDataDescriptors(kCompositionsHeadingFormat) == 0);
-static_assert(std::all_of(kComponentRowFormats.begin(), kComponentRowFormats.end(),
-                          [](std::string_view f) { return countDataDescriptors(f) == 3; }));
-static_assert(countDataDescriptors(kPlusSpecificGravityFormat) == 1);
-static_assert(countDataDescriptors(kPlusMolecularWeightFormat) == 1);
-static_assert(countDataDescriptors(kFormationVolumeFactorFormat) == 1);
-static_assert(countDataDescriptors(kOilGravityFormat) == 1);
-static_assert(countDataDescriptors(kGasOilRatioFormat) == 1);
-static_assert(countDataDescriptors(kGasGravityFormat) == 1);
-static_assert(countDataDescriptors(kHeatingValueFormat) == 1);
-
-void writeLine(FormattedFile& file, std::string_view format) {
-    file.beginRecord(format);
-    file.endRecord();
+void put(RecordWriter& writer, std::int32_t value) {
+    writer.putInteger(value);
 }
 
-void writeLine(FormattedFile& file, std::string_view format, float value) {
-    file.beginRecord(format);
-    file.putReal(value);
-    file.endRecord();
+void put(RecordWriter& writer, float value) {
+    writer.putReal(value);
 }
 
-void writeLine(FormattedFile& file, std::string_view format, float first, float second) {
-    file.beginRecord(format);
-    file.putReal(first);
-    file.putReal(second);
-    file.endRecord();
+template <class... Values>
+void writeLine(RecordWriter& writer, LineFormat<sizeof...(Values)> format, Values... values) {
+    writer.beginRecord(format.text());
+    (put(writer, values), ...);
+    writer.endRecord();
 }
 
 }  // namespace
 
-void writeResultsReport(const FluidCase& fluidCase, const UnitAssignment& units) {
-    writeResultsReport(fluidCase, units, systemDiskCalls());
-}
-
-void writeResultsReport(const FluidCase& fluidCase, const UnitAssignment& units, DiskCalls& disk) {
+std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result) {
     const FluidCase& c = fluidCase;
-    FormattedFile file(disk);
-    file.createOrReplace(units.reportUnit, kReportFileName);
+    const TrainResult& r = result;
+    RecordWriter report;
 
-    writeLine(file, kTitleFormat);
-    file.writeBlankLine();
-    file.writeBlankLine();
-    writeLine(file, kConditionsHeadingFormat);
-    writeLine(file, kReservoirFormat, c.reservoirPressure, c.reservoirTemperature);
+    writeLine(report, kTitle);
+    report.writeBlankLine();
+    report.writeBlankLine();
+    writeLine(report, kConditionsHeading);
+    writeLine(report, kReservoir, c.reservoirPressure, c.reservoirTemperature);
     // The stage arrays hold kMaxStages slots, and nothing upstream enforces that bound, so
     // the loop never reads past it. A count below 1 writes no stage line.
     const std::int32_t stageCount = std::min(c.stageCount, kMaxStages);
     for (std::int32_t stage = 1; stage <= stageCount; ++stage) {
         const auto slot = static_cast<std::size_t>(stage - 1);
-        file.beginRecord(kStageFormat);
-        file.putInteger(stage);
-        file.putReal(c.stagePressure[slot]);
-        file.putReal(c.stageTemperature[slot]);
-        file.endRecord();
+        writeLine(report, kStage, stage, c.stagePressure[slot], c.stageTemperature[slot]);
     }
-    writeLine(file, kStandardFormat, c.standardPressure, c.standardTemperature);
-    file.writeBlankLine();
+    writeLine(report, kStandard, c.standardPressure, c.standardTemperature);
+    report.writeBlankLine();
 
-    writeLine(file, kCompositionsBannerFormat);
-    writeLine(file, kCompositionsHeadingFormat);
-    for (std::size_t i = 0; i < kComponentRowFormats.size(); ++i) {
-        file.beginRecord(kComponentRowFormats[i]);
-        file.putReal(c.feedComposition[i]);
-        file.putReal(c.gasComposition[i]);
-        file.putReal(c.oilComposition[i]);
-        file.endRecord();
+    writeLine(report, kCompositionsBanner);
+    writeLine(report, kCompositionsHeading);
+    for (std::size_t i = 0; i < kComponentRows.size(); ++i) {
+        writeLine(report, kComponentRows[i], c.feedComposition[i], r.gasComposition[i],
+                  r.oilComposition[i]);
     }
-    file.writeBlankLine();
+    report.writeBlankLine();
 
-    writeLine(file, kPlusSpecificGravityFormat, c.plusSpecificGravity);
-    writeLine(file, kPlusMolecularWeightFormat, c.plusMolecularWeight);
-    file.writeBlankLine();
+    writeLine(report, kPlusSpecificGravity, c.plusSpecificGravity);
+    writeLine(report, kPlusMolecularWeight, c.plusMolecularWeight);
+    report.writeBlankLine();
 
-    writeLine(file, kFormationVolumeFactorFormat, c.oilFormationVolumeFactor);
-    writeLine(file, kOilGravityFormat, c.stockTankOilGravity);
-    writeLine(file, kGasOilRatioFormat, c.gasOilRatio);
-    writeLine(file, kGasGravityFormat, c.separatorGasGravity);
-    writeLine(file, kHeatingValueFormat, c.separatorGasHeatingValue);
+    writeLine(report, kFormationVolumeFactor, r.oilFormationVolumeFactor);
+    writeLine(report, kOilGravity, r.stockTankOilGravity);
+    writeLine(report, kGasOilRatio, r.gasOilRatio);
+    writeLine(report, kGasGravity, r.separatorGasGravity);
+    writeLine(report, kHeatingValue, r.separatorGasHeatingValue);
 
-    file.closeAndKeep();
+    return report.takeBytes();
+}
+
+void writeReportFile(const std::string& path, std::string_view report, DiskCalls& disk) {
+    OutputFile file(path, disk);
+    file.open();
+    // Written line by line, a report had its full blocks written as its lines came, where a
+    // failure is kWriteFailedCode, and its last block, never full since the end-of-file mark
+    // was still to come, written at closing, where a failure is kCloseFailedCode. Holding the
+    // last byte (the mark) back for commit gives the same codes: write sends every full block
+    // before it, and the block commit writes always holds the mark, even when the lines end on
+    // a block boundary.
+    if (report.empty()) {
+        file.commit();
+        return;
+    }
+    file.write(report.substr(0, report.size() - 1));
+    file.commit(report.substr(report.size() - 1));
 }
 
 }  // namespace sepflash

@@ -18,8 +18,7 @@ inline constexpr std::string_view kReportFileName = "Results";
 // Returns the exact bytes of the report: every line ending in CR LF, then the byte 0x1A.
 // Changes nothing and checks no value: a value too wide for its field prints as asterisks.
 // Pure and safe to call from many threads at once.
-SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase,
-                                             const TrainResult& result);
+SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
 
 // Puts the bytes of a report in place of the file at path, replacing an earlier file only once
 // the new one is complete (see OutputFile). Throws the "Device full" error of the report file
