@@ -9,6 +9,7 @@
 #include <sepflash/sepflash.hpp>
 
 #include "console/dialogue.hpp"
+#include "run/warnings.hpp"
 
 namespace sepflash {
 
@@ -35,6 +36,25 @@ FluidCase readCase(std::string_view answers) {
     ViewBuffer buffer(answers);
     std::istream in(&buffer);
     return readCase(in);
+}
+
+FluidCase readCase(std::string_view answers, std::vector<std::string>& warnings) {
+    ViewBuffer buffer(answers);
+    std::istream in(&buffer);
+    std::vector<AnswerRecord> records;
+    FluidCase fluidCase = readCase(in, &records);
+    std::vector<std::string> more = answerWarnings(records);
+    warnings.insert(warnings.end(), more.begin(), more.end());
+    return fluidCase;
+}
+
+std::vector<std::string> caseWarnings(const FluidCase& fluidCase, const TrainResult* result) {
+    std::vector<std::string> warnings = inputWarnings(fluidCase);
+    if (result != nullptr) {
+        std::vector<std::string> more = resultWarnings(*result);
+        warnings.insert(warnings.end(), more.begin(), more.end());
+    }
+    return warnings;
 }
 
 FluidCase readCaseFile(const std::filesystem::path& path) {

@@ -1,7 +1,9 @@
 #include "run/run_case.hpp"
 
 #include <new>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
@@ -9,9 +11,17 @@
 #include "core/fluid_case.hpp"
 #include "core/line_end.hpp"
 #include "flash/separator_train.hpp"
-#include "report/results_report.hpp"
+#include "run/warnings.hpp"
 
 namespace sepflash {
+
+namespace {
+
+void append(std::vector<std::string>& to, std::vector<std::string> more) {
+    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+}  // namespace
 
 void stopRun(ListIo& console) {
     console.endOpenLine();
@@ -19,22 +29,52 @@ void stopRun(ListIo& console) {
     console.output().flush();
 }
 
-int runCase(std::istream& in, std::ostream& out) {
+int runCase(std::istream& in, std::ostream& out, const RunOptions& options) {
     try {
         ListIo console(in, out);
+        const bool warn = options.diagnostics != nullptr && !options.quiet;
+        std::vector<AnswerRecord> answers;
+        if (warn) {
+            console.keepAnswers(&answers);
+        }
+        std::vector<std::string> warnings;
+        std::optional<FatalError> fault;
         FluidCase fluidCase;
         try {
             readCase(console, fluidCase);
+            if (warn) {
+                warnings = inputWarnings(fluidCase);
+            }
             const TrainResult result = runSeparatorTrain(fluidCase);
-            writeReportFile(std::string(kReportFileName), formatResultsReport(fluidCase, result));
+            if (warn) {
+                append(warnings, resultWarnings(result));
+            }
+            writeReportFile(options.resultsPath, formatResultsReport(fluidCase, result));
         } catch (const FatalError& error) {
             // The only place a fault is caught: whatever step raised it, the steps after it do
             // not run. An unfinished report file has been removed on the way here.
             writeErrorReport(out, error);
-            return kExitFailure;
+            fault = error;
         }
-        stopRun(console);
-        return kExitNormal;
+        if (!fault) {
+            stopRun(console);
+        }
+        if (options.diagnostics != nullptr && !options.quiet) {
+            std::ostream& err = *options.diagnostics;
+            if (fault && !fault->context().empty()) {
+                err << kNotePrefix << fault->context() << '\n';
+            }
+            if (warn) {
+                // The answers' own warnings come first: they say what was read.
+                std::vector<std::string> all = answerWarnings(answers);
+                append(all, std::move(warnings));
+                for (const std::string& warning : all) {
+                    err << kWarningPrefix << warning << '\n';
+                }
+            }
+            err.flush();
+        }
+        return fault ? kExitFailure : kExitNormal;
     } catch (const std::bad_alloc&) {
         out << "Not Enough Memory";
         out.flush();

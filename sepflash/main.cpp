@@ -1,17 +1,19 @@
-// sepflash: gas-oil separator flash calculations on the console. No command line, no
-// environment, no configuration: the program is one run of one case.
+// sepflash: gas-oil separator flash calculations on the console.
 
 #include <csignal>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
-#include "run/run_case.hpp"
+#include "run/program.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     // A console that cannot be written to goes unnoticed: a reader that has gone away must not
     // end the run before "Results" is written.
     std::signal(SIGPIPE, SIG_IGN);
     // Under a file-size limit (ulimit -f) a write past it must fail and end in the error report,
     // with the unfinished report file removed, rather than kill the process and leave it behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    return sepflash::runCase(std::cin, std::cout);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    return sepflash::runProgram(arguments, {.in = std::cin, .out = std::cout, .err = std::cerr});
 }

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/export.hpp"
 #include "core/fatal_error.hpp"
@@ -42,6 +43,10 @@ SEPFLASH_API std::string_view version();
 // for input that ends before the last answer (1298).
 SEPFLASH_API FluidCase readCase(std::string_view answers);
 
+// The same, adding to warnings one line for each answer line that held more than one value
+// (the rest of such a line is ignored: "4,000" reads as 4).
+SEPFLASH_API FluidCase readCase(std::string_view answers, std::vector<std::string>& warnings);
+
 // The same, from a case file. A file that cannot be opened, or a directory, throws
 // std::filesystem::filesystem_error with the system's reason; its answers, as readCase.
 SEPFLASH_API FluidCase readCaseFile(const std::filesystem::path& path);
@@ -51,6 +56,14 @@ SEPFLASH_API FluidCase readCaseFile(const std::filesystem::path& path);
 // FatalError for a fault of the arithmetic (code 2100 division by zero, 2101 overflow, 2133 and
 // 2134 for powers), the first met in the order of the method.
 SEPFLASH_API TrainResult runSeparatorTrain(const FluidCase& fluidCase);
+
+// What a person should look at before trusting the figures: suspicious input (mole fractions
+// that do not add up to 1, stage pressures that do not fall, ...) and, given the result, a
+// flash stopped at its step limit or figures outside what the method can describe. One line
+// each, without the "sepflash: warning: " the program puts before them. A warning never
+// changes a result.
+SEPFLASH_API std::vector<std::string> caseWarnings(const FluidCase& fluidCase,
+                                                   const TrainResult* result = nullptr);
 
 // The exact bytes the sepflash program writes to "Results" for this case and result: every line
 // ending in CR LF, then the byte 0x1A.

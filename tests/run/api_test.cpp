@@ -109,6 +109,10 @@ TEST(Api, ACaseFileReadsAsItsText) {
               *readFile(fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.results"));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(fromFile.reservoirPressure),
               std::bit_cast<std::uint32_t>(fromText.reservoirPressure));
+    // As saved by an editor that marks UTF-8.
+    const sepflash::FluidCase marked = sepflash::readCase("\xEF\xBB\xBF" + *readFile(worked));
+    EXPECT_EQ(sepflash::formatResultsReport(marked, sepflash::runSeparatorTrain(marked)),
+              sepflash::formatResultsReport(fromText, sepflash::runSeparatorTrain(fromText)));
 
     // A file that is not there, or is a directory, is no case at all, not a short one.
     for (const fs::path& bad : {fs::path(SEPFLASH_EXAMPLES_DIR) / "no such case",
@@ -116,6 +120,23 @@ TEST(Api, ACaseFileReadsAsItsText) {
         SCOPED_TRACE(bad.string());
         EXPECT_THROW(static_cast<void>(sepflash::readCaseFile(bad)), fs::filesystem_error);
     }
+}
+
+TEST(Api, WarningsComeFromTheReaderTheCaseAndTheResult) {
+    const fs::path worked = fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.case";
+    std::vector<std::string> warnings;
+    const sepflash::FluidCase sound = sepflash::readCase(*readFile(worked), warnings);
+    const sepflash::TrainResult result = sepflash::runSeparatorTrain(sound);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(sepflash::caseWarnings(sound, &result).empty());
+
+    std::string answers = *readFile(worked);
+    answers.replace(answers.find("\n4000\n"), 6, "\n4,000\n");
+    const sepflash::FluidCase four = sepflash::readCase(answers, warnings);
+    EXPECT_EQ(four.reservoirPressure, 4.0f);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("the answer \"4,000\" to")) << warnings[0];
+    EXPECT_EQ(sepflash::caseWarnings(four).size(), 2u);  // both stages above 4 psia
 }
 
 TEST(Api, VersionIsSemantic) {
@@ -130,7 +151,10 @@ std::string variantAnswers(const std::string& worked, int index) {
     const std::string stage = "\n500\n";
     const std::size_t at = answers.find(stage);
     const int pressure = index % 97 == 0 ? 0 : 20 + (index % 1000);
-    answers.replace(at, stage.size(), "\n" + std::to_string(pressure) + "\n");
+    // Appended piece by piece: g++ 12 misjudges a chain of + here with a false -Wrestrict.
+    std::string replacement = "\n";
+    replacement.append(std::to_string(pressure)).append("\n");
+    answers.replace(at, stage.size(), replacement);
     return answers;
 }
 

@@ -1,0 +1,219 @@
+#include "run/program.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sepflash/sepflash.hpp>
+
+#include "console/dialogue.hpp"
+#include "console/error_report.hpp"
+#include "run/run_case.hpp"
+#include "run/warnings.hpp"
+
+namespace sepflash {
+
+namespace {
+
+struct ProgramOptions {
+    std::string casePath;  // empty: standard input
+    std::string explainPath;
+    RunOptions run;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedProgram {
+    ProgramOptions options;
+    std::string error;  // empty when the arguments are good
+};
+
+ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
+    ParsedProgram parsed;
+    ProgramOptions& options = parsed.options;
+    bool optionsEnded = false;
+    bool resultsGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        // The value of an option: after "=", or the next argument.
+        const auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
+            if (argument.size() > name.size() && argument[name.size()] == '=') {
+                return std::string(argument.substr(name.size() + 1));
+            }
+            if (i + 1 < arguments.size()) {
+                return std::string(arguments[++i]);
+            }
+            parsed.error = std::string(name) + " needs a value";
+            return std::nullopt;
+        };
+        const auto is = [&](std::string_view name) {
+            return argument == name
+                   || (argument.starts_with(name) && argument.size() > name.size()
+                       && argument[name.size()] == '=');
+        };
+        if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+            if (!options.casePath.empty()) {
+                parsed.error = "more than one case file";
+                return parsed;
+            }
+            options.casePath = std::string(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "-h" || argument == "--help") {
+            options.help = true;
+            return parsed;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument == "-q" || argument == "--quiet") {
+            options.run.quiet = true;
+        } else if (is("--results")) {
+            const std::optional<std::string> value = valueOf("--results");
+            if (!value) {
+                return parsed;
+            }
+            if (value->empty()) {
+                parsed.error = "--results needs a file name";
+                return parsed;
+            }
+            options.run.resultsPath = *value;
+            resultsGiven = true;
+        } else if (is("--explain")) {
+            const std::optional<std::string> value = valueOf("--explain");
+            if (!value) {
+                return parsed;
+            }
+            options.explainPath = *value;
+        } else {
+            parsed.error = "unknown option '" + std::string(argument) + "'";
+            return parsed;
+        }
+    }
+    if (!options.explainPath.empty() && (!options.casePath.empty() || resultsGiven)) {
+        parsed.error = "--explain runs nothing: give it the case file alone";
+    }
+    return parsed;
+}
+
+int usageProblem(std::ostream& err, std::string_view problem) {
+    err << "sepflash: " << problem << " (see --help)\n";
+    err.flush();
+    return kExitUsage;
+}
+
+// Opens a case file for reading, or says why it cannot be read.
+std::optional<std::string> openCaseFile(const std::string& path, std::ifstream& file) {
+    // A directory opens, and only its first read fails: refuse it as a file that cannot be read,
+    // not as answers that end at once.
+    std::error_code ignored;
+    errno = std::filesystem::is_directory(path, ignored) ? EISDIR : 0;
+    if (errno == 0) {
+        file.open(path, std::ios::binary);
+    }
+    if (file.is_open()) {
+        return std::nullopt;
+    }
+    return "cannot read the case file '" + path + "': " + std::strerror(errno != 0 ? errno : ENOENT);
+}
+
+// Each answer beside its question and the value read, then the warnings; runs nothing.
+int explainCase(std::istream& answers, const ProgramStreams& streams, bool quiet) {
+    std::vector<AnswerRecord> records;
+    std::optional<FatalError> fault;
+    FluidCase fluidCase;
+    try {
+        fluidCase = readCase(answers, &records);
+    } catch (const FatalError& error) {
+        fault = error;
+    }
+    std::ostream& out = streams.out;
+    for (const AnswerRecord& record : records) {
+        out << record.question << '\n' << "    " << std::quoted(record.line) << " -> ";
+        if (record.null) {
+            out << "no value: stays " << record.value;
+        } else {
+            out << record.value;
+        }
+        if (!record.ignored.empty()) {
+            out << "  (ignored: " << std::quoted(record.ignored) << ")";
+        }
+        out << '\n';
+    }
+    if (fault) {
+        writeErrorReport(out, *fault);
+    }
+    out.flush();
+    if (!quiet) {
+        std::vector<std::string> warnings = answerWarnings(records);
+        if (!fault) {
+            std::vector<std::string> more = inputWarnings(fluidCase);
+            warnings.insert(warnings.end(), more.begin(), more.end());
+        }
+        for (const std::string& warning : warnings) {
+            streams.err << kWarningPrefix << warning << '\n';
+        }
+        streams.err.flush();
+    }
+    return fault ? kExitFailure : kExitNormal;
+}
+
+}  // namespace
+
+std::string_view programUsage() {
+    return "usage: sepflash [OPTIONS] [CASE]\n"
+           "Gas-oil separator flash calculation. Asks for the case on the console, or reads the\n"
+           "answers from the file CASE, and writes the report file Results.\n"
+           "\n"
+           "  --results PATH   write the report to PATH instead of Results\n"
+           "  --explain CASE   show each answer of CASE beside its question and the value read,\n"
+           "                   then the warnings; runs nothing\n"
+           "  -q, --quiet      no warnings or notes on standard error\n"
+           "  -h, --help       this text\n"
+           "  --version        the version\n"
+           "\n"
+           "Exit status: 0 when the report was written, 1 after an error report, 2 for a bad\n"
+           "option or a case file that cannot be read.\n";
+}
+
+int runProgram(std::span<const std::string_view> arguments, const ProgramStreams& streams) {
+    const ParsedProgram parsed = parseArguments(arguments);
+    if (!parsed.error.empty()) {
+        return usageProblem(streams.err, parsed.error);
+    }
+    const ProgramOptions& options = parsed.options;
+    if (options.help) {
+        streams.out << programUsage();
+        streams.out.flush();
+        return kExitNormal;
+    }
+    if (options.version) {
+        streams.out << "sepflash " << version() << '\n';
+        streams.out.flush();
+        return kExitNormal;
+    }
+
+    std::ifstream file;
+    const std::string& path = options.explainPath.empty() ? options.casePath : options.explainPath;
+    if (!path.empty() && path != "-") {
+        if (const std::optional<std::string> problem = openCaseFile(path, file)) {
+            streams.err << "sepflash: " << *problem << '\n';
+            streams.err.flush();
+            return kExitUsage;
+        }
+    }
+    std::istream& answers = file.is_open() ? static_cast<std::istream&>(file) : streams.in;
+    if (!options.explainPath.empty()) {
+        return explainCase(answers, streams, options.run.quiet);
+    }
+    RunOptions run = options.run;
+    run.diagnostics = &streams.err;
+    return runCase(answers, streams.out, run);
+}
+
+}  // namespace sepflash

@@ -1,0 +1,32 @@
+#pragma once
+
+// sepflash as a function of its arguments and streams, so that a whole run can be made
+// in-process:
+//
+//   sepflash [OPTIONS] [CASE]
+//
+// Without CASE the answers come from standard input, with it from that file; the console shows
+// the same bytes either way.
+
+#include <iosfwd>
+#include <span>
+#include <string_view>
+
+namespace sepflash {
+
+// A bad option, a case file that cannot be read: one line on the error stream, no file touched.
+inline constexpr int kExitUsage = 2;
+
+struct ProgramStreams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Returns the exit status: that of the run (0 or 1), 0 after --help or --version, kExitUsage.
+int runProgram(std::span<const std::string_view> arguments, const ProgramStreams& streams);
+
+// The text of --help, ending in a line end.
+std::string_view programUsage();
+
+}  // namespace sepflash

@@ -1,0 +1,248 @@
+// sepflash's command line and its warnings, run in-process in a directory of each test's own.
+
+#include "run/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/report/scratch_directory.hpp"
+
+namespace sepflash {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::entriesOf;
+using testing::readBytes;
+using testing::writeBytes;
+
+const fs::path kExamples = SEPFLASH_EXAMPLES_DIR;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string_view> arguments, const std::string& input = {}) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.status = runProgram(arguments, {.in = in, .out = out, .err = err});
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+// The worked case's answers, one per line, with line number `line` (from 0) replaced.
+std::string workedWith(std::size_t line, std::string_view answer) {
+    std::istringstream answers(readBytes(kExamples / "worked.case"));
+    std::string text;
+    std::size_t number = 0;
+    for (std::string each; std::getline(answers, each); ++number) {
+        text += (number == line ? std::string(answer) : each) + "\n";
+    }
+    return text;
+}
+
+// Lines of the answers: the fractions 0..11, gravity 12, weight 13, count 14, stage 1 at 15
+// and 16, stage 2 at 17 and 18, reservoir 19 and 20, standard 21 and 22.
+constexpr std::size_t kMethane = 3;
+constexpr std::size_t kPlusGravity = 12;
+constexpr std::size_t kFirstStagePressure = 15;
+constexpr std::size_t kSecondStagePressure = 17;
+constexpr std::size_t kReservoirPressure = 19;
+constexpr std::size_t kStandardPressure = 21;
+
+class Program : public testing::ScratchDirectory {};
+
+TEST_F(Program, ACaseFileGivesTheBytesOfStandardInput) {
+    const Outcome piped = run({}, readBytes(kExamples / "worked.case"));
+    const std::string pipedResults = readBytes("Results");
+    fs::remove("Results");
+    const std::string path = (kExamples / "worked.case").string();
+    const Outcome fromFile = run({path});
+    EXPECT_EQ(fromFile.status, 0);
+    EXPECT_EQ(fromFile.out, piped.out);
+    EXPECT_EQ(fromFile.out, readBytes(kExamples / "worked.transcript"));
+    EXPECT_EQ(readBytes("Results"), pipedResults);
+    EXPECT_EQ(fromFile.err, "");  // the worked case is sound
+}
+
+TEST_F(Program, TheCommandLine) {
+    const std::string worked = (kExamples / "worked.case").string();
+    struct Row {
+        std::vector<std::string_view> arguments;
+        int status;
+        std::string_view outStart;  // what standard output starts with
+        std::string_view errStart;
+        std::set<std::string> left;  // the directory afterwards
+    };
+    const Row rows[] = {
+        {{"-h"}, 0, "usage: sepflash [OPTIONS] [CASE]", "", {}},
+        {{"--help", "--bogus"}, 0, "usage: sepflash", "", {}},
+        {{"--version"}, 0, "sepflash 1.", "", {}},
+        {{"--bogus"}, 2, "", "sepflash: unknown option '--bogus' (see --help)\n", {}},
+        {{"no-such.case"}, 2, "",
+         "sepflash: cannot read the case file 'no-such.case': No such file or directory\n", {}},
+        {{"."}, 2, "", "sepflash: cannot read the case file '.': Is a directory\n", {}},
+        {{worked, worked}, 2, "", "sepflash: more than one case file", {}},
+        {{"--results"}, 2, "", "sepflash: --results needs a value", {}},
+        {{"--results", "report.txt", worked}, 0, "Input mole fraction", "", {"report.txt"}},
+        {{"--results=sub/report.txt", worked}, 1, "Input mole fraction", "", {}},
+        {{"-q", worked}, 0, "Input mole fraction", "", {"Results"}},
+        {{"--explain", worked}, 0, "Input mole fraction carbon dioxide:\n", "", {}},
+        {{"--explain", worked, worked}, 2, "", "sepflash: --explain runs nothing", {}},
+    };
+    for (const Row& row : rows) {
+        std::string trace;
+        for (std::string_view argument : row.arguments) {
+            trace += std::string(argument) + " ";
+        }
+        SCOPED_TRACE(trace);
+        const Outcome outcome = run(row.arguments);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_TRUE(outcome.out.starts_with(row.outStart)) << outcome.out;
+        EXPECT_TRUE(outcome.err.starts_with(row.errStart)) << outcome.err;
+        EXPECT_EQ(entriesOf("."), row.left);
+        for (const std::string& name : row.left) {
+            EXPECT_EQ(readBytes(name), readBytes(kExamples / "worked.results"));
+            fs::remove(name);
+        }
+    }
+}
+
+TEST_F(Program, AReportPathThatCannotBeWrittenEndsInItsErrorReport) {
+    fs::create_directory("taken");
+    const Outcome outcome =
+        run({"--results", "taken", (kExamples / "worked.case").string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.out.ends_with("? Error: Device full error in file taken\r\n"
+                                      "  Error Code 1003, Status  0008\r\n"))
+        << outcome.out;
+    EXPECT_TRUE(fs::is_empty("taken"));
+}
+
+TEST_F(Program, ExplainShowsEachAnswerAndWhatWasReadRunningNothing) {
+    writeBytes("case", workedWith(kReservoirPressure, "4,000"));
+    const Outcome outcome = run({"--explain", "case"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("Input reservoir pressure (psia):\n    \"4,000\" -> 4  (ignored: "
+                               "\"000\")\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("Input stage            2 separator pressure        (psia):\n"
+                               "    \"14.7\" -> 14.7\n"),
+              std::string::npos);
+    EXPECT_NE(outcome.err.find("\"4,000\" to \"Input reservoir pressure (psia):\""),
+              std::string::npos);
+    EXPECT_EQ(entriesOf("."), std::set<std::string>{"case"});
+
+    // A case that cannot be read shows its answers up to the one that stops it.
+    writeBytes("case", workedWith(kMethane, "abc"));
+    const Outcome bad = run({"--explain", "case"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.ends_with("    \"0.0016\" -> 0.0016\n\r\n? Error: Data format error in "
+                                  "file USER\r\n  Error Code 1236, Status  000E\r\n"))
+        << bad.out;
+}
+
+// Each suspicious case gives its warning (beside those of what follows from it, such as a stage
+// above a reservoir pressure read as 4), and the run is byte for byte the run with -q.
+TEST_F(Program, SuspiciousInputGivesItsWarningAndChangesNothingElse) {
+    struct Row {
+        const char* what;
+        std::string answers;
+        std::string_view warning;  // the start of the warning, without the prefix
+    };
+    std::string percent;
+    for (const char* line : {"0.91", "0", "0.16", "36.47", "9.67", "6.95", "1.44", "3.93",
+                             "1.44", "1.41", "4.33", "33.29"}) {
+        percent += std::string(line) + "\n";
+    }
+    {
+        const std::string worked = readBytes(kExamples / "worked.case");
+        std::size_t at = 0;
+        for (int i = 0; i < 12; ++i) {
+            at = worked.find('\n', at) + 1;
+        }
+        percent += worked.substr(at);
+    }
+    const Row rows[] = {
+        {"thousands separator", workedWith(kReservoirPressure, "4,000"),
+         "the answer \"4,000\" to \"Input reservoir pressure (psia):\" holds more than one "
+         "value"},
+        {"percentages", percent,
+         "the mole fractions add up to 100, not 1; they are used as entered, not normalised "
+         "(they look like percentages: enter fractions)"},
+        {"a negative fraction", workedWith(kMethane, "-0.3647"),
+         "the mole fraction of methane, -0.3647, is below 0"},
+        {"rising stage pressures", workedWith(kSecondStagePressure, "600"),
+         "stage 2 at 600 psia is not below stage 1 at 500 psia"},
+        {"a stage above the reservoir", workedWith(kFirstStagePressure, "4500"),
+         "stage 1 at 4500 psia is above the reservoir pressure, 4000 psia"},
+        {"an API gravity for the heptanes plus", workedWith(kPlusGravity, "34.6"),
+         "the heptanes-plus specific gravity 34.6 is outside 0.6 to 1.2 (water = 1"},
+        {"a last stage far above standard pressure", workedWith(kSecondStagePressure, "100"),
+         "the last stage, at 100 psia, is far above the standard pressure, 14.7 psia"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeBytes("case", row.answers);
+        const Outcome warned = run({"case"});
+        const std::string warnedResults = readBytes("Results");
+        const Outcome quiet = run({"-q", "case"});
+        EXPECT_EQ(warned.status, quiet.status);
+        EXPECT_EQ(warned.out, quiet.out);
+        EXPECT_EQ(readBytes("Results"), warnedResults);
+        EXPECT_EQ(quiet.err, "");
+        EXPECT_NE(("\n" + warned.err).find("\nsepflash: warning: " + std::string(row.warning)),
+                  std::string::npos)
+            << warned.err;
+    }
+}
+
+TEST_F(Program, TheExamplesAreSilent) {
+    for (const char* name : {"worked", "heavy_oil", "volatile_oil", "ten_stage"}) {
+        SCOPED_TRACE(name);
+        const Outcome outcome = run({(kExamples / (std::string(name) + ".case")).string()});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST_F(Program, AFaultOfTheArithmeticIsFollowedByANoteOfWhereItArose) {
+    // A null standard pressure stays 0: the standard molar volume divides by it, as the
+    // method has it. A null heptanes-plus gravity makes the density divide by zero.
+    struct Row {
+        std::size_t line;
+        std::string_view note;
+    };
+    const Row rows[] = {
+        {kStandardPressure, "in the standard molar volume: the standard pressure is 0"},
+        {kPlusGravity,
+         "in the liquid density at reservoir conditions: the liquid holds nothing heavier "
+         "than ethane, or the heptanes-plus gravity is 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.note);
+        writeBytes("case", workedWith(row.line, ","));
+        const Outcome outcome = run({"case"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(outcome.out.ends_with("? Error: REAL divide by zero \r\n"
+                                          "  Error Code 2100\r\n"))
+            << outcome.out;
+        EXPECT_TRUE(outcome.err.starts_with("sepflash: note: " + std::string(row.note) + "\n"))
+            << outcome.err;
+        EXPECT_EQ(entriesOf("."), std::set<std::string>{"case"});
+    }
+}
+
+}  // namespace
+}  // namespace sepflash
