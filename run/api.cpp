@@ -21,7 +21,8 @@ public:
     explicit ViewBuffer(std::string_view text) {
         // The buffer is only ever read: the get area's pointers are not const by the stream's
         // design alone.
-        char* begin = const_cast<char*>(text.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        char* begin =
+            const_cast<char*>(text.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
         setg(begin, begin, begin + text.size());
     }
 };

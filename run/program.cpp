@@ -119,7 +119,8 @@ std::optional<std::string> openCaseFile(const std::string& path, std::ifstream& 
     if (file.is_open()) {
         return std::nullopt;
     }
-    return "cannot read the case file '" + path + "': " + std::strerror(errno != 0 ? errno : ENOENT);
+    return "cannot read the case file '" + path
+           + "': " + std::strerror(errno != 0 ? errno : ENOENT);
 }
 
 // Each answer beside its question and the value read, then the warnings; runs nothing.

@@ -11,16 +11,16 @@ namespace sepflash {
 namespace {
 
 constexpr std::array<std::string_view, kComponentCount> kComponentNames = {
-    "carbon dioxide", "hydrogen sulfide", "nitrogen",  "methane",   "ethane",  "propane",
+    "carbon dioxide", "hydrogen sulfide", "nitrogen",   "methane",   "ethane",  "propane",
     "isobutane",      "n-butane",         "isopentane", "n-pentane", "hexanes", "heptanes plus",
 };
 
 // The shortest text that reads back as the value, for figures quoted in a warning.
 std::string shown(double value) {
     std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value,
-                                   std::chars_format::general, 6)
-                         .ptr;
+    const auto end =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 6)
+            .ptr;
     return {text.data(), end};
 }
 
@@ -129,9 +129,8 @@ std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
     for (std::size_t s = 0; s < stageCount; ++s) {
         const float pressure = fluidCase.stagePressure[s];
         if (s > 0 && pressure >= fluidCase.stagePressure[s - 1]) {
-            warnings.push_back(stageName(s) + " at " + shown(pressure)
-                               + " psia is not below " + stageName(s - 1) + " at "
-                               + shown(fluidCase.stagePressure[s - 1])
+            warnings.push_back(stageName(s) + " at " + shown(pressure) + " psia is not below "
+                               + stageName(s - 1) + " at " + shown(fluidCase.stagePressure[s - 1])
                                + " psia: separator pressures fall from stage to stage");
         }
         if (pressure > fluidCase.reservoirPressure) {

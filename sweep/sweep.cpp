@@ -1,6 +1,7 @@
 #include "sweep/sweep.hpp"
 
 #include "flash/separator_train.hpp"
+#include "run/warnings.hpp"
 
 namespace sepflash {
 
@@ -27,6 +28,7 @@ SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float p
         point.separatorGasGravity = result.separatorGasGravity;
         point.separatorGasHeatingValue = result.separatorGasHeatingValue;
         point.stockTankOilMoles = result.stockTankOilMoles;
+        point.warnings = resultWarnings(result);
     } catch (const FatalError& fault) {
         // A fault at one pressure says nothing of the next: keep it with the point and go on.
         point.fault = fault;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fatal_error.hpp"
 #include "core/fluid_case.hpp"
@@ -28,6 +30,9 @@ struct SweepPoint {
     // The arithmetic fault that ended the train at this pressure, if any.
     std::optional<FatalError> fault;
     bool atCasePressure = false;  // the pressure is the case's own for the stage
+    // What a person should know of this point's result before taking it (a flash stopped at
+    // its step limit, a figure outside what the method describes); usually none.
+    std::vector<std::string> warnings;
 
     bool computed() const { return !fault.has_value(); }
 };

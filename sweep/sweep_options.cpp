@@ -30,11 +30,13 @@ constexpr std::string_view kUsage =
     "  --points K    the number of pressures, evenly spaced, 2 to 100000 (default 41)\n"
     "  --csv FILE    also write the table to FILE as CSV\n"
     "  --svg FILE    also write a plot to FILE as SVG\n"
-    "  --help        show this text\n"
+    "  -q, --quiet   no warnings on standard error\n"
+    "  -h, --help    show this text\n"
+    "  --version     show the version\n"
     "\n"
     "exit status: 0 done, 1 a bad case or no point computed, 2 a bad option\n";
 
-enum class OptionKind { casePath, stage, from, to, points, csvPath, svgPath, help };
+enum class OptionKind { casePath, stage, from, to, points, csvPath, svgPath, quiet, help, version };
 
 struct OptionName {
     std::string_view name;
@@ -45,8 +47,15 @@ constexpr OptionName kOptionNames[] = {
     {"--case", OptionKind::casePath}, {"--stage", OptionKind::stage},
     {"--from", OptionKind::from},     {"--to", OptionKind::to},
     {"--points", OptionKind::points}, {"--csv", OptionKind::csvPath},
-    {"--svg", OptionKind::svgPath},   {"--help", OptionKind::help},
+    {"--svg", OptionKind::svgPath},   {"-q", OptionKind::quiet},
+    {"--quiet", OptionKind::quiet},   {"-h", OptionKind::help},
+    {"--help", OptionKind::help},     {"--version", OptionKind::version},
 };
+
+// Options that take no value.
+constexpr bool isFlag(OptionKind kind) {
+    return kind == OptionKind::help || kind == OptionKind::version || kind == OptionKind::quiet;
+}
 
 std::string quoted(std::string_view text) {
     return concat("'", text, "'");
@@ -69,7 +78,7 @@ public:
 
     // Returns false once the reading must stop: an error, or --help.
     bool take(OptionKind kind, std::string_view name, std::string_view value) {
-        if (!given_.insert(kind).second) {
+        if (!given_.insert(kind).second && !isFlag(kind)) {
             return fail(concat(name, " is given twice"));
         }
         SweepOptions& options = parsed_.options;
@@ -77,6 +86,12 @@ public:
             case OptionKind::help:
                 options.help = true;
                 return false;
+            case OptionKind::version:
+                options.version = true;
+                return true;
+            case OptionKind::quiet:
+                options.quiet = true;
+                return true;
             case OptionKind::casePath:
                 return takePath(name, value, options.casePath);
             case OptionKind::csvPath:
@@ -178,9 +193,9 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
             return parsed;
         }
         std::string_view value;
-        if (option->kind == OptionKind::help) {
+        if (isFlag(option->kind)) {
             if (equals != std::string_view::npos) {
-                reader.fail("--help takes no value");
+                reader.fail(concat(name, " takes no value"));
                 return parsed;
             }
         } else if (equals != std::string_view::npos) {

@@ -25,7 +25,9 @@ struct SweepOptions {
     std::string casePath;  // empty: the case comes on standard input
     std::string csvPath;   // empty: no CSV file
     std::string svgPath;   // empty: no plot
+    bool quiet = false;    // no warnings
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {

@@ -109,6 +109,12 @@ void TableWriter::takePoint(const SweepPoint& point) {
     }
 }
 
+void TableWriter::writeDoubt(const SweepPoint& point) {
+    if (!point.warnings.empty()) {
+        out_ << "  (not to be trusted: " << point.warnings.front() << ")\n";
+    }
+}
+
 void TableWriter::writeSummary(const SweepSummary& summary) {
     out_ << '\n';
     if (!summary.highestGravity) {
@@ -119,11 +125,13 @@ void TableWriter::writeSummary(const SweepSummary& summary) {
         out_ << "Highest stock tank oil gravity, "
              << tableValue(gravity.stockTankOilGravity, kOilGravityDecimals) << " deg API, at "
              << shortestDecimal(gravity.pressure) << " psia:\n"
-             << tableRow(gravity) << '\n'
-             << "Lowest oil formation volume factor, "
+             << tableRow(gravity) << '\n';
+        writeDoubt(gravity);
+        out_ << "Lowest oil formation volume factor, "
              << tableValue(volumeFactor.oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
              << " bbl/STB, at " << shortestDecimal(volumeFactor.pressure) << " psia:\n"
              << tableRow(volumeFactor) << '\n';
+        writeDoubt(volumeFactor);
     }
     if (summary.faults > 0) {
         out_ << "Points with an arithmetic fault, left out of the optimum: " << summary.faults

@@ -51,6 +51,9 @@ public:
     void writeSummary(const SweepSummary& summary);
 
 private:
+    // A line under an optimum whose result has a warning, so that it is never offered bare.
+    void writeDoubt(const SweepPoint& point);
+
     std::ostream& out_;
     bool flushEachRow_;
     std::string row_;  // kept from row to row, so that its storage is made once

@@ -5,14 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <sepflash/sepflash.hpp>
 #include <vector>
 
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
+#include "console/list_io.hpp"
 #include "core/fatal_error.hpp"
 #include "core/fluid_case.hpp"
 #include "report/output_file.hpp"
+#include "run/warnings.hpp"
 #include "sweep/pressure_range.hpp"
 #include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
@@ -24,6 +28,48 @@
 namespace sepflash {
 
 namespace {
+
+void writeWarnings(std::ostream& err, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        err << "sepflash-sweep: warning: " << warning << '\n';
+    }
+    err.flush();
+}
+
+// The case's own warnings, then what makes the optimum doubtful: a swept last stage, an optimum
+// at an end of the range, an optimum whose result has a warning.
+std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
+                                       const FluidCase& fluidCase, const PressureRange& range,
+                                       const SweepSummary& summary) {
+    std::vector<std::string> warnings = answerWarnings(answers);
+    for (std::string& warning : inputWarnings(fluidCase)) {
+        warnings.push_back(std::move(warning));
+    }
+    if (range.stage == fluidCase.stageCount) {
+        warnings.push_back(concat(
+            "stage ", std::to_string(range.stage),
+            " is the last stage: its liquid is taken as the stock tank oil as it stands, so a "
+            "higher pressure there keeps gas in the oil and the optimum is not one a separator "
+            "train reaches; sweep an earlier stage"));
+    }
+    const auto judge = [&](const std::optional<SweepPoint>& optimum, std::string_view what) {
+        if (!optimum) {
+            return;
+        }
+        if (optimum->index == 0 || optimum->index == range.points - 1) {
+            warnings.push_back(concat("the ", what, " lies at the end of the range, ",
+                                      shortestDecimal(optimum->pressure),
+                                      " psia: widen the range"));
+        }
+        if (!optimum->warnings.empty()) {
+            warnings.push_back(concat("the ", what, ", at ", shortestDecimal(optimum->pressure),
+                                      " psia, is not to be trusted: ", optimum->warnings.front()));
+        }
+    };
+    judge(summary.highestGravity, "highest stock tank oil gravity");
+    judge(summary.lowestFormationVolumeFactor, "lowest oil formation volume factor");
+    return warnings;
+}
 
 int usageProblem(std::ostream& err, std::string_view problem) {
     err << "sepflash-sweep: " << problem << " (see --help)\n";
@@ -64,6 +110,11 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         streams.out.flush();
         return kSweepDone;
     }
+    if (options.version) {
+        streams.out << "sepflash-sweep " << version() << '\n';
+        streams.out.flush();
+        return kSweepDone;
+    }
 
     std::ifstream caseFile;
     if (!options.casePath.empty()) {
@@ -83,8 +134,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
 
     // The error report goes to the error stream: standard output holds the table, which is
     // data for other programs, and a report there would be taken for rows.
+    std::vector<AnswerRecord> answers;
     try {
-        const FluidCase fluidCase = readCase(caseInput);
+        const FluidCase fluidCase = readCase(caseInput, &answers);
         const ResolvedRange resolved = resolvePressureRange(fluidCase, options);
         if (!resolved.error.empty()) {
             return usageProblem(streams.err, resolved.error);
@@ -110,6 +162,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         table.writeHeading(range, casePressure);
         const SweepSummary summary = runSweep(fluidCase, range, observers);
         table.writeSummary(summary);
+        if (!options.quiet) {
+            writeWarnings(streams.err, sweepWarnings(answers, fluidCase, range, summary));
+        }
         if (files.csv) {
             files.csv->commit();
         }

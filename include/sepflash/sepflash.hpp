@@ -67,7 +67,6 @@ SEPFLASH_API std::vector<std::string> caseWarnings(const FluidCase& fluidCase,
 
 // The exact bytes the sepflash program writes to "Results" for this case and result: every line
 // ending in CR LF, then the byte 0x1A.
-SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase,
-                                             const TrainResult& result);
+SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
 
 }  // namespace sepflash

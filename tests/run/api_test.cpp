@@ -41,7 +41,7 @@ std::uint16_t reportedCode(const std::string& transcript) {
 struct StoredCase {
     fs::path input;
     std::string answers;
-    std::uint16_t code = 0;               // of the console's error report; 0: none
+    std::uint16_t code = 0;              // of the console's error report; 0: none
     std::optional<std::string> results;  // the report it leaves, when it leaves one
 };
 
@@ -115,8 +115,8 @@ TEST(Api, ACaseFileReadsAsItsText) {
               sepflash::formatResultsReport(fromText, sepflash::runSeparatorTrain(fromText)));
 
     // A file that is not there, or is a directory, is no case at all, not a short one.
-    for (const fs::path& bad : {fs::path(SEPFLASH_EXAMPLES_DIR) / "no such case",
-                                fs::path(SEPFLASH_EXAMPLES_DIR)}) {
+    for (const fs::path& bad :
+         {fs::path(SEPFLASH_EXAMPLES_DIR) / "no such case", fs::path(SEPFLASH_EXAMPLES_DIR)}) {
         SCOPED_TRACE(bad.string());
         EXPECT_THROW(static_cast<void>(sepflash::readCaseFile(bad)), fs::filesystem_error);
     }

@@ -89,8 +89,11 @@ TEST_F(Program, TheCommandLine) {
         {{"--help", "--bogus"}, 0, "usage: sepflash", "", {}},
         {{"--version"}, 0, "sepflash 1.", "", {}},
         {{"--bogus"}, 2, "", "sepflash: unknown option '--bogus' (see --help)\n", {}},
-        {{"no-such.case"}, 2, "",
-         "sepflash: cannot read the case file 'no-such.case': No such file or directory\n", {}},
+        {{"no-such.case"},
+         2,
+         "",
+         "sepflash: cannot read the case file 'no-such.case': No such file or directory\n",
+         {}},
         {{"."}, 2, "", "sepflash: cannot read the case file '.': Is a directory\n", {}},
         {{worked, worked}, 2, "", "sepflash: more than one case file", {}},
         {{"--results"}, 2, "", "sepflash: --results needs a value", {}},
@@ -120,11 +123,11 @@ TEST_F(Program, TheCommandLine) {
 
 TEST_F(Program, AReportPathThatCannotBeWrittenEndsInItsErrorReport) {
     fs::create_directory("taken");
-    const Outcome outcome =
-        run({"--results", "taken", (kExamples / "worked.case").string()});
+    const Outcome outcome = run({"--results", "taken", (kExamples / "worked.case").string()});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(outcome.out.ends_with("? Error: Device full error in file taken\r\n"
-                                      "  Error Code 1003, Status  0008\r\n"))
+    EXPECT_TRUE(
+        outcome.out.ends_with("? Error: Device full error in file taken\r\n"
+                              "  Error Code 1003, Status  0008\r\n"))
         << outcome.out;
     EXPECT_TRUE(fs::is_empty("taken"));
 }
@@ -148,8 +151,9 @@ TEST_F(Program, ExplainShowsEachAnswerAndWhatWasReadRunningNothing) {
     writeBytes("case", workedWith(kMethane, "abc"));
     const Outcome bad = run({"--explain", "case"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_TRUE(bad.out.ends_with("    \"0.0016\" -> 0.0016\n\r\n? Error: Data format error in "
-                                  "file USER\r\n  Error Code 1236, Status  000E\r\n"))
+    EXPECT_TRUE(
+        bad.out.ends_with("    \"0.0016\" -> 0.0016\n\r\n? Error: Data format error in "
+                          "file USER\r\n  Error Code 1236, Status  000E\r\n"))
         << bad.out;
 }
 
@@ -162,8 +166,8 @@ TEST_F(Program, SuspiciousInputGivesItsWarningAndChangesNothingElse) {
         std::string_view warning;  // the start of the warning, without the prefix
     };
     std::string percent;
-    for (const char* line : {"0.91", "0", "0.16", "36.47", "9.67", "6.95", "1.44", "3.93",
-                             "1.44", "1.41", "4.33", "33.29"}) {
+    for (const char* line : {"0.91", "0", "0.16", "36.47", "9.67", "6.95", "1.44", "3.93", "1.44",
+                             "1.41", "4.33", "33.29"}) {
         percent += std::string(line) + "\n";
     }
     {
@@ -235,8 +239,9 @@ TEST_F(Program, AFaultOfTheArithmeticIsFollowedByANoteOfWhereItArose) {
         writeBytes("case", workedWith(row.line, ","));
         const Outcome outcome = run({"case"});
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_TRUE(outcome.out.ends_with("? Error: REAL divide by zero \r\n"
-                                          "  Error Code 2100\r\n"))
+        EXPECT_TRUE(
+            outcome.out.ends_with("? Error: REAL divide by zero \r\n"
+                                  "  Error Code 2100\r\n"))
             << outcome.out;
         EXPECT_TRUE(outcome.err.starts_with("sepflash: note: " + std::string(row.note) + "\n"))
             << outcome.err;

@@ -136,5 +136,59 @@ TEST(SweepOptions, HelpGoesToStandardOutputWithExitZero) {
     }
 }
 
+TEST(SweepOptions, VersionAndShortHelp) {
+    const testing::ToolRun version = testing::runTool({"--version"}, "");
+    EXPECT_EQ(version.status, kSweepDone);
+    EXPECT_TRUE(version.out.starts_with("sepflash-sweep 1.")) << version.out;
+    EXPECT_EQ(testing::runTool({"-h"}, "").out, sweepUsage());
+}
+
+// The optimum is never offered without a word where it cannot be trusted.
+TEST(SweepWarnings, AnOptimumThatCannotBeTrustedIsSaidToBeSo) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string warning;  // a line the error stream must hold, without the prefix
+    };
+    // A volatile fluid whose formation volume factor, above 9 bbl/STB, is no black oil's.
+    const std::string volatileFluid =
+        "0\n0.00083\n0\n0.6425\n0.07916\n0.06049\n0.01564\n0.02872\n0.01233\n0.01702\n"
+        "0.01403\n0.12928\n0.8389\n126\n2\n90.46\n54\n84.4\n100.35\n6028\n273\n14.73\n60\n";
+    const Row rows[] = {
+        {"the last stage swept",
+         {"--stage", "2", "--from", "14.7", "--to", "120", "--points", "8"},
+         testing::workedCaseText(),
+         "stage 2 is the last stage: its liquid is taken as the stock tank oil as it stands"},
+        {"an optimum at the end of the range",
+         {"--stage", "1", "--from", "20", "--to", "100", "--points", "5"},
+         testing::workedCaseText(),
+         "the highest stock tank oil gravity lies at the end of the range, 100 psia: widen the "
+         "range"},
+        {"an optimum with a result outside the method",
+         {"--stage", "1", "--from", "85", "--to", "400", "--points", "5"},
+         volatileFluid,
+         "the highest stock tank oil gravity, at "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const testing::ToolRun run = testing::runTool(row.arguments, row.input);
+        EXPECT_EQ(run.status, kSweepDone);
+        EXPECT_NE(("\n" + run.err).find("\nsepflash-sweep: warning: " + row.warning),
+                  std::string::npos)
+            << run.err;
+        std::vector<std::string> quiet = row.arguments;
+        quiet.emplace_back("-q");
+        const testing::ToolRun silent = testing::runTool(quiet, row.input);
+        EXPECT_EQ(silent.err, "");
+        EXPECT_EQ(silent.out, run.out);
+    }
+    const testing::ToolRun doubtful = testing::runTool(
+        {"--stage", "1", "--from", "85", "--to", "400", "--points", "5"}, volatileFluid);
+    EXPECT_NE(doubtful.out.find("  (not to be trusted: the oil formation volume factor"),
+              std::string::npos)
+        << doubtful.out;
+}
+
 }  // namespace
 }  // namespace sepflash
