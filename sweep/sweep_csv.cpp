@@ -1,24 +1,9 @@
 #include "sweep/sweep_csv.hpp"
 
 #include "core/line_end.hpp"
-#include "sweep/text.hpp"
+#include "report/data_text.hpp"
 
 namespace sepflash {
-
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string field = "\"";
-    for (char c : text) {
-        if (c == '"') {
-            field += '"';
-        }
-        field += c;
-    }
-    field += '"';
-    return field;
-}
 
 void appendCsvRecord(std::string& record, const SweepPoint& point) {
     appendShortest(record, point.pressure);

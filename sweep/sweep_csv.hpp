@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/data_text.hpp"
 #include "report/output_file.hpp"
 #include "sweep/sweep.hpp"
 
@@ -20,10 +21,6 @@ namespace sepflash {
 inline constexpr std::string_view kCsvHeader =
     "stagePressure,oilFormationVolumeFactor,stockTankOilGravity,gasOilRatio,"
     "separatorGasGravity,separatorGasHeatingValue,stockTankOilMoles,errorCode,errorMessage";
-
-// Returns the field as RFC 4180 writes it: in double quotes, each quote doubled, when it holds
-// a comma, a quote, a CR or an LF; as it is otherwise.
-std::string csvField(std::string_view text);
 
 // Appends the record of a point, without its line end.
 void appendCsvRecord(std::string& record, const SweepPoint& point);
