@@ -1,0 +1,427 @@
+#include "batch/batch_tool.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sepflash/sepflash.hpp>
+
+#include "batch/batch_case.hpp"
+#include "core/line_end.hpp"
+#include "report/output_file.hpp"
+#include "report/results_report.hpp"
+
+namespace sepflash {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUsage =
+    "usage: sepflash-batch [OPTIONS] CASE...\n"
+    "\n"
+    "Runs many sepflash cases on all cores and writes one row per case, in the order given.\n"
+    "Each CASE is a case file in the answer format (one answer per line), or a directory\n"
+    "standing for its *.case files in name order.\n"
+    "\n"
+    "options:\n"
+    "  --list FILE         also the case files named in FILE, one per line (- : standard input)\n"
+    "  --csv FILE          the rows as CSV to FILE (default: standard output)\n"
+    "  --json FILE         the rows as JSON Lines to FILE, with each case's stages\n"
+    "  --stages FILE       one CSV row per case and stage to FILE\n"
+    "  --results-dir DIR   also DIR/NAME.results, the report of each case that runs\n"
+    "  -j N                N cases at a time (default: all cores)\n"
+    "  -q, --quiet         no progress line\n"
+    "  -h, --help          show this text\n"
+    "  --version           show the version\n"
+    "\n"
+    "exit status: 0 every case ran, 1 some case ended in an error, 2 a bad option, no case,\n"
+    "or an output that cannot be written\n";
+
+struct BatchOptions {
+    std::vector<std::string> cases;  // as given: files and directories
+    std::vector<std::string> lists;
+    std::string csvPath;  // empty: standard output
+    std::string jsonPath;
+    std::string stagesPath;
+    std::string resultsDir;
+    unsigned jobs = 0;  // 0: all cores
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct Parsed {
+    BatchOptions options;
+    std::string error;
+};
+
+Parsed parseArguments(std::span<const std::string_view> arguments) {
+    Parsed parsed;
+    BatchOptions& o = parsed.options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+            o.cases.emplace_back(argument);
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name =
+            argument.starts_with("--") ? argument.substr(0, equals) : argument;
+        const auto value = [&]() -> std::optional<std::string> {
+            if (argument.starts_with("--") && equals != std::string_view::npos) {
+                return std::string(argument.substr(equals + 1));
+            }
+            if (i + 1 < arguments.size()) {
+                return std::string(arguments[++i]);
+            }
+            parsed.error = std::string(name) + " needs a value";
+            return std::nullopt;
+        };
+        const auto path = [&](std::string& target) {
+            if (const std::optional<std::string> v = value()) {
+                if (v->empty()) {
+                    parsed.error = std::string(name) + " needs a file name";
+                }
+                target = *v;
+            }
+        };
+        if (name == "--") {
+            optionsEnded = true;
+        } else if (name == "-h" || name == "--help") {
+            o.help = true;
+            return parsed;
+        } else if (name == "--version") {
+            o.version = true;
+        } else if (name == "-q" || name == "--quiet") {
+            o.quiet = true;
+        } else if (name == "--csv") {
+            path(o.csvPath);
+        } else if (name == "--json") {
+            path(o.jsonPath);
+        } else if (name == "--stages") {
+            path(o.stagesPath);
+        } else if (name == "--results-dir") {
+            path(o.resultsDir);
+        } else if (name == "--list") {
+            std::string list;
+            path(list);
+            o.lists.push_back(list);
+        } else if (name == "-j" || name == "--jobs") {
+            if (const std::optional<std::string> v = value()) {
+                unsigned jobs = 0;
+                const auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), jobs);
+                if (error != std::errc() || end != v->data() + v->size() || jobs < 1
+                    || jobs > 1024) {
+                    parsed.error = "-j needs a number of jobs from 1 to 1024, not '" + *v + "'";
+                }
+                o.jobs = jobs;
+            }
+        } else {
+            parsed.error = "unknown option '" + std::string(argument) + "'";
+        }
+    }
+    return parsed;
+}
+
+// The case paths in the order given: a directory's *.case files in name order.
+std::vector<std::string> expandCases(const BatchOptions& options, std::istream& in,
+                                     std::string& error) {
+    std::vector<std::string> paths;
+    for (const std::string& given : options.cases) {
+        std::error_code ignored;
+        if (!fs::is_directory(given, ignored)) {
+            paths.push_back(given);
+            continue;
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(given, ignored)) {
+            if (entry.path().extension() == ".case" && !entry.is_directory(ignored)) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            paths.push_back((fs::path(given) / name).string());
+        }
+    }
+    for (const std::string& list : options.lists) {
+        std::ifstream file;
+        if (list != "-") {
+            file.open(list, std::ios::binary);
+            if (!file.is_open()) {
+                error = "--list '" + list + "' cannot be read";
+                return {};
+            }
+        }
+        std::istream& lines = list == "-" ? in : file;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                paths.push_back(line);
+            }
+        }
+    }
+    return paths;
+}
+
+// Two cases whose reports would land in the same file, or nothing.
+std::string sameReportName(const std::vector<std::string>& paths, const std::string& dir) {
+    std::map<std::string, const std::string*> seen;
+    for (const std::string& path : paths) {
+        const std::string name = fs::path(path).stem().string();
+        const auto [at, fresh] = seen.emplace(name, &path);
+        if (!fresh) {
+            return "'" + *at->second + "' and '" + path + "' would both write '"
+                   + (fs::path(dir) / (name + ".results")).string() + "'";
+        }
+    }
+    return {};
+}
+
+// An output: a file put in place when the batch is done, or a stream.
+class Output {
+public:
+    Output(std::ostream* stream, const std::string& path) : stream_(stream) {
+        if (!path.empty()) {
+            file_ = std::make_unique<OutputFile>(path);
+            file_->open();
+        }
+    }
+    bool active() const { return stream_ != nullptr || file_ != nullptr; }
+    void write(std::string_view bytes) {
+        if (file_) {
+            file_->write(bytes);
+        } else if (stream_ != nullptr) {
+            stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    void finish() {
+        if (file_) {
+            file_->commit();
+        } else if (stream_ != nullptr) {
+            stream_->flush();
+        }
+    }
+
+private:
+    std::ostream* stream_;
+    std::unique_ptr<OutputFile> file_;
+};
+
+// Runs the cases on jobs threads and hands each outcome to take, in order. At most window
+// cases are computed ahead of the one take waits for.
+template <class Take>
+void runInOrder(const std::vector<std::string>& paths, unsigned jobs, bool withReports, Take take) {
+    if (jobs <= 1) {
+        for (const std::string& path : paths) {
+            take(runBatchCase(path, withReports));
+        }
+        return;
+    }
+    const std::size_t window = std::size_t{4} * jobs;
+    std::vector<std::optional<BatchCase>> slots(window);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::condition_variable space;
+    std::size_t next = 0;     // the next case a worker takes
+    std::size_t written = 0;  // the next case take is given
+    const auto work = [&] {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex);
+                space.wait(lock, [&] { return next >= paths.size() || next < written + window; });
+                if (next >= paths.size()) {
+                    return;
+                }
+                index = next++;
+            }
+            BatchCase outcome = runBatchCase(paths[index], withReports);
+            {
+                const std::lock_guard lock(mutex);
+                slots[index % window] = std::move(outcome);
+            }
+            ready.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned t = 0; t < std::min<std::size_t>(jobs, paths.size()); ++t) {
+        workers.emplace_back(work);
+    }
+    for (; written < paths.size();) {
+        BatchCase outcome;
+        {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return slots[written % window].has_value(); });
+            outcome = std::move(*slots[written % window]);
+            slots[written % window].reset();
+            ++written;
+        }
+        space.notify_all();
+        take(std::move(outcome));
+    }
+}
+
+// "1200/10000 cases, 3400/s, 3 s left", rewritten in place.
+class Progress {
+public:
+    Progress(std::ostream& err, bool shown, std::size_t total)
+        : err_(err), shown_(shown), total_(total), start_(Clock::now()), last_(start_) {}
+
+    void caseDone(std::size_t done) {
+        if (!shown_) {
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        if (done != total_ && now - last_ < std::chrono::milliseconds(200)) {
+            return;
+        }
+        last_ = now;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+        err_ << "\r" << done << "/" << total_ << " cases, " << static_cast<long long>(rate)
+             << "/s, " << static_cast<long long>(left + 0.5) << " s left  ";
+        if (done == total_) {
+            err_ << '\n';
+        }
+        err_.flush();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& err_;
+    bool shown_;
+    std::size_t total_;
+    Clock::time_point start_;
+    Clock::time_point last_;
+};
+
+int usageProblem(std::ostream& err, std::string_view problem) {
+    err << "sepflash-batch: " << problem << " (see --help)\n";
+    err.flush();
+    return kBatchUsage;
+}
+
+}  // namespace
+
+int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams& streams) {
+    const Parsed parsed = parseArguments(arguments);
+    if (!parsed.error.empty()) {
+        return usageProblem(streams.err, parsed.error);
+    }
+    const BatchOptions& options = parsed.options;
+    if (options.help) {
+        streams.out << kUsage;
+        streams.out.flush();
+        return kBatchDone;
+    }
+    if (options.version) {
+        streams.out << "sepflash-batch " << version() << '\n';
+        streams.out.flush();
+        return kBatchDone;
+    }
+    std::string problem;
+    const std::vector<std::string> paths = expandCases(options, streams.in, problem);
+    if (!problem.empty()) {
+        return usageProblem(streams.err, problem);
+    }
+    if (paths.empty()) {
+        return usageProblem(streams.err, "no cases");
+    }
+    const bool withReports = !options.resultsDir.empty();
+    if (withReports) {
+        if (const std::string twice = sameReportName(paths, options.resultsDir); !twice.empty()) {
+            return usageProblem(streams.err, twice);
+        }
+        std::error_code error;
+        fs::create_directories(options.resultsDir, error);
+        if (!fs::is_directory(options.resultsDir)) {
+            return usageProblem(streams.err,
+                                "--results-dir '" + options.resultsDir + "' cannot be made");
+        }
+    }
+    const unsigned jobs =
+        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+
+    std::optional<Output> csv;
+    std::optional<Output> json;
+    std::optional<Output> stages;
+    try {
+        csv.emplace(options.csvPath.empty() ? &streams.out : nullptr, options.csvPath);
+        json.emplace(nullptr, options.jsonPath);
+        stages.emplace(nullptr, options.stagesPath);
+    } catch (const FatalError& error) {
+        return usageProblem(streams.err,
+                            std::string("an output cannot be written: ") + error.what());
+    }
+
+    int status = kBatchDone;
+    try {
+        csv->write(std::string(kCsvHeader) + std::string(kLineEnd));
+        if (stages->active()) {
+            stages->write(std::string(kStagesHeader) + std::string(kLineEnd));
+        }
+        Progress progress(streams.err, streams.progress && !options.quiet, paths.size());
+        std::size_t done = 0;
+        std::string text;  // kept from case to case, so that its storage is made once
+        runInOrder(paths, jobs, withReports, [&](BatchCase c) {
+            if (withReports && c.ok) {
+                const std::string name = fs::path(c.path).stem().string() + ".results";
+                try {
+                    writeReportFile((fs::path(options.resultsDir) / name).string(), c.report);
+                } catch (const FatalError& error) {
+                    // The case ran; its report did not land. The row says so.
+                    c.ok = false;
+                    c.code = std::to_string(error.code());
+                    c.message = error.what();
+                }
+            }
+            if (!c.ok) {
+                status = kBatchFailed;
+            }
+            text.clear();
+            appendCsvRow(text, c);
+            csv->write(text);
+            if (json->active()) {
+                text.clear();
+                appendJsonLine(text, c);
+                json->write(text);
+            }
+            if (stages->active()) {
+                text.clear();
+                appendStageRows(text, c);
+                stages->write(text);
+            }
+            progress.caseDone(++done);
+        });
+        csv->finish();
+        json->finish();
+        stages->finish();
+    } catch (const FatalError& error) {
+        // An output file failed while it was written; what was not put in place is removed.
+        streams.err << "sepflash-batch: " << error.what() << " (Error Code " << error.code()
+                    << ")\n";
+        streams.err.flush();
+        return kBatchFailed;
+    }
+    return status;
+}
+
+}  // namespace sepflash
