@@ -6,14 +6,15 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <istream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
@@ -137,58 +138,99 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
     return parsed;
 }
 
-// The case paths in the order given: a directory's *.case files in name order.
-std::vector<std::string> expandCases(const BatchOptions& options, std::istream& in,
-                                     std::string& error) {
-    std::vector<std::string> paths;
-    for (const std::string& given : options.cases) {
-        std::error_code ignored;
-        if (!fs::is_directory(given, ignored)) {
-            paths.push_back(given);
-            continue;
-        }
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(given, ignored)) {
-            if (entry.path().extension() == ".case" && !entry.is_directory(ignored)) {
-                names.push_back(entry.path().filename().string());
+// The case paths in the order given, one at a time, so that a list of any length is never held
+// whole: a directory's *.case files in name order, then each --list file's lines.
+class CaseSource {
+public:
+    CaseSource(const BatchOptions& options, std::istream& in) : options_(options), in_(in) {
+        for (const std::string& list : options.lists) {
+            if (list == "-") {
+                continue;
             }
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            paths.push_back((fs::path(given) / name).string());
-        }
-    }
-    for (const std::string& list : options.lists) {
-        std::ifstream file;
-        if (list != "-") {
-            file.open(list, std::ios::binary);
-            if (!file.is_open()) {
-                error = "--list '" + list + "' cannot be read";
-                return {};
-            }
-        }
-        std::istream& lines = list == "-" ? in : file;
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (!line.empty()) {
-                paths.push_back(line);
+            auto& file = lists_.emplace_back(std::make_unique<std::ifstream>());
+            file->open(list, std::ios::binary);
+            if (!file->is_open()) {
+                error_ = "--list '" + list + "' cannot be read";
             }
         }
     }
-    return paths;
-}
 
-// Two cases whose reports would land in the same file, or nothing.
-std::string sameReportName(const std::vector<std::string>& paths, const std::string& dir) {
-    std::map<std::string, const std::string*> seen;
-    for (const std::string& path : paths) {
-        const std::string name = fs::path(path).stem().string();
-        const auto [at, fresh] = seen.emplace(name, &path);
+    // Why the source cannot be read, or nothing.
+    const std::string& error() const { return error_; }
+
+    // The next path, or false after the last.
+    bool next(std::string& path) {
+        for (;;) {
+            if (!directory_.empty()) {
+                path = std::move(directory_.back());
+                directory_.pop_back();
+                return true;
+            }
+            if (given_ < options_.cases.size()) {
+                const std::string& given = options_.cases[given_++];
+                std::error_code ignored;
+                if (!fs::is_directory(given, ignored)) {
+                    path = given;
+                    return true;
+                }
+                for (const auto& entry : fs::directory_iterator(given, ignored)) {
+                    if (entry.path().extension() == ".case" && !entry.is_directory(ignored)) {
+                        directory_.push_back((fs::path(given) / entry.path().filename()).string());
+                    }
+                }
+                // Taken from the back: the last name first in the vector.
+                std::sort(directory_.begin(), directory_.end(), std::greater<>());
+                continue;
+            }
+            if (list_ < options_.lists.size()) {
+                std::istream& lines = currentList();
+                while (std::getline(lines, path)) {
+                    if (!path.empty() && path.back() == '\r') {
+                        path.pop_back();
+                    }
+                    if (!path.empty()) {
+                        return true;
+                    }
+                }
+                ++list_;
+                continue;
+            }
+            return false;
+        }
+    }
+
+private:
+    std::istream& currentList() {
+        if (options_.lists[list_] == "-") {
+            return in_;
+        }
+        std::size_t file = 0;
+        for (std::size_t l = 0; l < list_; ++l) {
+            file += options_.lists[l] == "-" ? 0 : 1;
+        }
+        return *lists_[file];
+    }
+
+    const BatchOptions& options_;
+    std::istream& in_;
+    std::vector<std::unique_ptr<std::ifstream>> lists_;
+    std::string error_;
+    std::size_t given_ = 0;
+    std::size_t list_ = 0;
+    std::vector<std::string> directory_;  // what is left of the directory being read
+};
+
+// Two cases whose reports would land in the same file, or nothing. Holds every name: only with
+// --results-dir, where a clash must be refused before any case runs.
+std::string sameReportName(CaseSource& source, const std::string& dir, std::size_t& count) {
+    std::unordered_map<std::string, std::string> seen;
+    count = 0;
+    for (std::string path; source.next(path); ++count) {
+        std::string name = fs::path(path).stem().string();
+        const auto [at, fresh] = seen.emplace(std::move(name), path);
         if (!fresh) {
-            return "'" + *at->second + "' and '" + path + "' would both write '"
-                   + (fs::path(dir) / (name + ".results")).string() + "'";
+            return "'" + at->second + "' and '" + path + "' would both write '"
+                   + (fs::path(dir) / (at->first + ".results")).string() + "'";
         }
     }
     return {};
@@ -224,57 +266,82 @@ private:
     std::unique_ptr<OutputFile> file_;
 };
 
-// Runs the cases on jobs threads and hands each outcome to take, in order. At most window
-// cases are computed ahead of the one take waits for.
+// Runs the cases on jobs threads and hands each outcome to take, in order. A worker takes a
+// chunk of cases at a time, so that threads meet once per chunk, not once per case; at most
+// window chunks are taken ahead of the one take waits for.
 template <class Take>
-void runInOrder(const std::vector<std::string>& paths, unsigned jobs, bool withReports, Take take) {
+void runInOrder(CaseSource& source, unsigned jobs, bool withReports, Take take) {
     if (jobs <= 1) {
-        for (const std::string& path : paths) {
+        for (std::string path; source.next(path);) {
             take(runBatchCase(path, withReports));
         }
         return;
     }
+    constexpr std::size_t kChunk = 16;
     const std::size_t window = std::size_t{4} * jobs;
-    std::vector<std::optional<BatchCase>> slots(window);
+    std::vector<std::optional<std::vector<BatchCase>>> slots(window);
     std::mutex mutex;
     std::condition_variable ready;
     std::condition_variable space;
-    std::size_t next = 0;     // the next case a worker takes
-    std::size_t written = 0;  // the next case take is given
+    std::size_t taken = 0;    // chunks taken by the workers
+    std::size_t written = 0;  // chunks handed to take
+    bool sourceEnded = false;
     const auto work = [&] {
+        std::vector<std::string> paths;
         for (;;) {
-            std::size_t index = 0;
+            std::size_t chunk = 0;
             {
                 std::unique_lock lock(mutex);
-                space.wait(lock, [&] { return next >= paths.size() || next < written + window; });
-                if (next >= paths.size()) {
+                space.wait(lock, [&] { return sourceEnded || taken < written + window; });
+                if (sourceEnded) {
                     return;
                 }
-                index = next++;
+                paths.clear();
+                for (std::string path; paths.size() < kChunk && source.next(path);) {
+                    paths.push_back(std::move(path));
+                }
+                if (paths.empty()) {
+                    sourceEnded = true;
+                    ready.notify_all();
+                    space.notify_all();
+                    return;
+                }
+                chunk = taken++;
             }
-            BatchCase outcome = runBatchCase(paths[index], withReports);
+            std::vector<BatchCase> outcomes;
+            outcomes.reserve(paths.size());
+            for (const std::string& path : paths) {
+                outcomes.push_back(runBatchCase(path, withReports));
+            }
             {
                 const std::lock_guard lock(mutex);
-                slots[index % window] = std::move(outcome);
+                slots[chunk % window] = std::move(outcomes);
             }
             ready.notify_all();
         }
     };
     std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < std::min<std::size_t>(jobs, paths.size()); ++t) {
+    for (unsigned t = 0; t < jobs; ++t) {
         workers.emplace_back(work);
     }
-    for (; written < paths.size();) {
-        BatchCase outcome;
+    for (;;) {
+        std::vector<BatchCase> outcomes;
         {
             std::unique_lock lock(mutex);
-            ready.wait(lock, [&] { return slots[written % window].has_value(); });
-            outcome = std::move(*slots[written % window]);
+            ready.wait(lock, [&] {
+                return slots[written % window].has_value() || (sourceEnded && written == taken);
+            });
+            if (!slots[written % window].has_value()) {
+                break;
+            }
+            outcomes = std::move(*slots[written % window]);
             slots[written % window].reset();
             ++written;
         }
         space.notify_all();
-        take(std::move(outcome));
+        for (BatchCase& outcome : outcomes) {
+            take(std::move(outcome));
+        }
     }
 }
 
@@ -337,17 +404,16 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         streams.out.flush();
         return kBatchDone;
     }
-    std::string problem;
-    const std::vector<std::string> paths = expandCases(options, streams.in, problem);
-    if (!problem.empty()) {
-        return usageProblem(streams.err, problem);
-    }
-    if (paths.empty()) {
-        return usageProblem(streams.err, "no cases");
+    CaseSource source(options, streams.in);
+    if (!source.error().empty()) {
+        return usageProblem(streams.err, source.error());
     }
     const bool withReports = !options.resultsDir.empty();
+    std::size_t total = 0;
     if (withReports) {
-        if (const std::string twice = sameReportName(paths, options.resultsDir); !twice.empty()) {
+        CaseSource names(options, streams.in);
+        if (const std::string twice = sameReportName(names, options.resultsDir, total);
+            !twice.empty()) {
             return usageProblem(streams.err, twice);
         }
         std::error_code error;
@@ -356,6 +422,15 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             return usageProblem(streams.err,
                                 "--results-dir '" + options.resultsDir + "' cannot be made");
         }
+    } else {
+        // Counted without holding them: the paths are read again as the cases run.
+        CaseSource counting(options, streams.in);
+        for (std::string path; counting.next(path) && (total == 0 || streams.progress);) {
+            ++total;
+        }
+    }
+    if (total == 0) {
+        return usageProblem(streams.err, "no cases");
     }
     const unsigned jobs =
         options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -378,10 +453,10 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         if (stages->active()) {
             stages->write(std::string(kStagesHeader) + std::string(kLineEnd));
         }
-        Progress progress(streams.err, streams.progress && !options.quiet, paths.size());
+        Progress progress(streams.err, streams.progress && !options.quiet, total);
         std::size_t done = 0;
         std::string text;  // kept from case to case, so that its storage is made once
-        runInOrder(paths, jobs, withReports, [&](BatchCase c) {
+        runInOrder(source, jobs, withReports, [&](BatchCase c) {
             if (withReports && c.ok) {
                 const std::string name = fs::path(c.path).stem().string() + ".results";
                 try {
