@@ -1,0 +1,547 @@
+// The extension module sepflash._sepflash: the public API on Python objects. Every value crosses
+// as the exact single: a float the engine computed becomes a Python float holding the same value,
+// and a Python float set on a case is rounded once to single, as the answer reader rounds.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sepflash/sepflash.hpp>
+
+#include "console/answer_convert.hpp"
+
+namespace py = pybind11;
+
+namespace sepflash {
+namespace {
+
+// A case as Python holds it: the fluid and, when it was read from answers, what the reader warned
+// of. The reader's warnings stay with the case through edits and copies, since they describe the
+// text it came from.
+struct BoundCase {
+    FluidCase fluid;
+    std::vector<std::string> readerWarnings;
+};
+
+// A train's result with every warning that belongs to it: the reader's, then the case's and the
+// result's own.
+struct BoundResult {
+    TrainResult train;
+    std::vector<std::string> warnings;
+};
+
+// The Python class sepflash.FatalError, written in Python (sepflash/_errors.py) so that it is an
+// ordinary exception class with attributes and pickles by its arguments. Kept for the life of the
+// interpreter: the translator may run while the module is torn down.
+PyObject* fatalErrorType = nullptr;
+
+py::object toPython(const FatalError& error) {
+    return py::reinterpret_borrow<py::object>(fatalErrorType)(error.message(), error.code(),
+                                                              error.status(), error.context());
+}
+
+// The shortest text that reads back as the same single, for repr.
+std::string shortest(float value) {
+    char text[32];
+    return {text, std::to_chars(text, std::end(text), value).ptr};
+}
+
+// Bit for bit: a NaN equals a NaN of the same bits, and -0 differs from +0, as a result's bits
+// are what the engine promises.
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+template <std::size_t n>
+bool sameBits(const std::array<float, n>& a, const std::array<float, n>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](float x, float y) { return sameBits(x, y); });
+}
+
+bool sameBits(const FluidCase& a, const FluidCase& b) {
+    return sameBits(a.feedComposition, b.feedComposition)
+           && sameBits(a.plusMolecularWeight, b.plusMolecularWeight)
+           && sameBits(a.plusSpecificGravity, b.plusSpecificGravity) && a.stageCount == b.stageCount
+           && sameBits(a.reservoirPressure, b.reservoirPressure)
+           && sameBits(a.reservoirTemperature, b.reservoirTemperature)
+           && sameBits(a.stagePressure, b.stagePressure)
+           && sameBits(a.stageTemperature, b.stageTemperature)
+           && sameBits(a.standardPressure, b.standardPressure)
+           && sameBits(a.standardTemperature, b.standardTemperature);
+}
+
+bool sameBits(const StageResult& a, const StageResult& b) {
+    return sameBits(a.pressure, b.pressure) && sameBits(a.temperature, b.temperature)
+           && sameBits(a.vaporFraction, b.vaporFraction) && a.iterationCount == b.iterationCount
+           && a.converged == b.converged && sameBits(a.gasMoles, b.gasMoles)
+           && sameBits(a.liquidComposition, b.liquidComposition)
+           && sameBits(a.vaporComposition, b.vaporComposition)
+           && sameBits(a.gasGravity, b.gasGravity) && sameBits(a.gasHeatingValue, b.gasHeatingValue)
+           && sameBits(a.gasOilRatio, b.gasOilRatio);
+}
+
+bool sameBits(const TrainResult& a, const TrainResult& b) {
+    return sameBits(a.oilFormationVolumeFactor, b.oilFormationVolumeFactor)
+           && sameBits(a.stockTankOilGravity, b.stockTankOilGravity)
+           && sameBits(a.gasOilRatio, b.gasOilRatio)
+           && sameBits(a.separatorGasGravity, b.separatorGasGravity)
+           && sameBits(a.separatorGasHeatingValue, b.separatorGasHeatingValue)
+           && sameBits(a.oilComposition, b.oilComposition)
+           && sameBits(a.gasComposition, b.gasComposition)
+           && sameBits(a.stockTankOilMoles, b.stockTankOilMoles)
+           && std::equal(a.stages.begin(), a.stages.end(), b.stages.begin(), b.stages.end(),
+                         [](const StageResult& x, const StageResult& y) { return sameBits(x, y); });
+}
+
+template <std::size_t n>
+py::tuple toTuple(const std::array<float, n>& values) {
+    py::tuple tuple(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        tuple[i] = py::float_(static_cast<double>(values[i]));
+    }
+    return tuple;
+}
+
+py::tuple toTuple(const std::vector<std::string>& lines) {
+    py::tuple tuple(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        tuple[i] = py::str(lines[i]);
+    }
+    return tuple;
+}
+
+// The single an answer with this value gives: refused where the reader refuses a magnitude,
+// rounded once to nearest with ties to even (a single rounding from the double, so no double
+// rounding), and +0 below the smallest normal, as the reader flushes it. A NaN or an infinity is
+// refused too: no answer text can give one.
+float toSingle(double value, const char* field) {
+    auto refuse = [&](const char* why) {
+        return py::value_error(std::string(field) + ": "
+                               + py::repr(py::float_(value)).cast<std::string>() + why);
+    };
+    if (!std::isfinite(value)) {
+        throw refuse(" is not a finite real");
+    }
+    if (std::fabs(value) > kLargestRealAnswer) {
+        throw refuse(" is beyond the range of a single-precision answer");
+    }
+    const float single = static_cast<float>(value);
+    return std::fabs(single) < FLT_MIN ? 0.0f : single;
+}
+
+template <std::size_t n>
+std::array<float, n> toSingles(const std::vector<double>& values, const char* field) {
+    if (values.size() != n) {
+        throw py::value_error(std::string(field) + " takes exactly " + std::to_string(n)
+                              + " values, not " + std::to_string(values.size()));
+    }
+    std::array<float, n> singles{};
+    for (std::size_t i = 0; i < n; ++i) {
+        singles[i] = toSingle(values[i], field);
+    }
+    return singles;
+}
+
+BoundResult runCase(const BoundCase& bound) {
+    BoundResult result{runSeparatorTrain(bound.fluid), bound.readerWarnings};
+    std::vector<std::string> more = caseWarnings(bound.fluid, &result.train);
+    result.warnings.insert(result.warnings.end(), std::make_move_iterator(more.begin()),
+                           std::make_move_iterator(more.end()));
+    return result;
+}
+
+// What one case of run_many gave: a result, or the fault that ended it.
+struct Outcome {
+    std::optional<BoundResult> result;
+    std::optional<FatalError> error;
+};
+
+// Runs every case on up to jobs threads, each taking the next case not yet taken, so a slow case
+// holds up one thread only. A FatalError belongs to its case and is kept there; any other
+// exception (memory exhausted) ends the whole call once every thread has stopped.
+std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t jobs) {
+    std::vector<Outcome> outcomes(cases.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::atomic_flag failureTaken;
+    auto work = [&] {
+        for (std::size_t i = next++; i < cases.size() && !failed; i = next++) {
+            try {
+                outcomes[i].result = runCase(cases[i]);
+            } catch (const FatalError& error) {
+                outcomes[i].error = error;
+            } catch (...) {
+                if (!failureTaken.test_and_set()) {
+                    failure = std::current_exception();
+                }
+                failed = true;
+            }
+        }
+    };
+    {
+        // Joined on the way out, also when starting a thread fails; the workers already started
+        // then finish every case between them.
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 1; t < jobs; ++t) {
+            threads.emplace_back(work);
+        }
+        work();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return outcomes;
+}
+
+std::size_t threadCount(std::int64_t jobs, std::size_t caseCount) {
+    if (jobs < 0) {
+        throw py::value_error("jobs must be 0 (every core) or a positive number of threads");
+    }
+    std::size_t count =
+        jobs > 0 ? static_cast<std::size_t>(jobs) : std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(count, 1, std::max<std::size_t>(caseCount, 1));
+}
+
+using RealField = float FluidCase::*;
+template <std::size_t n>
+using ArrayField = std::array<float, n> FluidCase::*;
+
+void defineReal(py::class_<BoundCase>& cls, const char* name, RealField field, const char* doc) {
+    cls.def_property(
+        name, [field](const BoundCase& c) { return static_cast<double>(c.fluid.*field); },
+        [field, name](BoundCase& c, double value) { c.fluid.*field = toSingle(value, name); }, doc);
+}
+
+template <std::size_t n>
+void defineArray(py::class_<BoundCase>& cls, const char* name, ArrayField<n> field,
+                 const char* doc) {
+    cls.def_property(
+        name, [field](const BoundCase& c) { return toTuple(c.fluid.*field); },
+        [field, name](BoundCase& c, const std::vector<double>& values) {
+            c.fluid.*field = toSingles<n>(values, name);
+        },
+        doc);
+}
+
+std::string caseRepr(const BoundCase& c) {
+    const FluidCase& f = c.fluid;
+    const auto used = static_cast<std::size_t>(std::clamp(f.stageCount, 0, kMaxStages));
+    auto stages = [used](const StageValues& values) {
+        std::string text = "(";
+        for (std::size_t i = 0; i < used; ++i) {
+            text += (i > 0 ? ", " : "") + shortest(values[i]);
+        }
+        return text + (used == 1 ? ",)" : ")");
+    };
+    return "Case(stage_count=" + std::to_string(f.stageCount) + ", stage_pressure="
+           + stages(f.stagePressure) + ", stage_temperature=" + stages(f.stageTemperature)
+           + ", reservoir_pressure=" + shortest(f.reservoirPressure)
+           + ", reservoir_temperature=" + shortest(f.reservoirTemperature)
+           + ", standard_pressure=" + shortest(f.standardPressure)
+           + ", standard_temperature=" + shortest(f.standardTemperature)
+           + ", plus_molecular_weight=" + shortest(f.plusMolecularWeight)
+           + ", plus_specific_gravity=" + shortest(f.plusSpecificGravity) + ")";
+}
+
+void defineCase(py::module_& m) {
+    py::class_<BoundCase> cls(
+        m, "Case",
+        R"(A separator case: the feed, the stages, the reservoir and the standard conditions.
+
+Case() is all zero; read_case and read_case_file fill one from the answers
+of the dialogue. Every real field holds a single-precision value: a float
+set here is rounded once to the nearest single, ties to even, exactly as
+an answer with that value would be, and a magnitude below the smallest
+normal single becomes 0. A NaN, an infinity or a magnitude above the
+largest answer the reader accepts raises ValueError.
+
+Array fields read as tuples and are set whole (case.stage_pressure =
+(...)), so that an element assignment is an error rather than a silent
+edit of a copy.)");
+    cls.def(py::init<>(), "An all-zero case: no stages, every value 0.");
+    defineArray<kComponentCount>(cls, "feed_composition", &FluidCase::feedComposition,
+                                 "The twelve feed mole fractions, carbon dioxide to heptanes plus "
+                                 "(tuple of 12 floats; never normalised).");
+    defineReal(cls, "plus_molecular_weight", &FluidCase::plusMolecularWeight,
+               "Heptanes-plus molecular weight [lb/lb-mole].");
+    defineReal(cls, "plus_specific_gravity", &FluidCase::plusSpecificGravity,
+               "Heptanes-plus specific gravity (water = 1).");
+    cls.def_property(
+        "stage_count", [](const BoundCase& c) { return c.fluid.stageCount; },
+        [](BoundCase& c, std::int64_t count) {
+            if (count < 0 || count > kMaxStages) {
+                throw py::value_error("stage_count must be 0 to " + std::to_string(kMaxStages)
+                                      + ", not " + std::to_string(count));
+            }
+            c.fluid.stageCount = static_cast<std::int32_t>(count);
+        },
+        "The number of separator stages, 0 to 10; stages 1 to stage_count are used.");
+    defineReal(cls, "reservoir_pressure", &FluidCase::reservoirPressure,
+               "Reservoir pressure [psia].");
+    defineReal(cls, "reservoir_temperature", &FluidCase::reservoirTemperature,
+               "Reservoir temperature [deg F].");
+    defineArray<kMaxStages>(cls, "stage_pressure", &FluidCase::stagePressure,
+                            "Each stage's pressure [psia] (tuple of 10 floats; stage 1 first, "
+                            "slots past stage_count unused).");
+    defineArray<kMaxStages>(cls, "stage_temperature", &FluidCase::stageTemperature,
+                            "Each stage's temperature [deg F] (tuple of 10 floats; stage 1 "
+                            "first, slots past stage_count unused).");
+    defineReal(cls, "standard_pressure", &FluidCase::standardPressure, "Standard pressure [psia].");
+    defineReal(cls, "standard_temperature", &FluidCase::standardTemperature,
+               "Standard temperature [deg F].");
+    cls.def_property_readonly(
+        "reader_warnings", [](const BoundCase& c) { return toTuple(c.readerWarnings); },
+        "What the reader warned of when it read this case (tuple of str; empty for Case()).");
+    cls.def("__repr__", &caseRepr);
+    cls.def(
+        "__eq__",
+        [](const BoundCase& a, const BoundCase& b) {
+            return sameBits(a.fluid, b.fluid) && a.readerWarnings == b.readerWarnings;
+        },
+        py::is_operator(), "Equal when every field holds the same bits.");
+    cls.def(
+        "__copy__", [](const BoundCase& c) { return c; }, "A copy: a case holds only values.");
+    cls.def(
+        "__deepcopy__", [](const BoundCase& c, const py::dict&) { return c; }, py::arg("memo"),
+        "A copy: a case holds only values.");
+    // Mutable and compared by value, so not hashable.
+    cls.attr("__hash__") = py::none();
+}
+
+void defineStage(py::module_& m) {
+    py::class_<StageResult> cls(m, "Stage",
+                                "One separator stage of a result: its flash and its gas. "
+                                "Read-only; every float is the exact single the engine computed.");
+    cls.def_property_readonly(
+        "pressure", [](const StageResult& s) { return static_cast<double>(s.pressure); },
+        "The stage's pressure [psia].");
+    cls.def_property_readonly(
+        "temperature", [](const StageResult& s) { return static_cast<double>(s.temperature); },
+        "The stage's temperature [deg F].");
+    cls.def_property_readonly(
+        "vapor_fraction", [](const StageResult& s) { return static_cast<double>(s.vaporFraction); },
+        "V: moles of vapour per mole of this stage's feed.");
+    cls.def_property_readonly(
+        "iteration_count", [](const StageResult& s) { return s.iterationCount; },
+        "The Newton steps the flash took.");
+    cls.def_property_readonly(
+        "converged", [](const StageResult& s) { return s.converged; },
+        "False when the flash stopped at its step limit: V is then the last iterate.");
+    cls.def_property_readonly(
+        "gas_moles", [](const StageResult& s) { return static_cast<double>(s.gasMoles); },
+        "Moles of gas leaving this stage per mole of reservoir fluid.");
+    cls.def_property_readonly(
+        "liquid_composition", [](const StageResult& s) { return toTuple(s.liquidComposition); },
+        "x: the liquid's mole fractions as the flash returned them (tuple of 12 floats).");
+    cls.def_property_readonly(
+        "vapor_composition", [](const StageResult& s) { return toTuple(s.vaporComposition); },
+        "y: the vapour's mole fractions as the flash returned them (tuple of 12 floats).");
+    cls.def_property_readonly(
+        "gas_gravity", [](const StageResult& s) { return static_cast<double>(s.gasGravity); },
+        "This stage's gas gravity (air = 1); NaN where its own arithmetic met a fault.");
+    cls.def_property_readonly(
+        "gas_heating_value",
+        [](const StageResult& s) { return static_cast<double>(s.gasHeatingValue); },
+        "This stage's gas gross heating value [BTU/SCF]; NaN where its arithmetic met a fault.");
+    cls.def_property_readonly(
+        "gas_oil_ratio", [](const StageResult& s) { return static_cast<double>(s.gasOilRatio); },
+        "This stage's gas over the stock tank oil [SCF/STB]; NaN where its arithmetic met a "
+        "fault.");
+    cls.def("__repr__", [](const StageResult& s) {
+        return "Stage(pressure=" + shortest(s.pressure) + ", temperature=" + shortest(s.temperature)
+               + ", vapor_fraction=" + shortest(s.vaporFraction)
+               + ", iteration_count=" + std::to_string(s.iterationCount)
+               + ", converged=" + (s.converged ? "True" : "False") + ")";
+    });
+    cls.def(
+        "__eq__", [](const StageResult& a, const StageResult& b) { return sameBits(a, b); },
+        py::is_operator(), "Equal when every value holds the same bits.");
+    cls.attr("__hash__") = py::none();
+}
+
+void defineResult(py::module_& m) {
+    py::class_<BoundResult> cls(
+        m, "Result",
+        "What run gives for a case: the five answers of the report, the stock tank oil and "
+        "separator\ngas compositions, each stage, and the warnings. Read-only; every float is "
+        "the exact single\nthe engine computed.");
+    auto real = [&cls](const char* name, float TrainResult::*field, const char* doc) {
+        cls.def_property_readonly(
+            name, [field](const BoundResult& r) { return static_cast<double>(r.train.*field); },
+            doc);
+    };
+    real("oil_formation_volume_factor", &TrainResult::oilFormationVolumeFactor,
+         "Oil formation volume factor [bbl/STB].");
+    real("stock_tank_oil_gravity", &TrainResult::stockTankOilGravity,
+         "Stock tank oil gravity [deg API].");
+    real("gas_oil_ratio", &TrainResult::gasOilRatio, "Gas-oil ratio [SCF/STB].");
+    real("separator_gas_gravity", &TrainResult::separatorGasGravity,
+         "Separator gas gravity (air = 1).");
+    real("separator_gas_heating_value", &TrainResult::separatorGasHeatingValue,
+         "Separator gas gross heating value [BTU/SCF].");
+    real("stock_tank_oil_moles", &TrainResult::stockTankOilMoles,
+         "L: moles of stock tank oil per mole of reservoir fluid.");
+    cls.def_property_readonly(
+        "oil_composition", [](const BoundResult& r) { return toTuple(r.train.oilComposition); },
+        "The stock tank oil's mole fractions: the liquid leaving the last stage (tuple of 12 "
+        "floats).");
+    cls.def_property_readonly(
+        "gas_composition", [](const BoundResult& r) { return toTuple(r.train.gasComposition); },
+        "The gas of all stages over the total moles of gas (tuple of 12 floats).");
+    cls.def_property_readonly(
+        "stages",
+        [](const BoundResult& r) {
+            py::tuple stages(r.train.stages.size());
+            for (std::size_t i = 0; i < r.train.stages.size(); ++i) {
+                stages[i] = py::cast(r.train.stages[i]);
+            }
+            return stages;
+        },
+        "Each stage's flash and gas, stage 1 first (tuple of Stage).");
+    cls.def_property_readonly(
+        "warnings", [](const BoundResult& r) { return toTuple(r.warnings); },
+        "What a person should look at before trusting the figures (tuple of str): the reader's "
+        "warnings\nof the case, then suspicious input and results. A warning never changes a "
+        "result.");
+    cls.def("__repr__", [](const BoundResult& r) {
+        const TrainResult& t = r.train;
+        return "Result(oil_formation_volume_factor=" + shortest(t.oilFormationVolumeFactor)
+               + ", stock_tank_oil_gravity=" + shortest(t.stockTankOilGravity)
+               + ", gas_oil_ratio=" + shortest(t.gasOilRatio)
+               + ", separator_gas_gravity=" + shortest(t.separatorGasGravity)
+               + ", separator_gas_heating_value=" + shortest(t.separatorGasHeatingValue)
+               + ", stages=" + std::to_string(t.stages.size()) + ")";
+    });
+    cls.def(
+        "__eq__",
+        [](const BoundResult& a, const BoundResult& b) {
+            return sameBits(a.train, b.train) && a.warnings == b.warnings;
+        },
+        py::is_operator(), "Equal when every value holds the same bits and the warnings agree.");
+    cls.attr("__hash__") = py::none();
+}
+
+}  // namespace
+}  // namespace sepflash
+
+PYBIND11_MODULE(_sepflash, m) {
+    using namespace sepflash;
+    m.doc() = "The sepflash engine: read a case, run the separator train, format the report.";
+
+    fatalErrorType =
+        py::object(py::module_::import("sepflash._errors").attr("FatalError")).release().ptr();
+    m.attr("FatalError") = py::handle(fatalErrorType);
+    // A fault of read_case, run or results_report becomes the Python exception; run_many keeps
+    // each case's fault as its outcome instead. The translator's type takes the pointer by value.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    py::register_local_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) {
+                std::rethrow_exception(thrown);
+            }
+        } catch (const FatalError& error) {
+            PyErr_SetObject(fatalErrorType, toPython(error).ptr());
+        }
+    });
+
+    defineCase(m);
+    defineStage(m);
+    defineResult(m);
+
+    m.attr("__version__") = std::string(version());
+    m.attr("COMPONENT_COUNT") = kComponentCount;
+    m.attr("MAX_STAGES") = kMaxStages;
+
+    m.def(
+        "read_case",
+        [](std::string_view answers) {
+            BoundCase bound;
+            bound.fluid = readCase(answers, bound.readerWarnings);
+            return bound;
+        },
+        py::arg("answers"),
+        R"(Reads a case from the answers of the dialogue, one per line in the order of
+the questions, as the sepflash program reads its standard input.
+
+answers is a str (encoded as UTF-8) or bytes. Raises FatalError with the
+code of the program's error report for an answer that cannot be read,
+or for answers that end before the last question (1298). An answer line
+holding more than one value is read by its first; the case's
+reader_warnings say so.)");
+
+    m.def(
+        "run",
+        [](const BoundCase& bound) {
+            // A copy, so that another Python thread may edit the case while this one runs.
+            const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
+            py::gil_scoped_release released;
+            return runCase(fixed);
+        },
+        py::arg("case"),
+        R"(Flashes one mole of the case's fluid through its stages and returns the Result.
+
+Raises FatalError for a fault of the arithmetic (2100 division by zero,
+2101 overflow, 2133 and 2134 for powers) or a liquid density below 0
+(2140), the first met in the order of the method; its context says in
+which step it arose. Other Python threads run meanwhile.)");
+
+    m.def(
+        "results_report",
+        [](const BoundCase& bound, const BoundResult& result) {
+            return py::bytes(formatResultsReport(bound.fluid, result.train));
+        },
+        py::arg("case"), py::arg("result"),
+        R"(The exact bytes the sepflash program writes to its report file for this case
+and its result: every line ending in CR LF, then the byte 0x1A.)");
+
+    m.def(
+        "run_many",
+        [](const py::iterable& cases, std::int64_t jobs) {
+            std::vector<BoundCase> fixed;
+            for (const py::handle item : cases) {
+                if (!py::isinstance<BoundCase>(item)) {
+                    throw py::type_error("run_many takes Case objects, not "
+                                         + py::str(py::type::of(item)).cast<std::string>());
+                }
+                fixed.push_back(item.cast<const BoundCase&>());
+            }
+            const std::size_t threads = threadCount(jobs, fixed.size());
+            std::vector<Outcome> outcomes;
+            {
+                py::gil_scoped_release released;
+                outcomes = runAll(fixed, threads);
+            }
+            py::list results;
+            for (Outcome& outcome : outcomes) {
+                if (outcome.result) {
+                    results.append(py::cast(std::move(*outcome.result)));
+                } else {
+                    results.append(toPython(*outcome.error));
+                }
+            }
+            return results;
+        },
+        py::arg("cases"), py::arg("jobs") = 0,
+        R"(Runs every case and returns a list in their order holding, for each, its
+Result or the FatalError that ended it; one case's fault never raises.
+
+jobs is the number of threads (0: one per core). The cases are copied
+first and the interpreter lock is released while they run. The results
+are the same bits whatever the number of threads.)");
+}

@@ -1,0 +1,68 @@
+"""Gas-oil separator flash calculations, exact in IEEE single precision.
+
+Read a case (the answers of the sepflash program's dialogue), run the
+separator train, and read its answers, compositions and stages, or format
+the program's report file byte for byte::
+
+    import sepflash
+
+    case = sepflash.read_case_file("worked.case")
+    result = sepflash.run(case)
+    print(result.oil_formation_volume_factor, "bbl/STB")
+    case.stage_pressure = (300.0,) + case.stage_pressure[1:]
+    results = sepflash.run_many([case, sepflash.read_case_file("heavy_oil.case")])
+
+Every float is the exact single-precision value the engine computed, held in
+a Python float: the very bits the sepflash program prints from. Field
+units: psia, deg F, bbl/STB, SCF/STB, BTU/SCF.
+"""
+
+from __future__ import annotations
+
+import os
+from typing import Union
+
+from ._errors import FatalError
+from ._sepflash import (
+    COMPONENT_COUNT,
+    MAX_STAGES,
+    Case,
+    Result,
+    Stage,
+    __version__,
+    read_case,
+    results_report,
+    run,
+    run_many,
+)
+
+__all__ = [
+    "COMPONENT_COUNT",
+    "MAX_STAGES",
+    "Case",
+    "FatalError",
+    "Result",
+    "Stage",
+    "__version__",
+    "read_case",
+    "read_case_file",
+    "results_report",
+    "run",
+    "run_many",
+]
+
+# Shown, and pickled, under the package's name rather than the extension's.
+for _class in (Case, Result, Stage):
+    _class.__module__ = __name__
+del _class
+
+
+def read_case_file(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]) -> Case:
+    """Reads a case from a case file: its bytes, as read_case reads them.
+
+    A file that cannot be opened raises OSError (FileNotFoundError,
+    IsADirectoryError, PermissionError, ...) with the file's name; its
+    answers raise FatalError as read_case does.
+    """
+    with open(path, "rb") as file:
+        return read_case(file.read())

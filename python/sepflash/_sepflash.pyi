@@ -1,0 +1,162 @@
+"""Type stubs of the extension module: the sepflash engine on Python objects."""
+
+from typing import Iterable, Sequence, Union
+
+from ._errors import FatalError as FatalError
+
+__version__: str
+COMPONENT_COUNT: int
+MAX_STAGES: int
+
+class Case:
+    """A separator case: the feed, the stages, the reservoir and the standard conditions.
+
+    Real fields hold single-precision values: a float set is rounded once to the
+    nearest single (ties to even) and below the smallest normal becomes 0; a NaN,
+    an infinity or a magnitude above the largest answer raises ValueError. Array
+    fields read as tuples and are set whole.
+    """
+
+    def __init__(self) -> None:
+        """An all-zero case: no stages, every value 0."""
+    @property
+    def feed_composition(self) -> tuple[float, ...]:
+        """The twelve feed mole fractions, carbon dioxide to heptanes plus."""
+    @feed_composition.setter
+    def feed_composition(self, values: Sequence[float]) -> None: ...
+    @property
+    def plus_molecular_weight(self) -> float:
+        """Heptanes-plus molecular weight [lb/lb-mole]."""
+    @plus_molecular_weight.setter
+    def plus_molecular_weight(self, value: float) -> None: ...
+    @property
+    def plus_specific_gravity(self) -> float:
+        """Heptanes-plus specific gravity (water = 1)."""
+    @plus_specific_gravity.setter
+    def plus_specific_gravity(self, value: float) -> None: ...
+    @property
+    def stage_count(self) -> int:
+        """The number of separator stages, 0 to 10."""
+    @stage_count.setter
+    def stage_count(self, value: int) -> None: ...
+    @property
+    def reservoir_pressure(self) -> float:
+        """Reservoir pressure [psia]."""
+    @reservoir_pressure.setter
+    def reservoir_pressure(self, value: float) -> None: ...
+    @property
+    def reservoir_temperature(self) -> float:
+        """Reservoir temperature [deg F]."""
+    @reservoir_temperature.setter
+    def reservoir_temperature(self, value: float) -> None: ...
+    @property
+    def stage_pressure(self) -> tuple[float, ...]:
+        """Each stage's pressure [psia], 10 slots, stage 1 first."""
+    @stage_pressure.setter
+    def stage_pressure(self, values: Sequence[float]) -> None: ...
+    @property
+    def stage_temperature(self) -> tuple[float, ...]:
+        """Each stage's temperature [deg F], 10 slots, stage 1 first."""
+    @stage_temperature.setter
+    def stage_temperature(self, values: Sequence[float]) -> None: ...
+    @property
+    def standard_pressure(self) -> float:
+        """Standard pressure [psia]."""
+    @standard_pressure.setter
+    def standard_pressure(self, value: float) -> None: ...
+    @property
+    def standard_temperature(self) -> float:
+        """Standard temperature [deg F]."""
+    @standard_temperature.setter
+    def standard_temperature(self, value: float) -> None: ...
+    @property
+    def reader_warnings(self) -> tuple[str, ...]:
+        """What the reader warned of when it read this case."""
+    def __eq__(self, other: object) -> bool: ...
+    def __copy__(self) -> "Case": ...
+    def __deepcopy__(self, memo: dict) -> "Case": ...
+
+class Stage:
+    """One separator stage of a result: its flash and its gas."""
+
+    @property
+    def pressure(self) -> float:
+        """The stage's pressure [psia]."""
+    @property
+    def temperature(self) -> float:
+        """The stage's temperature [deg F]."""
+    @property
+    def vapor_fraction(self) -> float:
+        """V: moles of vapour per mole of this stage's feed."""
+    @property
+    def iteration_count(self) -> int:
+        """The Newton steps the flash took."""
+    @property
+    def converged(self) -> bool:
+        """False when the flash stopped at its step limit."""
+    @property
+    def gas_moles(self) -> float:
+        """Moles of gas leaving this stage per mole of reservoir fluid."""
+    @property
+    def liquid_composition(self) -> tuple[float, ...]:
+        """x, as the flash returned it."""
+    @property
+    def vapor_composition(self) -> tuple[float, ...]:
+        """y, as the flash returned it."""
+    @property
+    def gas_gravity(self) -> float:
+        """This stage's gas gravity (air = 1); NaN where its arithmetic met a fault."""
+    @property
+    def gas_heating_value(self) -> float:
+        """This stage's gas gross heating value [BTU/SCF]; NaN on a fault."""
+    @property
+    def gas_oil_ratio(self) -> float:
+        """This stage's gas over the stock tank oil [SCF/STB]; NaN on a fault."""
+    def __eq__(self, other: object) -> bool: ...
+
+class Result:
+    """What run gives for a case: the five answers, compositions, stages, warnings."""
+
+    @property
+    def oil_formation_volume_factor(self) -> float:
+        """Oil formation volume factor [bbl/STB]."""
+    @property
+    def stock_tank_oil_gravity(self) -> float:
+        """Stock tank oil gravity [deg API]."""
+    @property
+    def gas_oil_ratio(self) -> float:
+        """Gas-oil ratio [SCF/STB]."""
+    @property
+    def separator_gas_gravity(self) -> float:
+        """Separator gas gravity (air = 1)."""
+    @property
+    def separator_gas_heating_value(self) -> float:
+        """Separator gas gross heating value [BTU/SCF]."""
+    @property
+    def stock_tank_oil_moles(self) -> float:
+        """L: moles of stock tank oil per mole of reservoir fluid."""
+    @property
+    def oil_composition(self) -> tuple[float, ...]:
+        """The stock tank oil's mole fractions."""
+    @property
+    def gas_composition(self) -> tuple[float, ...]:
+        """The gas of all stages over the total moles of gas."""
+    @property
+    def stages(self) -> tuple[Stage, ...]:
+        """Each stage's flash and gas, stage 1 first."""
+    @property
+    def warnings(self) -> tuple[str, ...]:
+        """The reader's warnings, then suspicious input and results."""
+    def __eq__(self, other: object) -> bool: ...
+
+def read_case(answers: Union[str, bytes]) -> Case:
+    """Reads a case from the answers of the dialogue, one per line."""
+
+def run(case: Case) -> Result:
+    """Flashes one mole of the case's fluid through its stages."""
+
+def results_report(case: Case, result: Result) -> bytes:
+    """The exact bytes of the program's report file for this case and result."""
+
+def run_many(cases: Iterable[Case], jobs: int = 0) -> list[Union[Result, FatalError]]:
+    """Runs every case on jobs threads (0: every core); a Result or a FatalError each."""
