@@ -84,7 +84,8 @@ public:
     static FatalError math(MathError error);
 
     // The message of the error report: "Data format error in file USER", "REAL divide by zero "
-    // (the arithmetic faults' messages end in one blank, as the report shows them).
+    // (the messages of the REAL arithmetic faults end in one blank, as the report shows them),
+    // "Negative liquid density at reservoir conditions".
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
     // The report's error code, and its status: the IoErrorKind, or 0 where the report shows none.

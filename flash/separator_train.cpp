@@ -34,7 +34,9 @@ enum class TrainStep {
 };
 
 // "in <step>: <a likely reason>", the reason from the step and the fault together.
-std::string stepContext(TrainStep step, std::int32_t stage, std::uint16_t code) {
+// In the answers' step a division by zero has more than one cause; the caller names it.
+std::string stepContext(TrainStep step, std::int32_t stage, std::uint16_t code,
+                        std::string_view divisionCause = {}) {
     const std::string stageText = std::to_string(stage);
     const bool divide = code == mathErrorCode(MathError::divideByZero);
     const bool overflow = code == mathErrorCode(MathError::overflow);
@@ -73,19 +75,19 @@ std::string stepContext(TrainStep step, std::int32_t stage, std::uint16_t code) 
             return text;
         }
         case TrainStep::answers:
-            return divide ? "in the results: the last stage leaves no stock tank oil"
-                          : "in the results";
+            return divide ? "in the results: " + std::string(divisionCause) : "in the results";
     }
     return {};
 }
 
 // Runs one step; a fault leaves it with the step named.
 template <class Compute>
-auto inStep(TrainStep step, std::int32_t stage, Compute compute) {
+auto inStep(TrainStep step, std::int32_t stage, Compute compute,
+            std::string_view divisionCause = {}) {
     try {
         return compute();
     } catch (FatalError& fault) {
-        fault.setContext(stepContext(step, stage, fault.code()));
+        fault.setContext(stepContext(step, stage, fault.code(), divisionCause));
         throw;
     }
 }
@@ -210,16 +212,23 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
     });
 
     // ft3 of reservoir fluid, and of stock tank oil, per lb-mole of reservoir fluid.
-    const Real oilVolume = inStep(TrainStep::answers, 0, [&] {
-        const Real reservoirVolume = reservoirWeight / reservoirDensity;
-        const Real volume = (liquidMoles * oilWeight) / oilDensity;
-        result.oilFormationVolumeFactor = (reservoirVolume / volume).value();
-        // 62.365 lb/ft3 is the density of water.
-        result.stockTankOilGravity = ((141.5f / (oilDensity / 62.365f)) - 131.5f).value();
-        // 5.615 ft3 to the barrel.
-        result.gasOilRatio = ((gasVolume * 5.615f) / volume).value();
-        return volume;
-    });
+    const std::string_view divisionCause =
+        reservoirDensity == 0.0f ? "the liquid density at reservoir conditions is 0"
+        : oilDensity == 0.0f     ? "the liquid density at standard conditions is 0"
+                                 : "the last stage leaves no stock tank oil";
+    const Real oilVolume = inStep(
+        TrainStep::answers, 0,
+        [&] {
+            const Real reservoirVolume = reservoirWeight / reservoirDensity;
+            const Real volume = (liquidMoles * oilWeight) / oilDensity;
+            result.oilFormationVolumeFactor = (reservoirVolume / volume).value();
+            // 62.365 lb/ft3 is the density of water.
+            result.stockTankOilGravity = ((141.5f / (oilDensity / 62.365f)) - 131.5f).value();
+            // 5.615 ft3 to the barrel.
+            result.gasOilRatio = ((gasVolume * 5.615f) / volume).value();
+            return volume;
+        },
+        divisionCause);
     result.stockTankOilMoles = liquidMoles.value();
 
     // Each stage's gas by the separator gas formulas, its vapour taken as the flash returned

@@ -12,7 +12,7 @@ namespace sepflash {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: sepflash-sweep [options] [< case]\n"
+    "usage: sepflash-sweep [options] [CASE | < case]\n"
     "\n"
     "Sweeps the pressure of one separator stage of a sepflash case and prints, for each\n"
     "pressure, the oil formation volume factor, stock tank oil gravity, gas-oil ratio,\n"
@@ -22,7 +22,7 @@ constexpr std::string_view kUsage =
     "The case is read in the answer format of sepflash, one answer per line.\n"
     "\n"
     "options:\n"
-    "  --case FILE   read the case from FILE instead of standard input\n"
+    "  --case FILE   read the case from FILE instead of standard input (or give it as CASE)\n"
     "  --stage N     the stage whose pressure is swept (default 1)\n"
     "  --from P      the first pressure, psia (default 0.25 times the stage's pressure,\n"
     "                kept above the next stage's pressure)\n"
@@ -186,11 +186,19 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
             }
         }
         if (option == nullptr) {
-            const bool looksLikeOption = argument.starts_with("-") && argument.size() > 1;
-            reader.fail(looksLikeOption ? concat("unknown option ", quoted(name))
-                                        : concat("unexpected argument ", quoted(argument),
-                                                 " (the case comes on standard input or --case)"));
-            return parsed;
+            if (argument.starts_with("-") && argument.size() > 1) {
+                reader.fail(concat("unknown option ", quoted(name)));
+                return parsed;
+            }
+            // A plain argument is the case file, as for sepflash itself.
+            if (!parsed.options.casePath.empty()) {
+                reader.fail("more than one case file");
+                return parsed;
+            }
+            if (!reader.take(OptionKind::casePath, "--case", argument)) {
+                return parsed;
+            }
+            continue;
         }
         std::string_view value;
         if (isFlag(option->kind)) {

@@ -54,7 +54,8 @@ SEPFLASH_API FluidCase readCaseFile(const std::filesystem::path& path);
 // Flashes one mole of the fluid through the case's stages: the five answers of the report, the
 // stock tank oil and separator gas compositions, and each stage's flash and gas. Throws
 // FatalError for a fault of the arithmetic (code 2100 division by zero, 2101 overflow, 2133 and
-// 2134 for powers), the first met in the order of the method.
+// 2134 for powers) or a liquid density below 0 (2140), the first met in the order of the
+// method; its context() says in which step it arose.
 SEPFLASH_API TrainResult runSeparatorTrain(const FluidCase& fluidCase);
 
 // What a person should look at before trusting the figures: suspicious input (mole fractions

@@ -67,8 +67,9 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
     const Refused cases[] = {
         {{"--stages", "2"}, "unknown option '--stages'"},
         {{"-s"}, "unknown option '-s'"},
-        {{"worked.case"},
-         "unexpected argument 'worked.case' (the case comes on standard input or --case)"},
+        {{"worked.case"}, "--case 'worked.case' cannot be read: No such file or directory"},
+        {{"a.case", "b.case"}, "more than one case file"},
+        {{"--case", "a.case", "b.case"}, "more than one case file"},
         {{"--stage"}, "--stage needs a value"},
         {{"--stage", "1", "--stage", "2"}, "--stage is given twice"},
         {{"--stage", "one"}, "--stage: 'one' is not a stage number"},
