@@ -266,20 +266,30 @@ private:
     std::unique_ptr<OutputFile> file_;
 };
 
-// Runs the cases on jobs threads and hands each outcome to take, in order. A worker takes a
-// chunk of cases at a time, so that threads meet once per chunk, not once per case; at most
-// window chunks are taken ahead of the one take waits for.
-template <class Take>
-void runInOrder(CaseSource& source, unsigned jobs, bool withReports, Take take) {
+// What a case leaves for the outputs: its rows, already formatted, so that the cases in flight
+// hold a few hundred bytes each.
+struct CaseRows {
+    bool ok = false;
+    std::string csv;
+    std::string json;
+    std::string stages;
+};
+
+// Runs produce on each case on jobs threads and hands the rows to take, in order. A worker takes
+// a chunk of cases at a time, so that threads meet once per chunk rather than once per case
+// (a wake-up costs more than a case); at most window chunks are taken ahead of the one take
+// waits for.
+template <class Produce, class Take>
+void runInOrder(CaseSource& source, unsigned jobs, Produce produce, Take take) {
     if (jobs <= 1) {
         for (std::string path; source.next(path);) {
-            take(runBatchCase(path, withReports));
+            take(produce(path));
         }
         return;
     }
-    constexpr std::size_t kChunk = 16;
-    const std::size_t window = std::size_t{4} * jobs;
-    std::vector<std::optional<std::vector<BatchCase>>> slots(window);
+    constexpr std::size_t kChunk = 256;
+    const std::size_t window = std::size_t{2} * jobs;
+    std::vector<std::optional<std::vector<CaseRows>>> slots(window);
     std::mutex mutex;
     std::condition_variable ready;
     std::condition_variable space;
@@ -308,14 +318,14 @@ void runInOrder(CaseSource& source, unsigned jobs, bool withReports, Take take) 
                 }
                 chunk = taken++;
             }
-            std::vector<BatchCase> outcomes;
-            outcomes.reserve(paths.size());
+            std::vector<CaseRows> rows;
+            rows.reserve(paths.size());
             for (const std::string& path : paths) {
-                outcomes.push_back(runBatchCase(path, withReports));
+                rows.push_back(produce(path));
             }
             {
                 const std::lock_guard lock(mutex);
-                slots[chunk % window] = std::move(outcomes);
+                slots[chunk % window] = std::move(rows);
             }
             ready.notify_all();
         }
@@ -325,7 +335,7 @@ void runInOrder(CaseSource& source, unsigned jobs, bool withReports, Take take) 
         workers.emplace_back(work);
     }
     for (;;) {
-        std::vector<BatchCase> outcomes;
+        std::vector<CaseRows> rows;
         {
             std::unique_lock lock(mutex);
             ready.wait(lock, [&] {
@@ -334,13 +344,13 @@ void runInOrder(CaseSource& source, unsigned jobs, bool withReports, Take take) 
             if (!slots[written % window].has_value()) {
                 break;
             }
-            outcomes = std::move(*slots[written % window]);
+            rows = std::move(*slots[written % window]);
             slots[written % window].reset();
             ++written;
         }
         space.notify_all();
-        for (BatchCase& outcome : outcomes) {
-            take(std::move(outcome));
+        for (CaseRows& row : rows) {
+            take(std::move(row));
         }
     }
 }
@@ -455,8 +465,12 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         }
         Progress progress(streams.err, streams.progress && !options.quiet, total);
         std::size_t done = 0;
-        std::string text;  // kept from case to case, so that its storage is made once
-        runInOrder(source, jobs, withReports, [&](BatchCase c) {
+        const bool withJson = json->active();
+        const bool withStages = stages->active();
+        // On the workers: the case, its report in place, its rows. A report is put in place by
+        // the worker that made it; OutputFile needs nothing shared to do so.
+        const auto produce = [&](const std::string& path) {
+            BatchCase c = runBatchCase(path, withReports);
             if (withReports && c.ok) {
                 const std::string name = fs::path(c.path).stem().string() + ".results";
                 try {
@@ -468,21 +482,27 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                     c.message = error.what();
                 }
             }
-            if (!c.ok) {
+            CaseRows rows;
+            rows.ok = c.ok;
+            appendCsvRow(rows.csv, c);
+            if (withJson) {
+                appendJsonLine(rows.json, c);
+            }
+            if (withStages) {
+                appendStageRows(rows.stages, c);
+            }
+            return rows;
+        };
+        runInOrder(source, jobs, produce, [&](CaseRows rows) {
+            if (!rows.ok) {
                 status = kBatchFailed;
             }
-            text.clear();
-            appendCsvRow(text, c);
-            csv->write(text);
-            if (json->active()) {
-                text.clear();
-                appendJsonLine(text, c);
-                json->write(text);
+            csv->write(rows.csv);
+            if (withJson) {
+                json->write(rows.json);
             }
-            if (stages->active()) {
-                text.clear();
-                appendStageRows(text, c);
-                stages->write(text);
+            if (withStages) {
+                stages->write(rows.stages);
             }
             progress.caseDone(++done);
         });

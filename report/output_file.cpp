@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string_view>
 #include <utility>
 
 #include "core/fatal_error.hpp"
@@ -12,7 +16,29 @@
 namespace sepflash {
 
 int DiskCalls::makeTemporary(char* pathTemplate) {
-    return ::mkstemp(pathTemplate);
+    // mkstemp's exclusive creation under a name nobody can predict, but with the mode every new
+    // file gets, 0666 less the umask: the kernel applies the mask, so the program never reads
+    // it, which would mean setting it, and a file another thread made meanwhile would escape it.
+    constexpr std::string_view kNameCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::size_t length = std::strlen(pathTemplate);
+    if (length < 6) {
+        errno = EINVAL;
+        return -1;
+    }
+    char* name = pathTemplate + length - 6;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int i = 0; i < 6; ++i) {
+            name[i] = kNameCharacters[random() % kNameCharacters.size()];
+        }
+        const int descriptor = ::open(pathTemplate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 ssize_t DiskCalls::write(int descriptor, const char* data, std::size_t size) {
@@ -37,14 +63,6 @@ DiskCalls& systemDiskCalls() {
 }
 
 namespace {
-
-// umask can only be read by setting it; the program has one thread, so nothing can create a file
-// between the two calls.
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
 
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -81,7 +99,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::open() {
-    mode_t mode = 0;
+    std::optional<mode_t> replacedMode;
     struct stat existing {};
     if (::stat(path_.c_str(), &existing) == 0) {
         // The rename would replace a file we may not write, or a directory entry that is no
@@ -90,15 +108,13 @@ void OutputFile::open() {
             || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
             fail(kCannotCreateCode);
         }
-        mode = existing.st_mode & 0777;
-    } else if (errno == ENOENT) {
-        mode = 0666 & ~currentUmask();
-    } else {
+        replacedMode = existing.st_mode & 0777;
+    } else if (errno != ENOENT) {
         fail(kCannotCreateCode);
     }
 
-    // mkstemp creates the file exclusively under a name nobody can predict, so a link planted
-    // in a shared directory cannot redirect the write.
+    // Created exclusively under a name nobody can predict, so that a link planted in a shared
+    // directory cannot redirect the write.
     std::string temporary = temporaryTemplate(path_);
     const int descriptor = disk_->makeTemporary(temporary.data());
     if (descriptor < 0) {
@@ -106,8 +122,11 @@ void OutputFile::open() {
     }
     descriptor_ = descriptor;
     temporaryPath_ = std::move(temporary);
-    // A file system without permission bits refuses this; the file is still worth writing.
-    ::fchmod(descriptor_, mode);
+    // A replaced file keeps its permission bits. A file system without permission bits refuses
+    // them; the file is still worth writing.
+    if (replacedMode) {
+        ::fchmod(descriptor_, *replacedMode);
+    }
     block_.clear();
     block_.reserve(kFileBlockSize);
 }

@@ -31,7 +31,8 @@ inline constexpr std::size_t kFileBlockSize = 512;
 class DiskCalls {
 public:
     virtual ~DiskCalls() = default;
-    virtual int makeTemporary(char* pathTemplate);  // mkstemp
+    // mkstemp, but the file gets 0666 less the umask rather than 0600.
+    virtual int makeTemporary(char* pathTemplate);
     virtual ssize_t write(int descriptor, const char* data, std::size_t size);
     virtual int sync(int descriptor);  // fsync
     virtual int close(int descriptor);
