@@ -1,7 +1,8 @@
 # Install rules of the programs, and the Debian packages.
 #
-#   cmake --install <build> [--prefix <dir>]   bin/sepflash, bin/sepflash-sweep, their manual
-#                                              pages in share/man/man1/,
+#   cmake --install <build> [--prefix <dir>]   bin/sepflash, bin/sepflash-sweep,
+#                                              bin/sepflash-batch, their manual pages in
+#                                              share/man/man1/,
 #                                              share/doc/sepflash/ (README and example cases),
 #                                              and the library (cmake/library.cmake)
 #   cd <build> && cpack -G DEB                 two packages installing in /usr:
@@ -12,17 +13,20 @@
 
 include(GNUInstallDirs)
 
-if(NOT TARGET sepflash OR NOT TARGET sepflash-sweep)
-  return()
-endif()
+set(SEPFLASH_PROGRAMS sepflash sepflash-sweep sepflash-batch)
+foreach(program ${SEPFLASH_PROGRAMS})
+  if(NOT TARGET ${program})
+    return()
+  endif()
+endforeach()
 
-install(TARGETS sepflash sepflash-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+install(TARGETS ${SEPFLASH_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT program)
 
 # Manual pages go in compressed, as the system's own do. gzip -n leaves the name and time stamp
 # out of the archive, so that the same sources give the same package bytes.
 find_program(SEPFLASH_GZIP gzip)
-foreach(page sepflash sepflash-sweep)
+foreach(page ${SEPFLASH_PROGRAMS})
   set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
   if(SEPFLASH_GZIP)
     set(manDir ${PROJECT_BINARY_DIR}/man)
