@@ -72,14 +72,13 @@ constexpr Span kDensitySpan{0x1p-54f, 0x1p53f};
 
 // ---- The reference: MPFR ----------------------------------------------------------------------
 
-// One thread's MPFR numbers. The exponent range of single (MPFR counts the significand in
-// [1/2, 1)) makes mpfr_subnormalize round as IEEE single does, gradual underflow included; the
-// range is a per-thread setting in a thread-safe MPFR.
+// One thread's MPFR numbers. Within the exponent range of single (MPFR counts the significand
+// in [1/2, 1)), mpfr_subnormalize rounds as IEEE single does, gradual underflow included; the
+// range is a per-thread setting in a thread-safe MPFR, and only the rounding to single uses it,
+// since the distances from halfway points lie far below the smallest single.
 class Mpfr {
 public:
     Mpfr() {
-        mpfr_set_emin(-148);
-        mpfr_set_emax(128);
         mpfr_init2(single_, 24);
         mpfr_inits2(kWide, input_, density_, wide_, midpoint_, static_cast<mpfr_ptr>(nullptr));
         mpfr_set_flt(density_, kDensityExponent, MPFR_RNDN);
@@ -94,9 +93,15 @@ public:
     // The correctly rounded single power, or nothing if it is not a normal single.
     std::optional<float> correct(Function f, float x) {
         mpfr_set_flt(input_, x, MPFR_RNDN);
+        const mpfr_exp_t emin = mpfr_get_emin();
+        const mpfr_exp_t emax = mpfr_get_emax();
+        mpfr_set_emin(-148);
+        mpfr_set_emax(128);
         int inexact = power(single_, f);
         inexact = mpfr_check_range(single_, inexact, MPFR_RNDN);
         mpfr_subnormalize(single_, inexact, MPFR_RNDN);
+        mpfr_set_emin(emin);
+        mpfr_set_emax(emax);
         if (!mpfr_number_p(single_)) {
             return std::nullopt;
         }
