@@ -80,11 +80,17 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             continue;
         }
         const std::size_t equals = argument.find('=');
-        const std::string_view name =
-            argument.starts_with("--") ? argument.substr(0, equals) : argument;
+        // "-j8" is "-j 8".
+        const bool attachedJobs = argument.starts_with("-j") && argument.size() > 2;
+        const std::string_view name = argument.starts_with("--") ? argument.substr(0, equals)
+                                      : attachedJobs             ? argument.substr(0, 2)
+                                                                 : argument;
         const auto value = [&]() -> std::optional<std::string> {
             if (argument.starts_with("--") && equals != std::string_view::npos) {
                 return std::string(argument.substr(equals + 1));
+            }
+            if (attachedJobs) {
+                return std::string(argument.substr(2));
             }
             if (i + 1 < arguments.size()) {
                 return std::string(arguments[++i]);
@@ -158,8 +164,32 @@ public:
     // Why the source cannot be read, or nothing.
     const std::string& error() const { return error_; }
 
+    // Whether a list comes on standard input, which can be read only once.
+    bool readsStandardInput() const {
+        return std::find(options_.lists.begin(), options_.lists.end(), "-") != options_.lists.end();
+    }
+
+    // Whether there is a next path, which next then gives.
+    bool empty() {
+        if (!pending_ && !read(pending_.emplace())) {
+            pending_.reset();
+            return true;
+        }
+        return false;
+    }
+
     // The next path, or false after the last.
     bool next(std::string& path) {
+        if (pending_) {
+            path = std::move(*pending_);
+            pending_.reset();
+            return true;
+        }
+        return read(path);
+    }
+
+private:
+    bool read(std::string& path) {
         for (;;) {
             if (!directory_.empty()) {
                 path = std::move(directory_.back());
@@ -199,7 +229,6 @@ public:
         }
     }
 
-private:
     std::istream& currentList() {
         if (options_.lists[list_] == "-") {
             return in_;
@@ -218,6 +247,7 @@ private:
     std::size_t given_ = 0;
     std::size_t list_ = 0;
     std::vector<std::string> directory_;  // what is left of the directory being read
+    std::optional<std::string> pending_;  // a path read ahead by empty()
 };
 
 // Two cases whose reports would land in the same file, or nothing. Holds every name: only with
@@ -280,15 +310,15 @@ struct CaseRows {
 // (a wake-up costs more than a case); at most window chunks are taken ahead of the one take
 // waits for.
 template <class Produce, class Take>
-void runInOrder(CaseSource& source, unsigned jobs, Produce produce, Take take) {
+void runInOrder(CaseSource& source, unsigned jobs, std::size_t chunkSize, Produce produce,
+                Take take) {
     if (jobs <= 1) {
         for (std::string path; source.next(path);) {
             take(produce(path));
         }
         return;
     }
-    constexpr std::size_t kChunk = 256;
-    const std::size_t window = std::size_t{2} * jobs;
+    const std::size_t window = std::size_t{jobs} + 2;
     std::vector<std::optional<std::vector<CaseRows>>> slots(window);
     std::mutex mutex;
     std::condition_variable ready;
@@ -307,7 +337,7 @@ void runInOrder(CaseSource& source, unsigned jobs, Produce produce, Take take) {
                     return;
                 }
                 paths.clear();
-                for (std::string path; paths.size() < kChunk && source.next(path);) {
+                for (std::string path; paths.size() < chunkSize && source.next(path);) {
                     paths.push_back(std::move(path));
                 }
                 if (paths.empty()) {
@@ -372,13 +402,27 @@ public:
         last_ = now;
         const double seconds = std::chrono::duration<double>(now - start_).count();
         const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-        err_ << "\r" << done << "/" << total_ << " cases, " << static_cast<long long>(rate)
-             << "/s, " << static_cast<long long>(left + 0.5) << " s left  ";
+        err_ << "\r" << done;
+        // A list on standard input is not counted ahead: no total, no time left.
+        if (total_ != 0) {
+            const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+            err_ << "/" << total_ << " cases, " << static_cast<long long>(rate) << "/s, "
+                 << static_cast<long long>(left + 0.5) << " s left  ";
+        } else {
+            err_ << " cases, " << static_cast<long long>(rate) << "/s  ";
+        }
         if (done == total_) {
             err_ << '\n';
         }
         err_.flush();
+    }
+
+    // Ends the line of a count without a total.
+    void finish() {
+        if (shown_ && total_ == 0) {
+            err_ << '\n';
+            err_.flush();
+        }
     }
 
 private:
@@ -389,6 +433,8 @@ private:
     Clock::time_point start_;
     Clock::time_point last_;
 };
+
+constexpr std::size_t kLargestChunk = 128;
 
 int usageProblem(std::ostream& err, std::string_view problem) {
     err << "sepflash-batch: " << problem << " (see --help)\n";
@@ -432,14 +478,14 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             return usageProblem(streams.err,
                                 "--results-dir '" + options.resultsDir + "' cannot be made");
         }
-    } else {
+    } else if (!source.readsStandardInput()) {
         // Counted without holding them: the paths are read again as the cases run.
         CaseSource counting(options, streams.in);
-        for (std::string path; counting.next(path) && (total == 0 || streams.progress);) {
+        for (std::string path; counting.next(path);) {
             ++total;
         }
     }
-    if (total == 0) {
+    if (source.empty()) {
         return usageProblem(streams.err, "no cases");
     }
     const unsigned jobs =
@@ -493,7 +539,13 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             }
             return rows;
         };
-        runInOrder(source, jobs, produce, [&](CaseRows rows) {
+        // Chunks of up to kLargestChunk cases: a wake-up of a thread costs more than a case. Fewer
+        // cases share them out among all the threads, so that what the threads hold does not grow
+        // with the number of cases.
+        const std::size_t chunkSize =
+            total == 0 ? kLargestChunk
+                       : std::clamp<std::size_t>(total / (std::size_t{4} * jobs), 1, kLargestChunk);
+        runInOrder(source, jobs, chunkSize, produce, [&](CaseRows rows) {
             if (!rows.ok) {
                 status = kBatchFailed;
             }
@@ -506,6 +558,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             }
             progress.caseDone(++done);
         });
+        progress.finish();
         csv->finish();
         json->finish();
         stages->finish();
