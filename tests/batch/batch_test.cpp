@@ -203,6 +203,11 @@ TEST_F(Batch, UsageAndCasesThatCannotBeRead) {
     EXPECT_EQ(table[1][3], "No such file or directory");
     EXPECT_EQ(table[2][1], "ok");
     EXPECT_EQ(table[2][4], "1.4661864");
+
+    // A list on standard input is read once, every line of it.
+    const Outcome listed = run({"-j2", "--list", "-"}, worked + "\n" + worked + "\n");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(csvRows(listed.out).size(), 3u);
 }
 
 TEST_F(Batch, JsonAndStagesHoldTheSameFigures) {
