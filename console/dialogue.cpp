@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -44,13 +42,6 @@ FatalError stageLimitError() {
                       kIntegerFormatCode, static_cast<std::uint16_t>(IoErrorKind::dataFormat));
 }
 
-// Takes the prompts and shows nothing.
-class DiscardingBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
-};
-
 }  // namespace
 
 void readCase(ListIo& console, FluidCase& fluidCase) {
@@ -82,9 +73,9 @@ void readCase(ListIo& console, FluidCase& fluidCase) {
 }
 
 FluidCase readCase(std::istream& answers, std::vector<AnswerRecord>* log) {
-    DiscardingBuffer discarding;
-    std::ostream prompts(&discarding);
-    ListIo console(answers, prompts);
+    StreamInput in(answers);
+    DiscardingOutput prompts;
+    ListIo console(in, prompts);
     console.keepAnswers(log);
     FluidCase fluidCase;
     readCase(console, fluidCase);

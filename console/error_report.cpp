@@ -26,9 +26,7 @@ std::string statusField(std::uint16_t status) {
     return field;
 }
 
-}  // namespace
-
-void writeErrorReport(std::ostream& out, const FatalError& error) {
+std::string errorReport(const FatalError& error) {
     std::string report(kLineEnd);
     report += "? Error: ";
     report += error.message();
@@ -40,8 +38,19 @@ void writeErrorReport(std::ostream& out, const FatalError& error) {
         report += statusField(error.status());
     }
     report += kLineEnd;
-    out << report;
+    return report;
+}
+
+}  // namespace
+
+void writeErrorReport(ConsoleOutput& out, const FatalError& error) {
+    out.write(errorReport(error));
     out.flush();
+}
+
+void writeErrorReport(std::ostream& out, const FatalError& error) {
+    StreamOutput stream(out);
+    writeErrorReport(stream, error);
 }
 
 }  // namespace sepflash

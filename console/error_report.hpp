@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 
+#include "console/console_ends.hpp"
 #include "core/fatal_error.hpp"
 
 namespace sepflash {
@@ -14,5 +15,6 @@ namespace sepflash {
 // digits) is left out when the status is 0, as for the errors of the real arithmetic.
 // A failure of the stream goes unnoticed.
 void writeErrorReport(std::ostream& out, const FatalError& error);
+void writeErrorReport(ConsoleOutput& out, const FatalError& error);
 
 }  // namespace sepflash

@@ -1,9 +1,8 @@
 #include "console/list_io.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -57,7 +56,11 @@ std::string shortest(float value) {
 
 }  // namespace
 
-ListIo::ListIo(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+ListIo::ListIo(std::istream& in, std::ostream& out)
+    : streamIn_(std::in_place, in), streamOut_(std::in_place, out), in_(&*streamIn_),
+      out_(&*streamOut_) {}
+
+ListIo::ListIo(ConsoleInput& in, ConsoleOutput& out) : in_(&in), out_(&out) {}
 
 void ListIo::listWrite(std::initializer_list<ListItem> items) {
     // Column 1 holds the control blank, which is never shown.
@@ -71,11 +74,15 @@ void ListIo::listWrite(std::initializer_list<ListItem> items) {
     };
     for (const ListItem& item : items) {
         if (const auto* text = std::get_if<std::string_view>(&item)) {
-            for (const char c : *text) {
+            // A text item is cut wherever the line is full, as many times as it takes.
+            std::string_view rest = *text;
+            while (!rest.empty()) {
                 if (line.size() == kListLineWidth) {
                     startNewLine();
                 }
-                line += c;
+                const std::size_t room = kListLineWidth - line.size();
+                line += rest.substr(0, room);
+                rest.remove_prefix(std::min(room, rest.size()));
             }
         } else {
             if (kListLineWidth - line.size() < kIntegerItemWidth) {
@@ -92,23 +99,22 @@ void ListIo::showLine(std::string_view line) {
         question_ += line.substr(1);
     }
     endOpenLine();
-    out_ << line.substr(1);
+    out_->write(line.substr(1));
     lineOpen_ = true;
 }
 
 void ListIo::endOpenLine() {
     if (lineOpen_) {
-        out_ << kLineEnd;
+        out_->write(kLineEnd);
         lineOpen_ = false;
     }
 }
 
 bool ListIo::readLine(std::string& line) {
-    if (inputEnded_ || !std::getline(in_, line)) {
+    bool endedByLineFeed = false;
+    if (inputEnded_ || !in_->readLine(line, endedByLineFeed)) {
         return false;
     }
-    // getline stops at end of file without setting failbit when the last line has no line feed.
-    const bool endedByLineFeed = !in_.eof();
     if (endedByLineFeed && !line.empty() && line.back() == '\r') {
         line.pop_back();
     }
@@ -129,7 +135,7 @@ bool ListIo::readLine(std::string& line) {
 ScannedValue ListIo::nextValue(std::string& line) {
     endOpenLine();
     // The prompt must be visible before the wait for its answer, also through a pipe.
-    out_.flush();
+    out_->flush();
     for (;;) {
         if (!readLine(line)) {
             throw endOfInput();
@@ -144,13 +150,18 @@ ScannedValue ListIo::nextValue(std::string& line) {
     }
 }
 
-void ListIo::record(const std::string& line, const ScannedValue& value, std::string shownValue) {
+template <class Shown>
+void ListIo::record(const std::string& line, const ScannedValue& value, Shown shownValue) {
+    std::string ignored = ignoredValues(std::string_view(line).substr(value.end));
+    if (kept_ == Kept::withIgnoredValues && ignored.empty()) {
+        return;
+    }
     AnswerRecord answer;
     answer.question = question_;
     answer.line = line;
-    answer.value = std::move(shownValue);
+    answer.value = shownValue();
     answer.null = !holdsValue(value.form);
-    answer.ignored = ignoredValues(std::string_view(line).substr(value.end));
+    answer.ignored = std::move(ignored);
     log_->push_back(std::move(answer));
 }
 
@@ -165,7 +176,7 @@ void ListIo::listRead(float& target) {
         target = real.value;
     }
     if (log_ != nullptr) {
-        record(line, value, shortest(target));
+        record(line, value, [&target] { return shortest(target); });
     }
 }
 
@@ -180,7 +191,7 @@ void ListIo::listRead(std::int32_t& target) {
         target = integer.value;
     }
     if (log_ != nullptr) {
-        record(line, value, std::to_string(target));
+        record(line, value, [&target] { return std::to_string(target); });
     }
 }
 

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "console/answer_scanner.hpp"
+#include "console/console_ends.hpp"
 
 namespace sepflash {
 
@@ -39,7 +41,11 @@ struct AnswerRecord {
 
 class ListIo {
 public:
+    // The console on two streams, or on two ends that outlive the ListIo.
     ListIo(std::istream& in, std::ostream& out);
+    ListIo(ConsoleInput& in, ConsoleOutput& out);
+    ListIo(const ListIo&) = delete;
+    ListIo& operator=(const ListIo&) = delete;
 
     // Shows one line made of the items, after ending the line still open, if any. The line end
     // of the new line is left for whatever comes next, so the open-line flag is set. A line that
@@ -55,15 +61,23 @@ public:
     void listRead(float& target);
     void listRead(std::int32_t& target);
 
-    // From now on every read adds its AnswerRecord to log (nullptr: none, the default).
-    void keepAnswers(std::vector<AnswerRecord>* log) { log_ = log; }
+    // Which answers a log keeps: the warnings look only at lines that held more than one value,
+    // and most cases have none, so a run keeps those alone and builds no record for the rest.
+    enum class Kept { every, withIgnoredValues };
+
+    // From now on every read adds its AnswerRecord to log (nullptr: none, the default), or only
+    // a read whose line holds values it ignores.
+    void keepAnswers(std::vector<AnswerRecord>* log, Kept kept = Kept::every) {
+        log_ = log;
+        kept_ = kept;
+    }
 
     // Writes the line end of the line still open, if any, and clears the open-line flag.
     void endOpenLine();
     bool lineOpen() const { return lineOpen_; }
 
     // The console's output, for the end-of-run line and the error report.
-    std::ostream& output() { return out_; }
+    ConsoleOutput& output() { return *out_; }
 
 private:
     void showLine(std::string_view line);
@@ -71,15 +85,21 @@ private:
     bool readLine(std::string& line);
     // Returns the first value of the next answer line that holds one; line is that line.
     ScannedValue nextValue(std::string& line);
-    void record(const std::string& line, const ScannedValue& value, std::string shownValue);
+    // The value is shown by the caller's function, called only for an answer the log keeps.
+    template <class Shown>
+    void record(const std::string& line, const ScannedValue& value, Shown shownValue);
 
-    std::istream& in_;
-    std::ostream& out_;
+    // Set only when the console is on streams; in_ and out_ point at them then.
+    std::optional<StreamInput> streamIn_;
+    std::optional<StreamOutput> streamOut_;
+    ConsoleInput* in_;
+    ConsoleOutput* out_;
     bool lineOpen_ = false;
     bool inputEnded_ = false;  // a Ctrl-Z was met after other characters
     bool atStart_ = true;      // no line has been read yet
     std::string question_;     // the text of the last prompt, for the records
     std::vector<AnswerRecord>* log_ = nullptr;
+    Kept kept_ = Kept::every;
 };
 
 }  // namespace sepflash

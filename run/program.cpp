@@ -3,10 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <iomanip>
+#include <memory>
 #include <optional>
-#include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -101,22 +102,28 @@ ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
     return parsed;
 }
 
-int usageProblem(std::ostream& err, std::string_view problem) {
-    err << "sepflash: " << problem << " (see --help)\n";
+int usageProblem(ConsoleOutput& err, std::string_view problem) {
+    err.write(std::string("sepflash: ").append(problem).append(" (see --help)\n"));
     err.flush();
     return kExitUsage;
 }
 
+// The C library's file, closed on the way out.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using CaseFile = std::unique_ptr<std::FILE, FileCloser>;
+
 // Opens a case file for reading, or says why it cannot be read.
-std::optional<std::string> openCaseFile(const std::string& path, std::ifstream& file) {
+std::optional<std::string> openCaseFile(const std::string& path, CaseFile& file) {
     // A directory opens, and only its first read fails: refuse it as a file that cannot be read,
     // not as answers that end at once.
     std::error_code ignored;
     errno = std::filesystem::is_directory(path, ignored) ? EISDIR : 0;
     if (errno == 0) {
-        file.open(path, std::ios::binary);
+        file.reset(std::fopen(path.c_str(), "rb"));
     }
-    if (file.is_open()) {
+    if (file) {
         return std::nullopt;
     }
     return "cannot read the case file '" + path
@@ -124,16 +131,19 @@ std::optional<std::string> openCaseFile(const std::string& path, std::ifstream& 
 }
 
 // Each answer beside its question and the value read, then the warnings; runs nothing.
-int explainCase(std::istream& answers, const ProgramStreams& streams, bool quiet) {
+int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet) {
     std::vector<AnswerRecord> records;
     std::optional<FatalError> fault;
     FluidCase fluidCase;
     try {
-        fluidCase = readCase(answers, &records);
+        DiscardingOutput prompts;
+        ListIo console(answers, prompts);
+        console.keepAnswers(&records);
+        readCase(console, fluidCase);
     } catch (const FatalError& error) {
         fault = error;
     }
-    std::ostream& out = streams.out;
+    std::ostringstream out;
     for (const AnswerRecord& record : records) {
         out << record.question << '\n' << "    " << std::quoted(record.line) << " -> ";
         if (record.null) {
@@ -149,7 +159,8 @@ int explainCase(std::istream& answers, const ProgramStreams& streams, bool quiet
     if (fault) {
         writeErrorReport(out, *fault);
     }
-    out.flush();
+    streams.out.write(out.str());
+    streams.out.flush();
     if (!quiet) {
         std::vector<std::string> warnings = answerWarnings(records);
         if (!fault) {
@@ -157,7 +168,7 @@ int explainCase(std::istream& answers, const ProgramStreams& streams, bool quiet
             warnings.insert(warnings.end(), more.begin(), more.end());
         }
         for (const std::string& warning : warnings) {
-            streams.err << kWarningPrefix << warning << '\n';
+            streams.err.write(std::string(kWarningPrefix).append(warning).append("\n"));
         }
         streams.err.flush();
     }
@@ -189,32 +200,34 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
     }
     const ProgramOptions& options = parsed.options;
     if (options.help) {
-        streams.out << programUsage();
+        streams.out.write(programUsage());
         streams.out.flush();
         return kExitNormal;
     }
     if (options.version) {
-        streams.out << "sepflash " << version() << '\n';
+        streams.out.write(std::string("sepflash ").append(version()).append("\n"));
         streams.out.flush();
         return kExitNormal;
     }
 
-    std::ifstream file;
+    CaseFile file;
     const std::string& path = options.explainPath.empty() ? options.casePath : options.explainPath;
     if (!path.empty() && path != "-") {
         if (const std::optional<std::string> problem = openCaseFile(path, file)) {
-            streams.err << "sepflash: " << *problem << '\n';
+            streams.err.write("sepflash: " + *problem + "\n");
             streams.err.flush();
             return kExitUsage;
         }
     }
-    std::istream& answers = file.is_open() ? static_cast<std::istream&>(file) : streams.in;
+    std::optional<FileInput> caseFile;
+    if (file) {
+        caseFile.emplace(file.get());
+    }
+    ConsoleInput& answers = caseFile ? static_cast<ConsoleInput&>(*caseFile) : streams.in;
     if (!options.explainPath.empty()) {
         return explainCase(answers, streams, options.run.quiet);
     }
-    RunOptions run = options.run;
-    run.diagnostics = &streams.err;
-    return runCase(answers, streams.out, run);
+    return runCase(answers, streams.out, &streams.err, options.run);
 }
 
 }  // namespace sepflash

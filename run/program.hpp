@@ -8,19 +8,21 @@
 // Without CASE the answers come from standard input, with it from that file; the console shows
 // the same bytes either way.
 
-#include <iosfwd>
 #include <span>
 #include <string_view>
+
+#include "console/console_ends.hpp"
 
 namespace sepflash {
 
 // A bad option, a case file that cannot be read: one line on the error stream, no file touched.
 inline constexpr int kExitUsage = 2;
 
+// The console's ends: standard input, output and error for the program itself.
 struct ProgramStreams {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
+    ConsoleInput& in;
+    ConsoleOutput& out;
+    ConsoleOutput& err;
 };
 
 // Returns the exit status: that of the run (0 or 1), 0 after --help or --version, kExitUsage.

@@ -25,17 +25,29 @@ void append(std::vector<std::string>& to, std::vector<std::string> more) {
 
 void stopRun(ListIo& console) {
     console.endOpenLine();
-    console.output() << "Stop - Program terminated." << kLineEnd;
+    console.output().write("Stop - Program terminated.");
+    console.output().write(kLineEnd);
     console.output().flush();
 }
 
 int runCase(std::istream& in, std::ostream& out, const RunOptions& options) {
+    StreamInput input(in);
+    StreamOutput output(out);
+    if (options.diagnostics == nullptr) {
+        return runCase(input, output, nullptr, options);
+    }
+    StreamOutput diagnostics(*options.diagnostics);
+    return runCase(input, output, &diagnostics, options);
+}
+
+int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
+            const RunOptions& options) {
     try {
         ListIo console(in, out);
-        const bool warn = options.diagnostics != nullptr && !options.quiet;
+        const bool warn = diagnostics != nullptr && !options.quiet;
         std::vector<AnswerRecord> answers;
         if (warn) {
-            console.keepAnswers(&answers);
+            console.keepAnswers(&answers, ListIo::Kept::withIgnoredValues);
         }
         std::vector<std::string> warnings;
         std::optional<FatalError> fault;
@@ -59,24 +71,22 @@ int runCase(std::istream& in, std::ostream& out, const RunOptions& options) {
         if (!fault) {
             stopRun(console);
         }
-        if (options.diagnostics != nullptr && !options.quiet) {
-            std::ostream& err = *options.diagnostics;
+        if (warn) {
+            ConsoleOutput& err = *diagnostics;
             if (fault && !fault->context().empty()) {
-                err << kNotePrefix << fault->context() << '\n';
+                err.write(std::string(kNotePrefix).append(fault->context()).append("\n"));
             }
-            if (warn) {
-                // The answers' own warnings come first: they say what was read.
-                std::vector<std::string> all = answerWarnings(answers);
-                append(all, std::move(warnings));
-                for (const std::string& warning : all) {
-                    err << kWarningPrefix << warning << '\n';
-                }
+            // The answers' own warnings come first: they say what was read.
+            std::vector<std::string> all = answerWarnings(answers);
+            append(all, std::move(warnings));
+            for (const std::string& warning : all) {
+                err.write(std::string(kWarningPrefix).append(warning).append("\n"));
             }
             err.flush();
         }
         return fault ? kExitFailure : kExitNormal;
     } catch (const std::bad_alloc&) {
-        out << "Not Enough Memory";
+        out.write("Not Enough Memory");
         out.flush();
         return kExitFailure;
     }

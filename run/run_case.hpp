@@ -26,6 +26,10 @@ struct RunOptions {
 // kExitFailure after an error report or a shortage of memory. Warnings never change the
 // console's bytes, the report or the status.
 int runCase(std::istream& in, std::ostream& out, const RunOptions& options = {});
+// The same on the console's two ends, the warnings and notes going to diagnostics (nullptr:
+// nowhere) rather than to options.diagnostics.
+int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
+            const RunOptions& options);
 
 // Writes the end-of-run line, on a line of its own.
 void stopRun(ListIo& console);

@@ -1,10 +1,11 @@
 // sepflash: gas-oil separator flash calculations on the console.
 
 #include <csignal>
-#include <iostream>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "console/console_ends.hpp"
 #include "run/program.hpp"
 
 int main(int argc, char** argv) {
@@ -15,5 +16,10 @@ int main(int argc, char** argv) {
     // with the unfinished report file removed, rather than kill the process and leave it behind.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    return sepflash::runProgram(arguments, {.in = std::cin, .out = std::cout, .err = std::cerr});
+    // The C library's files, not std::cin and std::cout: the streams' set-up alone would cost a
+    // run more than all it computes.
+    sepflash::FileInput in(stdin);
+    sepflash::FileOutput out(stdout);
+    sepflash::FileOutput err(stderr);
+    return sepflash::runProgram(arguments, {.in = in, .out = out, .err = err});
 }

@@ -34,7 +34,10 @@ Outcome run(std::vector<std::string_view> arguments, const std::string& input = 
     std::ostringstream out;
     std::ostringstream err;
     Outcome outcome;
-    outcome.status = runProgram(arguments, {.in = in, .out = out, .err = err});
+    StreamInput inEnd(in);
+    StreamOutput outEnd(out);
+    StreamOutput errEnd(err);
+    outcome.status = runProgram(arguments, {.in = inEnd, .out = outEnd, .err = errEnd});
     outcome.out = out.str();
     outcome.err = err.str();
     return outcome;
