@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -407,7 +408,7 @@ public:
         if (total_ != 0) {
             const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
             err_ << "/" << total_ << " cases, " << static_cast<long long>(rate) << "/s, "
-                 << static_cast<long long>(left + 0.5) << " s left  ";
+                 << std::llround(left) << " s left  ";
         } else {
             err_ << " cases, " << static_cast<long long>(rate) << "/s  ";
         }
@@ -545,7 +546,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         const std::size_t chunkSize =
             total == 0 ? kLargestChunk
                        : std::clamp<std::size_t>(total / (std::size_t{4} * jobs), 1, kLargestChunk);
-        runInOrder(source, jobs, chunkSize, produce, [&](CaseRows rows) {
+        runInOrder(source, jobs, chunkSize, produce, [&](const CaseRows& rows) {
             if (!rows.ok) {
                 status = kBatchFailed;
             }

@@ -148,7 +148,8 @@ TrainResult runPlainFloatTrain(const FluidCase& c) {
     Values z = feed;
     Values collectedGas{};
     Values oil{};
-    const int stageCount = c.stageCount < 0 ? 0 : (c.stageCount < kMaxStages ? c.stageCount : kMaxStages);
+    const int stageCount =
+        c.stageCount < 0 ? 0 : (c.stageCount < kMaxStages ? c.stageCount : kMaxStages);
     r.stages.reserve(static_cast<std::size_t>(stageCount));
     for (int s = 0; s < stageCount; ++s) {
         const auto slot = static_cast<std::size_t>(s);

@@ -23,10 +23,10 @@
 
 #include "console/dialogue.hpp"
 #include "console/list_io.hpp"
+#include "core/fluid_case.hpp"
 #include "flash/separator_train.hpp"
 #include "plain_float_train.hpp"
 #include "report/results_report.hpp"
-#include "core/fluid_case.hpp"
 
 namespace sepflash::bench {
 namespace {
@@ -209,8 +209,8 @@ BENCHMARK(ResultsReportInMemory);
 // The report in memory must be the worked report itself, or the benchmark times other work.
 bool reportIsWorkedReport() {
     MemoryDisk disk;
-    writeReportFile(std::string(kReportFileName), formatResultsReport(workedInput(), workedResult()),
-                    disk);
+    writeReportFile(std::string(kReportFileName),
+                    formatResultsReport(workedInput(), workedResult()), disk);
     return disk.bytes() == readFile(SEPFLASH_EXAMPLES_DIR "/worked.results");
 }
 

@@ -37,9 +37,9 @@
 
 #include "console/dialogue.hpp"
 #include "console/list_io.hpp"
+#include "core/fluid_case.hpp"
 #include "flash/separator_train.hpp"
 #include "report/output_file.hpp"
-#include "core/fluid_case.hpp"
 #include "sweep/pressure_range.hpp"
 #include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
@@ -128,7 +128,7 @@ public:
         csvFile.open();
         svgFile.open();
         TableWriter table(out_, false);
-        CsvWriter csv(csvFile);
+        CsvWriter csv(csvFile, sweepRange());
         PlotCollector plot(kPoints);
         SweepObserver* observers[] = {&table, &csv, &plot};
         table.writeHeading(sweepRange(), casePressure());

@@ -37,7 +37,7 @@ enum class IoErrorKind : std::uint16_t {
 };
 
 // "Data format", "Device full", ...: the text that starts the message of an error of this kind.
-std::string_view ioErrorKindText(IoErrorKind kind);
+SEPFLASH_API std::string_view ioErrorKindText(IoErrorKind kind);
 
 // Faults of the real arithmetic. Each has a message (ending in one blank) and a code; the status
 // of its report is 0.
@@ -48,8 +48,8 @@ enum class MathError : std::uint8_t {
     zeroToNegativePower,  // "REAL zero to negative power ", 2134
 };
 
-std::string_view mathErrorMessage(MathError error);
-std::uint16_t mathErrorCode(MathError error);
+SEPFLASH_API std::string_view mathErrorMessage(MathError error);
+SEPFLASH_API std::uint16_t mathErrorCode(MathError error);
 
 // The codes of the error reports, each defined here and nowhere else. The math errors' codes
 // are in the one table of fatal_error.cpp, beside their messages.

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "core/real.hpp"
 #include "core/fluid_case.hpp"
+#include "core/real.hpp"
 #include "flash/component_tables.hpp"
 
 namespace sepflash {

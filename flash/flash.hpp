@@ -24,7 +24,8 @@ struct FlashResult {
 //   g(V) = sum z_i (K_i - 1) / (1 + V (K_i - 1))
 // by Newton's method from V = 0.5, each step held within [0, 1]. Converged when V changes by no
 // more than the tolerance; after the step with count 21 the iteration stops regardless, and the
-// result says whether it had converged: it never ends the run. Only the first componentCount components take part.
+// result says whether it had converged: it never ends the run. Only the first componentCount
+// components take part.
 //
 // A zero derivative (every K_i = 1, an empty feed, no components) or a zero denominator ends
 // the run with a division by zero.

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/fatal_error.hpp"
 #include "console/list_io.hpp"
+#include "core/fatal_error.hpp"
 
 namespace {
 

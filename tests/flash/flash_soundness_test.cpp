@@ -51,7 +51,7 @@ TEST(FlashSoundness, RealisticGridStaysBoundedBalancedAndConverges) {
                 const FlashResult result = solveFlash(
                     kComponentCount, oil.feed, computeEquilibriumRatios(p, t), kFlashTolerance);
                 ++points;
-                const double v = result.vaporFraction.value();
+                const auto v = static_cast<double>(result.vaporFraction.value());
                 ASSERT_GE(v, 0.0);
                 ASSERT_LE(v, 1.0);
                 mostSteps = std::max(mostSteps, result.iterationCount);
@@ -64,9 +64,9 @@ TEST(FlashSoundness, RealisticGridStaysBoundedBalancedAndConverges) {
                 // K_i near 0; the balance then holds to a few units of the phase fractions,
                 // which are the values the flash returns.
                 for (std::size_t i = 0; i < oil.feed.size(); ++i) {
-                    const double z = oil.feed[i].value();
-                    const double x = result.liquid[i].value();
-                    const double y = result.vapor[i].value();
+                    const auto z = static_cast<double>(oil.feed[i].value());
+                    const auto x = static_cast<double>(result.liquid[i].value());
+                    const auto y = static_cast<double>(result.vapor[i].value());
                     const double balance = (v * y) + ((1.0 - v) * x);
                     const double scale = std::fmax(z, std::fmax(x, y));
                     EXPECT_LE(std::fabs(balance - z), 4 * 0x1p-24 * scale) << "component " << i;

@@ -69,9 +69,8 @@ TEST(SeparatorTrain, WorkedCaseStages) {
     EXPECT_TRUE(second.converged);
     // The stock tank oil is the last stage's liquid; each stage's liquid feeds the next.
     EXPECT_EQ(second.liquidComposition, r.oilComposition);
-    const FlashResult again =
-        solveFlash(kComponentCount, toReals(first.liquidComposition),
-                   computeEquilibriumRatios(14.7f, 60.0f), kFlashTolerance);
+    const FlashResult again = solveFlash(kComponentCount, toReals(first.liquidComposition),
+                                         computeEquilibriumRatios(14.7f, 60.0f), kFlashTolerance);
     EXPECT_EQ(toFloats(again.vapor), second.vaporComposition);
 }
 
