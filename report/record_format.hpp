@@ -12,6 +12,7 @@
 //
 // The scanner is constexpr, so a constant format can be checked when it is compiled.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -217,6 +218,84 @@ constexpr int countDataDescriptors(std::string_view format) {
         }
     }
 }
+
+// Not constexpr: a format that reaches one of these stops the compilation of its CompiledFormat.
+void formatTakesAnotherNumberOfValues();
+void formatIsMalformed();
+void formatPlacesTooManyCharacters();
+
+// The most characters a CompiledFormat's texts and blanks may place on one line.
+inline constexpr std::size_t kCompiledFormatChars = 160;
+
+// A constant format read once, when it is compiled: what its texts and blanks place before each
+// of its DataCount data descriptors and after the last, and the descriptors themselves. A line
+// written by it holds exactly what placeUpToData places through a cursor over the same text, but
+// the text is not scanned again for every line. A format that is malformed, takes another number
+// of values or places more than kCompiledFormatChars characters does not compile.
+template <int DataCount>
+class CompiledFormat {
+public:
+    consteval explicit CompiledFormat(std::string_view format) {
+        FormatCursor cursor(format);
+        std::size_t data = 0;
+        for (;;) {
+            const FormatItem item = cursor.next();
+            switch (item.kind) {
+                case FormatItemKind::text:
+                    for (std::size_t i = 0; i < item.text.size(); ++i) {
+                        place(item.text[i]);
+                        // The scanner only lets an apostrophe stand inside a text as a pair.
+                        if (item.text[i] == '\'') {
+                            ++i;
+                        }
+                    }
+                    break;
+                case FormatItemKind::blanks:
+                    for (int i = 0; i < item.count; ++i) {
+                        place(' ');
+                    }
+                    break;
+                case FormatItemKind::integer:
+                case FormatItemKind::real:
+                    if (data == DataCount) {
+                        formatTakesAnotherNumberOfValues();
+                    }
+                    runEnds_[data] = size_;
+                    descriptors_[data++] = item;
+                    break;
+                case FormatItemKind::end:
+                    if (data != DataCount) {
+                        formatTakesAnotherNumberOfValues();
+                    }
+                    runEnds_[DataCount] = size_;
+                    return;
+                case FormatItemKind::malformed:
+                    formatIsMalformed();
+                    return;
+            }
+        }
+    }
+
+    // What the format places before descriptor i, or, for i = DataCount, after the last one.
+    constexpr std::string_view run(std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : runEnds_[i - 1];
+        return {chars_.data() + start, runEnds_[i] - start};
+    }
+    constexpr const FormatItem& descriptor(std::size_t i) const { return descriptors_[i]; }
+
+private:
+    constexpr void place(char c) {
+        if (size_ == chars_.size()) {
+            formatPlacesTooManyCharacters();
+        }
+        chars_[size_++] = c;
+    }
+
+    std::array<char, kCompiledFormatChars> chars_{};
+    std::size_t size_ = 0;
+    std::array<std::size_t, DataCount + 1> runEnds_{};
+    std::array<FormatItem, DataCount> descriptors_{};
+};
 
 // Moves the cursor on, placing every text and nX item it passes at the end of the record,
 // and returns the first item that places nothing: a data descriptor, the end or a fault.

@@ -69,4 +69,23 @@ void RecordWriter::expectRecord(bool wanted) const {
     }
 }
 
+void CompiledRecordWriter::put(const FormatItem& descriptor, std::int32_t value) {
+    if (descriptor.kind != FormatItemKind::integer) {
+        throw std::logic_error("an integer value for a format without an I descriptor there");
+    }
+    bytes_ += formatIntegerField(value, descriptor.count);
+}
+
+void CompiledRecordWriter::put(const FormatItem& descriptor, float value) {
+    if (descriptor.kind != FormatItemKind::real) {
+        throw std::logic_error("a real value for a format without an F descriptor there");
+    }
+    appendFixedField(bytes_, value, descriptor.count, descriptor.decimals);
+}
+
+std::string CompiledRecordWriter::takeBytes() {
+    bytes_.push_back(kEndOfFileMark);
+    return std::exchange(bytes_, {});
+}
+
 }  // namespace sepflash

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_end.hpp"
 #include "report/record_format.hpp"
 
 namespace sepflash {
@@ -43,6 +44,42 @@ private:
     std::string bytes_;
     std::size_t recordStart_ = 0;         // where the record under construction begins in bytes_
     std::optional<FormatCursor> cursor_;  // set while a record is under construction
+};
+
+// The same lines, each written whole through its CompiledFormat: what a RecordWriter gives for
+// the format's text and the same values, which the tests and a fuzz target hold it to.
+class CompiledRecordWriter {
+public:
+    CompiledRecordWriter() { bytes_.reserve(kReportCapacity); }
+
+    template <int DataCount, class... Values>
+    void writeRecord(const CompiledFormat<DataCount>& format, Values... values) {
+        static_assert(sizeof...(Values) == DataCount, "one value per data descriptor");
+        const std::size_t start = bytes_.size();
+        [[maybe_unused]] std::size_t i = 0;
+        ((bytes_ += format.run(i), put(format.descriptor(i), values), ++i), ...);
+        bytes_ += format.run(DataCount);
+        if (bytes_.size() == start) {
+            bytes_.push_back(' ');
+        }
+        bytes_ += kLineEnd;
+    }
+    void writeBlankLine() {
+        bytes_.push_back(' ');
+        bytes_ += kLineEnd;
+    }
+    // Returns every line written, then the end-of-file mark, and leaves the writer empty.
+    std::string takeBytes();
+
+private:
+    // A report of ten stages holds some 2.6 kB: one allocation for the whole of it.
+    static constexpr std::size_t kReportCapacity = 4096;
+
+    // A value of the wrong kind for its descriptor throws std::logic_error, as in RecordWriter.
+    void put(const FormatItem& descriptor, std::int32_t value);
+    void put(const FormatItem& descriptor, float value);
+
+    std::string bytes_;
 };
 
 }  // namespace sepflash

@@ -13,25 +13,26 @@ namespace sepflash {
 
 namespace {
 
-// Not constexpr: a format that reaches this call stops the compilation where it is declared.
-void formatTakesAnotherNumberOfValues() {}
-
 // A line's record format, with the number of values the report gives it. The two are checked
 // against each other when the format is compiled, and writeLine takes exactly that many
-// values, so a format edited to take one value more or less no longer builds.
+// values, so a format edited to take one value more or less no longer builds. The text is
+// compiled once, for the report's own writer; the text itself is the reference.
 template <int ValueCount>
 class LineFormat {
 public:
     template <std::size_t N>
-    consteval LineFormat(const char (&format)[N]) : text_(format, N - 1) {
+    consteval LineFormat(const char (&format)[N])  // NOLINT(google-explicit-constructor)
+        : text_(format, N - 1), compiled_(text_) {
         if (countDataDescriptors(text_) != ValueCount) {
             formatTakesAnotherNumberOfValues();
         }
     }
     constexpr std::string_view text() const { return text_; }
+    constexpr const CompiledFormat<ValueCount>& compiled() const { return compiled_; }
 
 private:
     std::string_view text_;
+    CompiledFormat<ValueCount> compiled_;
 };
 
 // The layout of the report, line by line, kept exactly as written, blanks included: blanks
@@ -80,18 +81,25 @@ void put(RecordWriter& writer, float value) {
 }
 
 template <class... Values>
-void writeLine(RecordWriter& writer, LineFormat<sizeof...(Values)> format, Values... values) {
+void writeLine(RecordWriter& writer, const LineFormat<sizeof...(Values)>& format,
+               Values... values) {
     writer.beginRecord(format.text());
     (put(writer, values), ...);
     writer.endRecord();
 }
 
-}  // namespace
+template <class... Values>
+void writeLine(CompiledRecordWriter& writer, const LineFormat<sizeof...(Values)>& format,
+               Values... values) {
+    writer.writeRecord(format.compiled(), values...);
+}
 
-std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result) {
+// The report's lines, through either writer.
+template <class Writer>
+std::string layOutReport(const FluidCase& fluidCase, const TrainResult& result) {
     const FluidCase& c = fluidCase;
     const TrainResult& r = result;
-    RecordWriter report;
+    Writer report;
 
     writeLine(report, kTitle);
     report.writeBlankLine();
@@ -127,6 +135,17 @@ std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& r
     writeLine(report, kHeatingValue, r.separatorGasHeatingValue);
 
     return report.takeBytes();
+}
+
+}  // namespace
+
+std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result) {
+    return layOutReport<CompiledRecordWriter>(fluidCase, result);
+}
+
+std::string formatResultsReportFromFormatTexts(const FluidCase& fluidCase,
+                                               const TrainResult& result) {
+    return layOutReport<RecordWriter>(fluidCase, result);
 }
 
 void writeReportFile(const std::string& path, std::string_view report, DiskCalls& disk) {

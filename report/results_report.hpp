@@ -20,6 +20,12 @@ inline constexpr std::string_view kReportFileName = "Results";
 // Pure and safe to call from many threads at once.
 SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
 
+// The same report, each line laid out by reading its format's text through a RecordWriter as the
+// record-format notation reads: the reference that formatResultsReport, which places what each
+// format was compiled to, must equal byte for byte (the tests and a fuzz target check it).
+std::string formatResultsReportFromFormatTexts(const FluidCase& fluidCase,
+                                               const TrainResult& result);
+
 // Puts the bytes of a report in place of the file at path, replacing an earlier file only once
 // the new one is complete (see OutputFile). Throws the "Device full" error of the report file
 // (codes 1003, 1008, 1000) if it cannot be created or written; an earlier file then stays as it

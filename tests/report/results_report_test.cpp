@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +115,43 @@ TEST(ResultsReportLayout, OneLinePerStageUpToTheTenSlots) {
         // The lines after the stage block are the worked report's, shifted.
         EXPECT_TRUE(std::equal(worked.begin() + 7, worked.end(),
                                lines.begin() + 5 + static_cast<long>(stages)));
+    }
+}
+
+// The compiled layout against the format texts read as written: ordinary figures, fields too
+// narrow, values no field can show, and the stage counts that decide the number of lines.
+TEST(ResultsReportLayout, CompiledFormatsGiveWhatTheFormatTextsGive) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Figures {
+        std::int32_t stageCount;
+        float value;  // put in every field; 0: the worked figures
+    };
+    constexpr Figures kCases[] = {
+        {2, 0.0f},     {0, 0.0f},       {10, 0.0f},
+        {11, -0.0f},   {-1, 1e30f},     {3, -123456.7f},
+        {2, 0.125f},   {10, kInfinity}, {1, std::numeric_limits<float>::quiet_NaN()},
+        {4, 1.4e-45f},
+    };
+    for (const auto& figures : kCases) {
+        SCOPED_TRACE(figures.stageCount);
+        SCOPED_TRACE(figures.value);
+        FluidCase c = testing::workedCaseInputs();
+        TrainResult r = workedResult();
+        c.stageCount = figures.stageCount;
+        if (figures.value != 0.0f || std::signbit(figures.value)) {
+            const float v = figures.value;
+            c.feedComposition.fill(v);
+            c.stagePressure.fill(v);
+            c.stageTemperature.fill(-v);
+            c.plusSpecificGravity = c.plusMolecularWeight = v;
+            c.reservoirPressure = c.standardTemperature = v;
+            c.reservoirTemperature = c.standardPressure = -v;
+            r.oilComposition.fill(v);
+            r.gasComposition.fill(-v);
+            r.oilFormationVolumeFactor = r.stockTankOilGravity = r.gasOilRatio = v;
+            r.separatorGasGravity = r.separatorGasHeatingValue = -v;
+        }
+        EXPECT_EQ(formatResultsReport(c, r), formatResultsReportFromFormatTexts(c, r));
     }
 }
 
