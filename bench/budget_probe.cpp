@@ -40,8 +40,7 @@ struct Probe {
         return runPlainFloatTrain(probe.fluidCase).gasOilRatio;
     }
     if (piece == "sweep-point") {
-        return evaluatePoint(probe.fluidCase, 1, probe.fluidCase.stagePressure[0])
-            .gasOilRatio;
+        return evaluatePoint(probe.fluidCase, 1, probe.fluidCase.stagePressure[0]).gasOilRatio;
     }
     if (piece == "batch-case") {
         std::string row;
@@ -75,7 +74,8 @@ int main(int argc, char** argv) {
     const std::string_view piece = argv[1];
     const float warm = bench::measuredPiece(piece, probe);
     const float figure = bench::measuredPiece(piece, probe);
-    if (figure < 0.0f || std::bit_cast<std::uint32_t>(warm) != std::bit_cast<std::uint32_t>(figure)) {
+    if (figure < 0.0f
+        || std::bit_cast<std::uint32_t>(warm) != std::bit_cast<std::uint32_t>(figure)) {
         std::fprintf(stderr, "no piece '%s', or it gave two figures\n", argv[1]);
         return 2;
     }

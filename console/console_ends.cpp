@@ -1,9 +1,9 @@
 #include "console/console_ends.hpp"
 
+#include <sys/types.h>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
-#include <sys/types.h>
 
 namespace sepflash {
 

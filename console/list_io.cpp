@@ -57,7 +57,9 @@ std::string shortest(float value) {
 }  // namespace
 
 ListIo::ListIo(std::istream& in, std::ostream& out)
-    : streamIn_(std::in_place, in), streamOut_(std::in_place, out), in_(&*streamIn_),
+    : streamIn_(std::in_place, in),
+      streamOut_(std::in_place, out),
+      in_(&*streamIn_),
       out_(&*streamOut_) {}
 
 ListIo::ListIo(ConsoleInput& in, ConsoleOutput& out) : in_(&in), out_(&out) {}

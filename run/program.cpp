@@ -1,9 +1,9 @@
 #include "run/program.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <cstdio>
 #include <iomanip>
 #include <memory>
 #include <optional>
