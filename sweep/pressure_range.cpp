@@ -25,7 +25,8 @@ std::string psia(float pressure) {
 
 }  // namespace
 
-ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const SweepOptions& options) {
+ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep& options,
+                                   bool nameTheStage) {
     ResolvedRange resolved;
     const std::int32_t stageCount = fluidCase.stageCount;
     if (stageCount < 1) {
@@ -61,10 +62,25 @@ ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const SweepOption
         resolved.error = concat("the default --to for ", stageName, " (case pressure ", psia(own),
                                 ") is not a positive pressure: give --to");
     } else if (!(from < to)) {
-        resolved.error = concat("the range from ", psia(from), " to ", psia(to), " is empty",
+        resolved.error = concat("the range ", nameTheStage ? concat("of ", stageName, " ") : "",
+                                "from ", psia(from), " to ", psia(to), " is empty",
                                 options.from ? ": give a --to above --from" : ": give --from");
     } else {
         resolved.range = {.stage = options.stage, .from = from, .to = to, .points = options.points};
+    }
+    return resolved;
+}
+
+ResolvedRanges resolvePressureRanges(const FluidCase& fluidCase, const SweepOptions& options) {
+    ResolvedRanges resolved;
+    for (const StageSweep& stage : options.stages) {
+        ResolvedRange range = resolvePressureRange(fluidCase, stage, options.stages.size() > 1);
+        if (!range.error.empty()) {
+            resolved.error = std::move(range.error);
+            resolved.ranges.clear();
+            break;
+        }
+        resolved.ranges.push_back(range.range);
     }
     return resolved;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
+#include <vector>
 
 #include "core/fluid_case.hpp"
 #include "sweep/sweep_options.hpp"
@@ -35,7 +35,16 @@ struct ResolvedRange {
 };
 
 // Judges what the options could not judge alone: whether the stage is one of the case's, and
-// whether the range, with its defaults filled in, is positive and not empty.
-ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const SweepOptions& options);
+// whether the range, with its defaults filled in, is positive and not empty. With nameTheStage,
+// a message names the stage it is about (a grid has two).
+ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep& stage,
+                                   bool nameTheStage = false);
+
+// The ranges of every swept stage, in the order given: one for a sweep, two for a grid.
+struct ResolvedRanges {
+    std::vector<PressureRange> ranges;
+    std::string error;  // the first stage's problem, if any
+};
+ResolvedRanges resolvePressureRanges(const FluidCase& fluidCase, const SweepOptions& options);
 
 }  // namespace sepflash

@@ -1,5 +1,12 @@
 #include "sweep/sweep.hpp"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
 #include "flash/separator_train.hpp"
 #include "run/warnings.hpp"
 
@@ -13,15 +20,10 @@ std::string_view faultMessage(const FatalError& fault) {
     return text;
 }
 
-SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float pressure) {
-    const auto slot = static_cast<std::size_t>(stage - 1);
+SweepPoint evaluateTrain(const FluidCase& fluidCase) {
     SweepPoint point;
-    point.pressure = pressure;
-    point.atCasePressure = pressure == fluidCase.stagePressure[slot];
-    FluidCase run = fluidCase;
-    run.stagePressure[slot] = pressure;
     try {
-        const TrainResult result = runSeparatorTrain(run);
+        const TrainResult result = runSeparatorTrain(fluidCase);
         point.oilFormationVolumeFactor = result.oilFormationVolumeFactor;
         point.stockTankOilGravity = result.stockTankOilGravity;
         point.gasOilRatio = result.gasOilRatio;
@@ -30,13 +32,68 @@ SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float p
         point.stockTankOilMoles = result.stockTankOilMoles;
         point.warnings = resultWarnings(result);
     } catch (const FatalError& fault) {
-        // A fault at one pressure says nothing of the next: keep it with the point and go on.
+        // A fault at one point says nothing of the next: keep it with the point and go on.
         point.fault = fault;
     }
     return point;
 }
 
+SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float pressure) {
+    const auto slot = static_cast<std::size_t>(stage - 1);
+    FluidCase run = fluidCase;
+    run.stagePressure[slot] = pressure;
+    SweepPoint point = evaluateTrain(run);
+    point.pressure[0] = pressure;
+    point.atCasePressure = pressure == fluidCase.stagePressure[slot];
+    return point;
+}
+
+SweepGrid::SweepGrid(const PressureRange& range) : SweepGrid(std::vector<PressureRange>{range}) {}
+
+SweepGrid::SweepGrid(std::vector<PressureRange> ranges) : ranges_(std::move(ranges)) {
+    pointCount_ = 1;
+    for (const PressureRange& range : ranges_) {
+        std::vector<float>& pressures = pressures_.emplace_back();
+        pressures.reserve(static_cast<std::size_t>(range.points));
+        for (std::int32_t i = 0; i < range.points; ++i) {
+            pressures.push_back(range.pressureAt(i));
+        }
+        pointCount_ *= range.points;
+    }
+}
+
+std::array<float, kMaxSweptStages> SweepGrid::pressuresAt(std::int32_t index) const {
+    std::array<float, kMaxSweptStages> pressures{};
+    const auto column = static_cast<std::size_t>(columnOf(index));
+    if (ranges_.size() == 1) {
+        pressures[0] = pressures_[0][column];
+    } else {
+        pressures[0] = pressures_[0][static_cast<std::size_t>(rowOf(index))];
+        pressures[1] = pressures_[1][column];
+    }
+    return pressures;
+}
+
+SweepPoint SweepGrid::evaluate(const FluidCase& fluidCase, std::int32_t index) const {
+    const std::array<float, kMaxSweptStages> pressures = pressuresAt(index);
+    FluidCase run = fluidCase;
+    bool atCase = true;
+    for (std::size_t k = 0; k < ranges_.size(); ++k) {
+        const auto slot = static_cast<std::size_t>(ranges_[k].stage - 1);
+        atCase = atCase && pressures[k] == fluidCase.stagePressure[slot];
+        run.stagePressure[slot] = pressures[k];
+    }
+    SweepPoint point = evaluateTrain(run);
+    point.index = index;
+    point.pressure = pressures;
+    point.atCasePressure = atCase;
+    return point;
+}
+
 void countPoint(SweepSummary& summary, const SweepPoint& point) {
+    if (point.atCasePressure && !summary.casePoint) {
+        summary.casePoint = point;
+    }
     if (!point.computed()) {
         ++summary.faults;
         return;
@@ -53,18 +110,153 @@ void countPoint(SweepSummary& summary, const SweepPoint& point) {
     }
 }
 
-SweepSummary runSweep(const FluidCase& fluidCase, const PressureRange& range,
-                      std::span<SweepObserver* const> observers) {
+namespace {
+
+// Computes the points on worker threads, a chunk of consecutive points at a time, and hands
+// the chunks to the calling thread in order. At most kWindowPerJob chunks per thread are in
+// flight, so that memory stays bounded when the observers are slower than the trains.
+class ParallelSweep {
+public:
+    ParallelSweep(const FluidCase& fluidCase, const SweepGrid& grid, unsigned jobs)
+        : fluidCase_(fluidCase),
+          grid_(grid),
+          chunkSize_(chunkSizeFor(grid.pointCount(), jobs)),
+          chunkCount_((grid.pointCount() + chunkSize_ - 1) / chunkSize_),
+          slots_(std::size_t{kWindowPerJob} * jobs) {
+        workers_.reserve(jobs);
+        for (unsigned t = 0; t < jobs; ++t) {
+            workers_.emplace_back([this] { work(); });
+        }
+    }
+    ParallelSweep(const ParallelSweep&) = delete;
+    ParallelSweep& operator=(const ParallelSweep&) = delete;
+
+    // The workers are told to stop before they are joined, also when an observer has thrown.
+    ~ParallelSweep() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        space_.notify_all();
+        workers_.clear();
+    }
+
+    // Calls take for every point in order, on this thread.
+    template <class Take>
+    void deliver(Take take) {
+        std::vector<SweepPoint> chunk;
+        for (std::int32_t next = 0; next < chunkCount_; ++next) {
+            {
+                std::unique_lock lock(mutex_);
+                std::optional<std::vector<SweepPoint>>& slot = slotOf(next);
+                ready_.wait(lock, [&] { return slot.has_value() || failure_; });
+                if (failure_) {
+                    std::rethrow_exception(failure_);
+                }
+                chunk = std::move(*slot);
+                slot.reset();
+                delivered_ = next + 1;
+            }
+            space_.notify_all();
+            for (const SweepPoint& point : chunk) {
+                take(point);
+            }
+        }
+    }
+
+private:
+    static constexpr unsigned kWindowPerJob = 4;
+    // A few hundred microseconds of trains per hand-off, so that threads meet rarely; and a
+    // short sweep still spreads over every thread.
+    static constexpr std::int32_t kMostPointsPerChunk = 32;
+
+    static std::int32_t chunkSizeFor(std::int32_t points, unsigned jobs) {
+        const auto share = static_cast<std::int32_t>(points / static_cast<std::int64_t>(jobs * 8u));
+        return std::clamp(share, 1, kMostPointsPerChunk);
+    }
+
+    std::optional<std::vector<SweepPoint>>& slotOf(std::int32_t chunk) {
+        return slots_[static_cast<std::size_t>(chunk) % slots_.size()];
+    }
+
+    void work() {
+        try {
+            for (;;) {
+                std::int32_t chunk = 0;
+                {
+                    std::unique_lock lock(mutex_);
+                    space_.wait(lock, [&] {
+                        return stopping_
+                               || taken_ < delivered_ + static_cast<std::int32_t>(slots_.size());
+                    });
+                    if (stopping_ || taken_ >= chunkCount_) {
+                        return;
+                    }
+                    chunk = taken_++;
+                }
+                const std::int32_t first = chunk * chunkSize_;
+                const std::int32_t end = std::min(first + chunkSize_, grid_.pointCount());
+                std::vector<SweepPoint> points;
+                points.reserve(static_cast<std::size_t>(end - first));
+                for (std::int32_t index = first; index < end; ++index) {
+                    points.push_back(grid_.evaluate(fluidCase_, index));
+                }
+                {
+                    const std::lock_guard lock(mutex_);
+                    slotOf(chunk) = std::move(points);
+                }
+                ready_.notify_all();
+            }
+        } catch (...) {
+            // Out of memory, say: the calling thread rethrows it.
+            {
+                const std::lock_guard lock(mutex_);
+                if (!failure_) {
+                    failure_ = std::current_exception();
+                }
+                stopping_ = true;
+            }
+            ready_.notify_all();
+            space_.notify_all();
+        }
+    }
+
+    const FluidCase& fluidCase_;
+    const SweepGrid& grid_;
+    const std::int32_t chunkSize_;
+    const std::int32_t chunkCount_;
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a chunk has landed in its slot, or a worker failed
+    std::condition_variable space_;  // a slot has been emptied, or the workers must stop
+    std::vector<std::optional<std::vector<SweepPoint>>> slots_;
+    std::int32_t taken_ = 0;      // chunks taken by the workers
+    std::int32_t delivered_ = 0;  // chunks handed on
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::jthread> workers_;  // last: joined before the rest goes
+};
+
+}  // namespace
+
+SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& grid,
+                      std::span<SweepObserver* const> observers, unsigned jobs) {
     SweepSummary summary;
-    summary.points = range.points;
-    for (std::int32_t index = 0; index < range.points; ++index) {
-        SweepPoint point = evaluatePoint(fluidCase, range.stage, range.pressureAt(index));
-        point.index = index;
+    summary.points = grid.pointCount();
+    const auto take = [&](const SweepPoint& point) {
         for (SweepObserver* observer : observers) {
             observer->takePoint(point);
         }
         countPoint(summary, point);
+    };
+    jobs = std::min<unsigned>(jobs, static_cast<unsigned>(grid.pointCount()));
+    if (jobs <= 1) {
+        for (std::int32_t index = 0; index < grid.pointCount(); ++index) {
+            take(grid.evaluate(fluidCase, index));
+        }
+        return summary;
     }
+    ParallelSweep parallel(fluidCase, grid, jobs);
+    parallel.deliver(take);
     return summary;
 }
 

@@ -1,38 +1,49 @@
 #pragma once
 
-// The sweep table as CSV (RFC 4180): a header row, then one record per point in sweep order,
-// each line ending in CR LF. Numbers are the shortest texts that read back as the exact single
-// values, with a "." decimal point. A point with a fault has empty value fields and the fault's
-// code and message in the last two.
+// The sweep's points as CSV (RFC 4180): a header row, then one record per point in sweep order,
+// each line ending in CR LF. The columns are those of sepflash-batch after the pressures of the
+// swept stages: status ("ok" or "error"), the fault's code and message, the six figures and the
+// point's warnings, joined by "; ". Numbers are the shortest texts that read back as the exact
+// single values, with a "." decimal point; a point with a fault has empty figures.
 //
-//   stagePressure,oilFormationVolumeFactor,...,stockTankOilMoles,errorCode,errorMessage
-//   500,1.4661864,40.356705,796.8039,0.938759,1501.0852,0.42990884,,
-//   0,,,,,,,2100,REAL divide by zero
+//   stage_1_pressure,status,code,message,oil_formation_volume_factor,...,warnings
+//   500,ok,,,1.4661864,40.356705,796.8039,0.938759,1501.0852,0.42990884,
+//   0.0001,error,2100,REAL divide by zero,,,,,,,
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "report/data_text.hpp"
 #include "report/output_file.hpp"
 #include "sweep/sweep.hpp"
 
 namespace sepflash {
 
-inline constexpr std::string_view kCsvHeader =
-    "stagePressure,oilFormationVolumeFactor,stockTankOilGravity,gasOilRatio,"
-    "separatorGasGravity,separatorGasHeatingValue,stockTankOilMoles,errorCode,errorMessage";
+// The columns after the pressures.
+inline constexpr std::string_view kCsvResultColumns =
+    "status,code,message,oil_formation_volume_factor,stock_tank_oil_gravity,gas_oil_ratio,"
+    "separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles,warnings";
 
-// Appends the record of a point, without its line end.
-void appendCsvRecord(std::string& record, const SweepPoint& point);
+// The header, without its line end, for the pressures of these stages (counted from 1):
+// "stage_1_pressure,stage_2_pressure,status,...".
+std::string csvHeader(std::span<const std::int32_t> stages);
 
-// Streams the records into an open file; the header goes first, at construction.
+// Appends the record of a point with these pressures, one per column of the header, without
+// its line end.
+void appendCsvRecord(std::string& record, std::span<const float> pressures,
+                     const SweepPoint& point);
+
+// Streams the records of a sweep or a grid into an open file; the header goes first, at
+// construction.
 class CsvWriter : public SweepObserver {
 public:
-    explicit CsvWriter(OutputFile& file);
+    CsvWriter(OutputFile& file, const SweepGrid& grid);
     void takePoint(const SweepPoint& point) override;
 
 private:
     OutputFile& file_;
+    std::size_t stageCount_;
     std::string record_;  // kept from record to record, so that its storage is made once
 };
 

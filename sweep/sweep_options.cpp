@@ -13,30 +13,61 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: sepflash-sweep [options] [CASE | < case]\n"
+    "       sepflash-sweep --optimize [options] [CASE | < case]\n"
     "\n"
-    "Sweeps the pressure of one separator stage of a sepflash case and prints, for each\n"
-    "pressure, the oil formation volume factor, stock tank oil gravity, gas-oil ratio,\n"
-    "separator gas gravity and heating value and the stock tank oil moles, then the pressures\n"
-    "of the highest oil gravity and of the lowest formation volume factor.\n"
+    "Sweeps the pressure of one separator stage of a sepflash case, or of two stages over a\n"
+    "grid, and prints for each point the oil formation volume factor, stock tank oil gravity,\n"
+    "gas-oil ratio, separator gas gravity and heating value and the stock tank oil moles (for\n"
+    "a grid, a matrix of the oil gravity), then the pressures of the highest oil gravity and of\n"
+    "the lowest formation volume factor. With --optimize, finds the pressures of the stages\n"
+    "that give the highest oil gravity or the lowest formation volume factor.\n"
     "\n"
     "The case is read in the answer format of sepflash, one answer per line.\n"
     "\n"
-    "options:\n"
-    "  --case FILE   read the case from FILE instead of standard input (or give it as CASE)\n"
-    "  --stage N     the stage whose pressure is swept (default 1)\n"
-    "  --from P      the first pressure, psia (default 0.25 times the stage's pressure,\n"
-    "                kept above the next stage's pressure)\n"
-    "  --to P        the last pressure, psia (default 4 times the stage's pressure)\n"
-    "  --points K    the number of pressures, evenly spaced, 2 to 100000 (default 41)\n"
-    "  --csv FILE    also write the table to FILE as CSV\n"
-    "  --svg FILE    also write a plot to FILE as SVG\n"
-    "  -q, --quiet   no warnings on standard error\n"
-    "  -h, --help    show this text\n"
-    "  --version     show the version\n"
+    "options of a sweep (--from, --to and --points belong to the --stage before them):\n"
+    "  --stage N       the stage whose pressure is swept (default 1); twice for a grid\n"
+    "  --from P        the first pressure, psia (default 0.25 times the stage's pressure,\n"
+    "                  kept above the next stage's pressure)\n"
+    "  --to P          the last pressure, psia (default 4 times the stage's pressure)\n"
+    "  --points K      the number of pressures, evenly spaced, 2 to 100000 (default 41);\n"
+    "                  a grid holds at most 1000000 points\n"
+    "  --svg FILE      also write a plot to FILE as SVG (a contour map for a grid)\n"
+    "  -j N, --jobs N  compute N points at a time (default: one per core)\n"
+    "\n"
+    "options of --optimize:\n"
+    "  --optimize      search the pressures of every stage but the last, or of the one or\n"
+    "                  two stages given with --stage, falling from stage to stage\n"
+    "  --objective O   api: the highest stock tank oil gravity (default); fvf: the lowest oil\n"
+    "                  formation volume factor\n"
+    "  --min P         the lowest pressure a stage may take, psia (default: the standard\n"
+    "                  pressure)\n"
+    "  --max P         the highest, psia (default: the reservoir pressure)\n"
+    "\n"
+    "  --case FILE     read the case from FILE instead of standard input (or give it as CASE)\n"
+    "  --csv FILE      also write the points (or the optimum) to FILE as CSV\n"
+    "  -q, --quiet     no warnings on standard error\n"
+    "  -h, --help      show this text\n"
+    "  --version       show the version\n"
     "\n"
     "exit status: 0 done, 1 a bad case or no point computed, 2 a bad option\n";
 
-enum class OptionKind { casePath, stage, from, to, points, csvPath, svgPath, quiet, help, version };
+enum class OptionKind {
+    casePath,
+    stage,
+    from,
+    to,
+    points,
+    csvPath,
+    svgPath,
+    jobs,
+    optimize,
+    objective,
+    lowest,
+    highest,
+    quiet,
+    help,
+    version,
+};
 
 struct OptionName {
     std::string_view name;
@@ -44,17 +75,26 @@ struct OptionName {
 };
 
 constexpr OptionName kOptionNames[] = {
-    {"--case", OptionKind::casePath}, {"--stage", OptionKind::stage},
-    {"--from", OptionKind::from},     {"--to", OptionKind::to},
-    {"--points", OptionKind::points}, {"--csv", OptionKind::csvPath},
-    {"--svg", OptionKind::svgPath},   {"-q", OptionKind::quiet},
-    {"--quiet", OptionKind::quiet},   {"-h", OptionKind::help},
-    {"--help", OptionKind::help},     {"--version", OptionKind::version},
+    {"--case", OptionKind::casePath},       {"--stage", OptionKind::stage},
+    {"--from", OptionKind::from},           {"--to", OptionKind::to},
+    {"--points", OptionKind::points},       {"--csv", OptionKind::csvPath},
+    {"--svg", OptionKind::svgPath},         {"-j", OptionKind::jobs},
+    {"--jobs", OptionKind::jobs},           {"--optimize", OptionKind::optimize},
+    {"--objective", OptionKind::objective}, {"--min", OptionKind::lowest},
+    {"--max", OptionKind::highest},         {"-q", OptionKind::quiet},
+    {"--quiet", OptionKind::quiet},         {"-h", OptionKind::help},
+    {"--help", OptionKind::help},           {"--version", OptionKind::version},
 };
 
 // Options that take no value.
 constexpr bool isFlag(OptionKind kind) {
-    return kind == OptionKind::help || kind == OptionKind::version || kind == OptionKind::quiet;
+    return kind == OptionKind::help || kind == OptionKind::version || kind == OptionKind::quiet
+           || kind == OptionKind::optimize;
+}
+
+// The options that belong to the --stage before them.
+constexpr bool isRangeOption(OptionKind kind) {
+    return kind == OptionKind::from || kind == OptionKind::to || kind == OptionKind::points;
 }
 
 std::string quoted(std::string_view text) {
@@ -62,8 +102,9 @@ std::string quoted(std::string_view text) {
 }
 
 // A decimal integer, digits only after an optional sign.
-std::optional<std::int32_t> toWholeNumber(std::string_view text) {
-    std::int32_t value = 0;
+template <class Integer>
+std::optional<Integer> toWholeNumber(std::string_view text) {
+    Integer value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end) {
@@ -72,16 +113,42 @@ std::optional<std::int32_t> toWholeNumber(std::string_view text) {
     return value;
 }
 
+// What was written for a range option of one stage, for the messages.
+struct StageTexts {
+    std::set<OptionKind> given;
+    std::string from;
+    std::string to;
+    std::string firstName;  // the first range option given, as written
+};
+
 class OptionReader {
 public:
-    explicit OptionReader(ParsedOptions& parsed) : parsed_(parsed) {}
+    explicit OptionReader(ParsedOptions& parsed) : parsed_(parsed) {
+        parsed_.options.stages.resize(1);
+        texts_.resize(1);
+    }
 
     // Returns false once the reading must stop: an error, or --help.
     bool take(OptionKind kind, std::string_view name, std::string_view value) {
-        if (!given_.insert(kind).second && !isFlag(kind)) {
+        if (kind == OptionKind::stage) {
+            return takeStage(name, value);
+        }
+        if (isRangeOption(kind)) {
+            StageTexts& texts = texts_.back();
+            if (!texts.given.insert(kind).second) {
+                return fail(concat(name, " is given twice", forStage()));
+            }
+            if (texts.firstName.empty()) {
+                texts.firstName = name;
+            }
+            if (stagesGiven_ == 0 && beforeFirstStage_.empty()) {
+                beforeFirstStage_ = name;
+            }
+        } else if (!given_.insert(kind).second && !isFlag(kind)) {
             return fail(concat(name, " is given twice"));
         }
         SweepOptions& options = parsed_.options;
+        StageSweep& stage = options.stages.back();
         switch (kind) {
             case OptionKind::help:
                 options.help = true;
@@ -92,6 +159,9 @@ public:
             case OptionKind::quiet:
                 options.quiet = true;
                 return true;
+            case OptionKind::optimize:
+                options.optimize = true;
+                return true;
             case OptionKind::casePath:
                 return takePath(name, value, options.casePath);
             case OptionKind::csvPath:
@@ -99,14 +169,22 @@ public:
             case OptionKind::svgPath:
                 return takePath(name, value, options.svgPath);
             case OptionKind::stage:
-                return takeInteger(name, value, 1, kMaxStages, "a stage number", options.stage);
+                return true;  // taken above
             case OptionKind::points:
                 return takeInteger(name, value, kMinSweepPoints, kMaxSweepPoints,
-                                   "a number of points", options.points);
+                                   "a number of points", stage.points);
+            case OptionKind::jobs:
+                return takeInteger(name, value, 1u, kMaxJobs, "a number of jobs", options.jobs);
             case OptionKind::from:
-                return takePressure(name, value, options.from, fromText_);
+                return takePressure(name, value, stage.from, texts_.back().from);
             case OptionKind::to:
-                return takePressure(name, value, options.to, toText_);
+                return takePressure(name, value, stage.to, texts_.back().to);
+            case OptionKind::lowest:
+                return takePressure(name, value, options.lowest, lowestText_);
+            case OptionKind::highest:
+                return takePressure(name, value, options.highest, highestText_);
+            case OptionKind::objective:
+                return takeObjective(name, value);
         }
         return true;
     }
@@ -118,16 +196,109 @@ public:
 
     // The checks between options, once all are read.
     void finish() {
-        const SweepOptions& options = parsed_.options;
-        if (options.from && options.to && !(*options.from < *options.to)) {
-            fail(concat("--from ", fromText_, " is not below --to ", toText_,
-                        ": the range is empty"));
-        } else if (!options.csvPath.empty() && options.csvPath == options.svgPath) {
+        SweepOptions& options = parsed_.options;
+        for (std::size_t i = 0; i < options.stages.size(); ++i) {
+            const StageSweep& stage = options.stages[i];
+            if (stage.from && stage.to && !(*stage.from < *stage.to)) {
+                fail(concat("--from ", texts_[i].from, " is not below --to ", texts_[i].to,
+                            forStage(i), ": the range is empty"));
+                return;
+            }
+        }
+        if (!options.csvPath.empty() && options.csvPath == options.svgPath) {
             fail(concat("--csv and --svg name the same file ", quoted(options.csvPath)));
+        } else if (options.optimize) {
+            finishOptimize();
+        } else if (const std::string_view name = optimizeOnly(); !name.empty()) {
+            fail(concat(name, " is an option of --optimize"));
+        } else if (options.stages.size() == 2) {
+            const std::int64_t points =
+                std::int64_t{options.stages[0].points} * std::int64_t{options.stages[1].points};
+            if (points > kMaxGridPoints) {
+                fail(concat("a grid of ", std::to_string(options.stages[0].points), " x ",
+                            std::to_string(options.stages[1].points), " points is above the ",
+                            std::to_string(kMaxGridPoints), " points a grid may hold"));
+            }
         }
     }
 
 private:
+    // With two stages the messages say which one they are about.
+    std::string forStage(std::size_t i) const {
+        if (parsed_.options.stages.size() < 2) {
+            return "";
+        }
+        return concat(" for stage ", std::to_string(parsed_.options.stages[i].stage));
+    }
+    std::string forStage() const { return forStage(parsed_.options.stages.size() - 1); }
+
+    bool takeStage(std::string_view name, std::string_view value) {
+        std::int32_t number = 0;
+        if (!takeInteger(name, value, 1, kMaxStages, "a stage number", number)) {
+            return false;
+        }
+        std::vector<StageSweep>& stages = parsed_.options.stages;
+        if (stagesGiven_ == 0) {
+            // One --stage: the range options may come before it or after it, as with none.
+            stages[0].stage = number;
+        } else if (stagesGiven_ == 1) {
+            if (!beforeFirstStage_.empty()) {
+                return fail(concat(beforeFirstStage_,
+                                   " comes before the first --stage: with two stages, each "
+                                   "--from, --to and --points follows the --stage it is for"));
+            }
+            if (number == stages[0].stage) {
+                return fail(concat("--stage ", value,
+                                   " is given twice: a grid sweeps two different stages"));
+            }
+            StageSweep second;
+            second.stage = number;
+            stages.push_back(second);
+            texts_.emplace_back();
+        } else {
+            return fail("--stage is given three times: a sweep varies one stage, a grid two");
+        }
+        ++stagesGiven_;
+        return true;
+    }
+
+    void finishOptimize() {
+        SweepOptions& options = parsed_.options;
+        for (const StageTexts& texts : texts_) {
+            if (!texts.firstName.empty()) {
+                fail(concat(texts.firstName,
+                            " is an option of a sweep: --optimize searches between --min and "
+                            "--max"));
+                return;
+            }
+        }
+        if (!options.svgPath.empty()) {
+            fail("--svg is an option of a sweep: --optimize draws no plot");
+            return;
+        }
+        if (options.lowest && options.highest && !(*options.lowest < *options.highest)) {
+            fail(concat("--min ", lowestText_, " is not below --max ", highestText_,
+                        ": there is no pressure to search"));
+            return;
+        }
+        if (stagesGiven_ == 0) {
+            options.stages.clear();
+        }
+    }
+
+    // The first option of --optimize given without it.
+    std::string_view optimizeOnly() const {
+        for (const auto& [kind, name] :
+             {std::pair{OptionKind::objective, std::string_view("--objective")},
+              std::pair{OptionKind::lowest, std::string_view("--min")},
+              std::pair{OptionKind::highest, std::string_view("--max")}}) {
+            if (given_.contains(kind)) {
+                return name;
+            }
+        }
+        return {};
+    }
+
     bool takePath(std::string_view name, std::string_view value, std::string& target) {
         if (value.empty()) {
             return fail(concat(name, " needs a file name"));
@@ -136,9 +307,10 @@ private:
         return true;
     }
 
-    bool takeInteger(std::string_view name, std::string_view value, std::int32_t lowest,
-                     std::int32_t highest, std::string_view what, std::int32_t& target) {
-        const std::optional<std::int32_t> number = toWholeNumber(value);
+    template <class Integer>
+    bool takeInteger(std::string_view name, std::string_view value, Integer lowest, Integer highest,
+                     std::string_view what, Integer& target) {
+        const std::optional<Integer> number = toWholeNumber<Integer>(value);
         if (!number) {
             return fail(concat(name, ": ", quoted(value), " is not ", what));
         }
@@ -164,10 +336,24 @@ private:
         return true;
     }
 
+    bool takeObjective(std::string_view name, std::string_view value) {
+        if (value == "api") {
+            parsed_.options.objective = Objective::highestGravity;
+        } else if (value == "fvf") {
+            parsed_.options.objective = Objective::lowestFormationVolumeFactor;
+        } else {
+            return fail(concat(name, ": ", quoted(value), " is neither api nor fvf"));
+        }
+        return true;
+    }
+
     ParsedOptions& parsed_;
     std::set<OptionKind> given_;
-    std::string fromText_;
-    std::string toText_;
+    std::vector<StageTexts> texts_;
+    std::int32_t stagesGiven_ = 0;
+    std::string beforeFirstStage_;  // the first range option given before any --stage
+    std::string lowestText_;
+    std::string highestText_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sepflash {
 
@@ -16,16 +17,39 @@ inline constexpr std::int32_t kDefaultSweepPoints = 41;
 // alone is what sepflash itself computes.
 inline constexpr std::int32_t kMinSweepPoints = 2;
 inline constexpr std::int32_t kMaxSweepPoints = 100000;
+// A sweep varies one stage and a grid two; so does --optimize when its stages are named.
+inline constexpr std::size_t kMaxSweptStages = 2;
+// About five seconds of trains on one core, and a plot of a few megabytes.
+inline constexpr std::int64_t kMaxGridPoints = 1000000;
+inline constexpr unsigned kMaxJobs = 1024;
 
-struct SweepOptions {
+// One swept stage: --stage and the --from, --to and --points that follow it.
+struct StageSweep {
     std::int32_t stage = 1;     // counted from 1, as the dialogue counts stages
     std::optional<float> from;  // psia; unset: from the case
     std::optional<float> to;    // psia; unset: from the case
     std::int32_t points = kDefaultSweepPoints;
-    std::string casePath;  // empty: the case comes on standard input
-    std::string csvPath;   // empty: no CSV file
-    std::string svgPath;   // empty: no plot
-    bool quiet = false;    // no warnings
+};
+
+enum class Objective {
+    highestGravity,               // --objective api
+    lowestFormationVolumeFactor,  // --objective fvf
+};
+
+struct SweepOptions {
+    // The swept stages in the order given, the first the outer of a grid. Without --optimize
+    // there is always one, stage 1 when no --stage is given. With --optimize, the stages to
+    // vary; none: every stage but the last.
+    std::vector<StageSweep> stages;
+    bool optimize = false;
+    Objective objective = Objective::highestGravity;
+    std::optional<float> lowest;   // --min, psia; unset: the case's standard pressure
+    std::optional<float> highest;  // --max, psia; unset: the case's reservoir pressure
+    unsigned jobs = 0;             // points computed at a time; 0: one per core
+    std::string casePath;          // empty: the case comes on standard input
+    std::string csvPath;           // empty: no CSV file
+    std::string svgPath;           // empty: no plot
+    bool quiet = false;            // no warnings
     bool help = false;
     bool version = false;
 };
@@ -36,10 +60,13 @@ struct ParsedOptions {
 };
 
 // Reads the arguments after the program name. Each option takes its value as the next argument
-// or after "=" (--points 50, --points=50); an option may be given once. --stage and --points
-// take decimal integers; --from and --to take pressures written as the case file's answers are
-// (so --from 500 is the very single-precision value of the answer 500), which must be above 0,
-// with --from below --to when both are given. --help stops the reading: the rest is not judged.
+// or after "=" (--points 50, --points=50). --from, --to and --points belong to the --stage
+// before them; with one --stage they may also come before it, as with none. Every other option,
+// and each of those per stage, may be given once. --stage, --points and -j take decimal
+// integers; --from, --to, --min and --max take pressures written as the case file's answers
+// are (so --from 500 is the very single-precision value of the answer 500), which must be above
+// 0, each --from below its --to and --min below --max. --help stops the reading: the rest is
+// not judged.
 ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments);
 
 // The text of --help, ending in a line end.

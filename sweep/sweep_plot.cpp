@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "sweep/plot_parts.hpp"
 #include "sweep/sweep_table.hpp"
 #include "sweep/text.hpp"
 
@@ -18,7 +18,7 @@ PlotCollector::PlotCollector(std::int32_t expectedPoints) {
 }
 
 void PlotCollector::takePoint(const SweepPoint& point) {
-    points_.push_back({.pressure = point.pressure,
+    points_.push_back({.pressure = point.pressure[0],
                        .stockTankOilGravity = point.stockTankOilGravity,
                        .oilFormationVolumeFactor = point.oilFormationVolumeFactor,
                        .gasOilRatio = point.gasOilRatio,
@@ -42,91 +42,6 @@ constexpr int kPressureTicks = 8;
 constexpr int kValueTicks = 4;
 // Sweeps of at most this many points show a dot at each point.
 constexpr std::size_t kMostDottedPoints = 120;
-
-std::string fixed(double v, int decimals) {
-    std::array<char, 64> text{};
-    // Adding 0.0 turns -0.0 into 0.0, so that no "-0" is shown.
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), v + 0.0,
-                                      std::chars_format::fixed, decimals);
-    return std::string(text.data(), result.ptr);
-}
-
-// One decimal is a tenth of a pixel, finer than any screen shows.
-std::string at(double v) {
-    return fixed(v, 1);
-}
-
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-// A step of 1, 2 or 5 times a power of ten, near span / count.
-double niceStep(double span, int count) {
-    const double raw = span / count;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double scaled = raw / magnitude;
-    const double factor = scaled < 1.5 ? 1.0 : scaled < 3.0 ? 2.0 : scaled < 7.0 ? 5.0 : 10.0;
-    return factor * magnitude;
-}
-
-// The decimals that show every multiple of a 1-2-5 step exactly.
-int decimalsOf(double step) {
-    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-}
-
-// A tick's label: plain digits with the step's decimals, or, for steps so large or so small
-// that the digits would run into the next label, a short exponent form ("5e+37").
-std::string tickText(double tick, double step) {
-    if (step >= 1e6 || step < 1e-4) {
-        std::array<char, 64> text{};
-        const auto result = std::to_chars(text.data(), text.data() + text.size(), tick + 0.0,
-                                          std::chars_format::general, 6);
-        return std::string(text.data(), result.ptr);
-    }
-    return fixed(tick, decimalsOf(step));
-}
-
-struct Scale {
-    double low = 0.0;
-    double high = 1.0;
-    double pixelLow = 0.0;
-    double pixelHigh = 1.0;
-    double step = 1.0;  // of the ticks
-
-    double pixel(double v) const {
-        return pixelLow + ((v - low) * (pixelHigh - pixelLow)) / (high - low);
-    }
-    double pixel(float v) const { return pixel(static_cast<double>(v)); }
-
-    // The multiples of step from low to high, with a little room for rounding at both ends.
-    std::vector<double> ticks() const {
-        std::vector<double> values;
-        const double slack = step * 1e-6;
-        for (double k = std::ceil((low - slack) / step); k * step <= high + slack; k += 1.0) {
-            values.push_back(k * step);
-        }
-        return values;
-    }
-};
 
 // A value scale over [low, high], widened outwards to whole steps. A range of one value is
 // opened around it, so that a flat curve lies in the middle of its panel.
@@ -158,33 +73,6 @@ struct Marked {
     float pressure;
     float value;
     std::string label;
-};
-
-class SvgBuilder {
-public:
-    std::string& text() { return text_; }
-
-    template <class... Parts>
-    void add(const Parts&... parts) {
-        (text_.append(std::string_view(parts)), ...);
-    }
-
-    void line(double x1, double y1, double x2, double y2, std::string_view attributes) {
-        add("<line x1=\"", at(x1), "\" y1=\"", at(y1), "\" x2=\"", at(x2), "\" y2=\"", at(y2),
-            "\" ", attributes, "/>\n");
-    }
-
-    void label(double x, double y, std::string_view anchor, std::string_view words,
-               std::string_view attributes = "") {
-        add("<text x=\"", at(x), "\" y=\"", at(y), "\" text-anchor=\"", anchor, "\"");
-        if (!attributes.empty()) {
-            add(" ", attributes);
-        }
-        add(">", escaped(words), "</text>\n");
-    }
-
-private:
-    std::string text_;
 };
 
 class PlotRenderer {
@@ -398,9 +286,9 @@ std::optional<Marked> markedGravity(const SweepSummary& summary) {
         return std::nullopt;
     }
     const SweepPoint& point = *summary.highestGravity;
-    return Marked{"optimum-gravity", point.pressure, point.stockTankOilGravity,
+    return Marked{"optimum-gravity", point.pressure[0], point.stockTankOilGravity,
                   concat("highest ", tableValue(point.stockTankOilGravity, kOilGravityDecimals),
-                         " \u00B0API at ", shortestDecimal(point.pressure), " psia")};
+                         " \u00B0API at ", shortestDecimal(point.pressure[0]), " psia")};
 }
 
 std::optional<Marked> markedVolumeFactor(const SweepSummary& summary) {
@@ -408,10 +296,10 @@ std::optional<Marked> markedVolumeFactor(const SweepSummary& summary) {
         return std::nullopt;
     }
     const SweepPoint& point = *summary.lowestFormationVolumeFactor;
-    return Marked{"optimum-fvf", point.pressure, point.oilFormationVolumeFactor,
+    return Marked{"optimum-fvf", point.pressure[0], point.oilFormationVolumeFactor,
                   concat("lowest ",
                          tableValue(point.oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
-                         " bbl/STB at ", shortestDecimal(point.pressure), " psia")};
+                         " bbl/STB at ", shortestDecimal(point.pressure[0]), " psia")};
 }
 
 }  // namespace

@@ -12,59 +12,55 @@ namespace sepflash {
 
 namespace {
 
-constexpr auto kWidth = static_cast<std::size_t>(kTableColumnWidth);
-
-constexpr std::array<std::string_view, 7> kNames = {
-    "Pressure", "FVF", "Gravity", "GOR", "Gas grav", "Heating", "Oil moles",
+constexpr std::array<std::string_view, 6> kNames = {
+    "FVF", "Gravity", "GOR", "Gas grav", "Heating", "Oil moles",
 };
-constexpr std::array<std::string_view, 7> kUnits = {
-    "psia", "bbl/STB", "deg API", "SCF/STB", "air = 1", "BTU/SCF", "mol/mol",
+constexpr std::array<std::string_view, 6> kUnits = {
+    "bbl/STB", "deg API", "SCF/STB", "air = 1", "BTU/SCF", "mol/mol",
 };
 
-void appendRightAligned(std::string& row, std::string_view text) {
-    row.append(kWidth - std::min(kWidth - 1, text.size()), ' ');
-    row += text;
-}
-
-void appendValue(std::string& row, float value, int decimals) {
-    const std::size_t start = row.size();
-    appendFixedField(row, value, kTableColumnWidth, decimals);
-    if (row[start] == '*') {
-        row.resize(start);
-        appendRightAligned(row, shortestDecimal(value));
+void writeDoubt(std::ostream& out, const SweepPoint& point) {
+    if (!point.warnings.empty()) {
+        out << "  (not to be trusted: " << point.warnings.front() << ")\n";
     }
-}
-
-std::string headingLine(const std::array<std::string_view, 7>& texts) {
-    std::string line;
-    for (std::string_view text : texts) {
-        appendRightAligned(line, text);
-    }
-    return line;
 }
 
 }  // namespace
 
+void appendRightAligned(std::string& row, std::string_view text, int width) {
+    const auto columns = static_cast<std::size_t>(width);
+    row.append(columns - std::min(columns - 1, text.size()), ' ');
+    row += text;
+}
+
+void appendTableValue(std::string& row, float value, int width, int decimals) {
+    const std::size_t start = row.size();
+    appendFixedField(row, value, width, decimals);
+    if (row[start] == '*') {
+        row.resize(start);
+        appendRightAligned(row, shortestDecimal(value), width);
+    }
+}
+
 std::string tableValue(float value, int decimals) {
     std::string cell;
-    appendValue(cell, value, decimals);
+    appendTableValue(cell, value, kTableColumnWidth, decimals);
     return cell.substr(cell.find_first_not_of(' '));
 }
 
-std::string tableRow(const SweepPoint& point) {
+std::string tableRow(const SweepPoint& point, std::size_t pressureColumns) {
     std::string row;
-    appendTableRow(row, point);
+    appendTableRow(row, point, pressureColumns);
     return row;
 }
 
-void appendTableRow(std::string& row, const SweepPoint& point) {
-    const std::size_t start = row.size();
-    appendShortest(row, point.pressure);
-    const std::size_t length = row.size() - start;
-    if (length < kWidth) {
-        row.insert(start, kWidth - length, ' ');
-    } else {
-        row.insert(start, 1, ' ');
+void appendTableRow(std::string& row, const SweepPoint& point, std::size_t pressureColumns) {
+    constexpr auto kWidth = static_cast<std::size_t>(kTableColumnWidth);
+    for (std::size_t k = 0; k < pressureColumns; ++k) {
+        const std::size_t start = row.size();
+        appendShortest(row, point.pressure[k]);
+        const std::size_t length = row.size() - start;
+        row.insert(start, length < kWidth ? kWidth - length : 1, ' ');
     }
     if (point.fault) {
         row += "  ";
@@ -73,27 +69,76 @@ void appendTableRow(std::string& row, const SweepPoint& point) {
         row += std::to_string(point.fault->code());
         row += ")";
     } else {
-        appendValue(row, point.oilFormationVolumeFactor, kFormationVolumeFactorDecimals);
-        appendValue(row, point.stockTankOilGravity, kOilGravityDecimals);
-        appendValue(row, point.gasOilRatio, kGasOilRatioDecimals);
-        appendValue(row, point.separatorGasGravity, kGasGravityDecimals);
-        appendValue(row, point.separatorGasHeatingValue, kHeatingValueDecimals);
-        appendValue(row, point.stockTankOilMoles, kOilMolesDecimals);
+        appendTableValue(row, point.oilFormationVolumeFactor, kTableColumnWidth,
+                         kFormationVolumeFactorDecimals);
+        appendTableValue(row, point.stockTankOilGravity, kTableColumnWidth, kOilGravityDecimals);
+        appendTableValue(row, point.gasOilRatio, kTableColumnWidth, kGasOilRatioDecimals);
+        appendTableValue(row, point.separatorGasGravity, kTableColumnWidth, kGasGravityDecimals);
+        appendTableValue(row, point.separatorGasHeatingValue, kTableColumnWidth,
+                         kHeatingValueDecimals);
+        appendTableValue(row, point.stockTankOilMoles, kTableColumnWidth, kOilMolesDecimals);
     }
     if (point.atCasePressure) {
         row += "  case";
     }
 }
 
+std::string tableHeadings(std::span<const std::string> pressureNames, std::string_view unit) {
+    std::string lines;
+    for (const std::string& name : pressureNames) {
+        appendRightAligned(lines, name);
+    }
+    for (std::string_view name : kNames) {
+        appendRightAligned(lines, name);
+    }
+    lines += '\n';
+    for (std::size_t k = 0; k < pressureNames.size(); ++k) {
+        appendRightAligned(lines, unit);
+    }
+    for (std::string_view unit : kUnits) {
+        appendRightAligned(lines, unit);
+    }
+    lines += '\n';
+    return lines;
+}
+
+std::string pressuresText(const SweepPoint& point, std::size_t pressureColumns) {
+    std::string text = shortestDecimal(point.pressure[0]);
+    if (pressureColumns > 1) {
+        text += " and ";
+        text += shortestDecimal(point.pressure[1]);
+    }
+    return text + " psia";
+}
+
+void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pressureColumns) {
+    if (!summary.highestGravity) {
+        out << "No point of the sweep could be computed: there is no optimum.\n";
+        return;
+    }
+    const SweepPoint& gravity = *summary.highestGravity;
+    const SweepPoint& volumeFactor = *summary.lowestFormationVolumeFactor;
+    out << "Highest stock tank oil gravity, "
+        << tableValue(gravity.stockTankOilGravity, kOilGravityDecimals) << " deg API, at "
+        << pressuresText(gravity, pressureColumns) << ":\n"
+        << tableRow(gravity, pressureColumns) << '\n';
+    writeDoubt(out, gravity);
+    out << "Lowest oil formation volume factor, "
+        << tableValue(volumeFactor.oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
+        << " bbl/STB, at " << pressuresText(volumeFactor, pressureColumns) << ":\n"
+        << tableRow(volumeFactor, pressureColumns) << '\n';
+    writeDoubt(out, volumeFactor);
+}
+
 TableWriter::TableWriter(std::ostream& out, bool flushEachRow)
     : out_(out), flushEachRow_(flushEachRow) {}
 
 void TableWriter::writeHeading(const PressureRange& range, float casePressure) {
+    const std::string pressure[] = {"Pressure"};
     out_ << "Stage " << range.stage << " pressure sweep: " << range.points << " points from "
          << shortestDecimal(range.from) << " to " << shortestDecimal(range.to)
          << " psia (the case: " << shortestDecimal(casePressure) << " psia)\n\n"
-         << headingLine(kNames) << '\n'
-         << headingLine(kUnits) << '\n';
+         << tableHeadings(pressure);
     if (flushEachRow_) {
         out_.flush();
     }
@@ -109,30 +154,9 @@ void TableWriter::takePoint(const SweepPoint& point) {
     }
 }
 
-void TableWriter::writeDoubt(const SweepPoint& point) {
-    if (!point.warnings.empty()) {
-        out_ << "  (not to be trusted: " << point.warnings.front() << ")\n";
-    }
-}
-
 void TableWriter::writeSummary(const SweepSummary& summary) {
     out_ << '\n';
-    if (!summary.highestGravity) {
-        out_ << "No point of the sweep could be computed: there is no optimum.\n";
-    } else {
-        const SweepPoint& gravity = *summary.highestGravity;
-        const SweepPoint& volumeFactor = *summary.lowestFormationVolumeFactor;
-        out_ << "Highest stock tank oil gravity, "
-             << tableValue(gravity.stockTankOilGravity, kOilGravityDecimals) << " deg API, at "
-             << shortestDecimal(gravity.pressure) << " psia:\n"
-             << tableRow(gravity) << '\n';
-        writeDoubt(gravity);
-        out_ << "Lowest oil formation volume factor, "
-             << tableValue(volumeFactor.oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
-             << " bbl/STB, at " << shortestDecimal(volumeFactor.pressure) << " psia:\n"
-             << tableRow(volumeFactor) << '\n';
-        writeDoubt(volumeFactor);
-    }
+    writeOptima(out_, summary, 1);
     if (summary.faults > 0) {
         out_ << "Points with an arithmetic fault, left out of the optimum: " << summary.faults
              << " of " << summary.points << "\n";

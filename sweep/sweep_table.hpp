@@ -8,8 +8,11 @@
 // the pressure the train was given. A row of a point with a fault shows the pressure and the
 // fault's message and code instead of the values.
 
+#include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "sweep/pressure_range.hpp"
 #include "sweep/sweep.hpp"
@@ -31,13 +34,33 @@ inline constexpr int kOilMolesDecimals = 5;
 // 4 decimals gives ".9388".
 std::string tableValue(float value, int decimals);
 
-// The row of a point, without its line end:
+// Appends the value in a field of width characters with the decimals, as the table's cells
+// are edited: a value too wide for the field is written in its shortest form instead, after
+// one blank, so that no value is lost to asterisks.
+void appendTableValue(std::string& row, float value, int width, int decimals);
+
+// The text right-aligned in width characters, or after one blank when it is wider.
+void appendRightAligned(std::string& row, std::string_view text, int width = kTableColumnWidth);
+
+// The row of a point, without its line end, with the first pressureColumns of its pressures:
 //   "        500     1.4662      40.36      796.8      .9388     1501.1     .42991  case"
-// "case" marks the case's own pressure. A value too wide for its column is written in its
-// shortest form instead, after one blank, so that no value is lost to asterisks.
-std::string tableRow(const SweepPoint& point);
+// "case" marks the case's own pressure.
+std::string tableRow(const SweepPoint& point, std::size_t pressureColumns = 1);
 // The same, appended to row.
-void appendTableRow(std::string& row, const SweepPoint& point);
+void appendTableRow(std::string& row, const SweepPoint& point, std::size_t pressureColumns = 1);
+
+// The two heading lines over such rows, each with its line end: the names of the leading
+// columns, then the figures' names; the leading columns' unit, then the figures' units.
+std::string tableHeadings(std::span<const std::string> pressureNames,
+                          std::string_view unit = "psia");
+
+// "Highest stock tank oil gravity, 41.27 deg API, at 140 psia:" and the like, each followed by
+// its row, and under an optimum whose result has a warning a line that says so, so that it is
+// never offered bare. pressures is "140 psia" or "140 and 30 psia".
+void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pressureColumns);
+
+// The pressures of a point as its lines name them: "140 psia", "550 and 70 psia".
+std::string pressuresText(const SweepPoint& point, std::size_t pressureColumns);
 
 class TableWriter : public SweepObserver {
 public:
@@ -51,9 +74,6 @@ public:
     void writeSummary(const SweepSummary& summary);
 
 private:
-    // A line under an optimum whose result has a warning, so that it is never offered bare.
-    void writeDoubt(const SweepPoint& point);
-
     std::ostream& out_;
     bool flushEachRow_;
     std::string row_;  // kept from row to row, so that its storage is made once

@@ -23,7 +23,7 @@ FluidCase threeStages(float first, float second, float third) {
 }
 
 PressureRange resolved(const FluidCase& fluidCase, std::int32_t stage) {
-    SweepOptions options;
+    StageSweep options;
     options.stage = stage;
     const ResolvedRange range = resolvePressureRange(fluidCase, options);
     EXPECT_EQ(range.error, "");
@@ -59,7 +59,7 @@ TEST(PressureRange, DefaultsAreAQuarterToFourTimesKeptAboveTheNextStage) {
 }
 
 TEST(PressureRange, AGivenEndKeepsTheOtherDefault) {
-    SweepOptions options;
+    StageSweep options;
     options.from = 300.0f;
     EXPECT_THAT(resolvePressureRange(testing::workedCase(), options).range.to, SameFloat(2000.0f));
     options.from.reset();
@@ -68,7 +68,7 @@ TEST(PressureRange, AGivenEndKeepsTheOtherDefault) {
 }
 
 TEST(PressureRange, DefaultsOfAStageAtZeroArePointedOut) {
-    SweepOptions options;
+    StageSweep options;
     EXPECT_EQ(resolvePressureRange(threeStages(0.0f, 0.0f, 0.0f), options).error,
               "the default --from for stage 1 (case pressure 0 psia) is not a positive pressure: "
               "give --from");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "flash/separator_train.hpp"
+#include "report/data_text.hpp"
 #include "support/same_float.hpp"
 #include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
@@ -97,7 +98,10 @@ TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
         run.out.ends_with("\nPoints with an arithmetic fault, left out of the optimum: 1 of 12\n"));
     const std::vector<std::string> records = crLfRecords(readBytes("t.csv"));
     ASSERT_EQ(records.size(), 13u);
-    EXPECT_EQ(records[0], kCsvHeader);
+    EXPECT_EQ(records[0],
+              "stage_1_pressure,status,code,message,oil_formation_volume_factor,"
+              "stock_tank_oil_gravity,gas_oil_ratio,separator_gas_gravity,"
+              "separator_gas_heating_value,stock_tank_oil_moles,warnings");
 
     const std::vector<std::string> lines = testing::linesOf(run.out);
     const auto firstRow = static_cast<std::size_t>(
@@ -107,18 +111,20 @@ TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
     for (std::size_t i = 1; i < records.size(); ++i) {
         SCOPED_TRACE(records[i]);
         const std::vector<std::string> fields = csvFields(records[i]);
-        ASSERT_EQ(fields.size(), 9u);
+        ASSERT_EQ(fields.size(), 11u);
         const float pressure = parsedFloat(fields[0]);
         const SweepPoint point = evaluatePoint(input, 1, pressure);
         const std::string& row = lines[firstRow + i - 1];
         if (!point.computed()) {
-            EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.begin() + 7),
-                      std::vector<std::string>(6, ""));
-            EXPECT_EQ(fields[7], "2100");
-            EXPECT_EQ(fields[8], "REAL divide by zero");
+            EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.begin() + 4),
+                      (std::vector<std::string>{"error", "2100", "REAL divide by zero"}));
+            EXPECT_EQ(std::vector<std::string>(fields.begin() + 4, fields.end()),
+                      std::vector<std::string>(7, ""));
             EXPECT_NE(row.find("REAL divide by zero"), std::string::npos);
             continue;
         }
+        EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.begin() + 4),
+                  (std::vector<std::string>{"ok", "", ""}));
         const float values[] = {point.oilFormationVolumeFactor,
                                 point.stockTankOilGravity,
                                 point.gasOilRatio,
@@ -130,13 +136,12 @@ TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
                                 kHeatingValueDecimals,          kOilMolesDecimals};
         std::string printed = std::string(kTableColumnWidth - fields[0].size(), ' ') + fields[0];
         for (std::size_t k = 0; k < 6; ++k) {
-            const float parsed = parsedFloat(fields[k + 1]);
+            const float parsed = parsedFloat(fields[k + 4]);
             EXPECT_THAT(parsed, SameFloat(values[k]));
             const std::string cell = tableValue(parsed, decimals[k]);
             printed += std::string(kTableColumnWidth - cell.size(), ' ') + cell;
         }
-        EXPECT_EQ(fields[7], "");
-        EXPECT_EQ(fields[8], "");
+        EXPECT_EQ(fields[10], "");
         EXPECT_EQ(row, printed);
     }
 }
@@ -249,7 +254,7 @@ TEST_F(SweepFiles, EarlierFilesAreReplacedWholeAndKeepTheirPermissions) {
     std::vector<std::string> arguments = kWorkedSweep;
     arguments.insert(arguments.end(), {"--csv", "t.csv", "--svg", "plot.svg"});
     ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
-    EXPECT_TRUE(readBytes("t.csv").starts_with(kCsvHeader));
+    EXPECT_TRUE(readBytes("t.csv").starts_with("stage_1_pressure,status,"));
     EXPECT_EQ(permissionsOf("t.csv"), 0640u);
     EXPECT_EQ(entriesOf(directory()), (std::set<std::string>{"plot.svg", "t.csv"}));
 }

@@ -27,33 +27,82 @@ ParsedOptions parse(const std::vector<std::string_view>& arguments) {
 TEST(SweepOptions, DefaultsAndBothValueForms) {
     const ParsedOptions none = parse({});
     EXPECT_EQ(none.error, "");
-    EXPECT_EQ(none.options.stage, 1);
-    EXPECT_EQ(none.options.points, 41);
-    EXPECT_FALSE(none.options.from.has_value());
-    EXPECT_FALSE(none.options.to.has_value());
+    ASSERT_EQ(none.options.stages.size(), 1u);
+    EXPECT_EQ(none.options.stages[0].stage, 1);
+    EXPECT_EQ(none.options.stages[0].points, 41);
+    EXPECT_FALSE(none.options.stages[0].from.has_value());
+    EXPECT_FALSE(none.options.stages[0].to.has_value());
     EXPECT_EQ(none.options.casePath, "");
+    EXPECT_EQ(none.options.jobs, 0u);
+    EXPECT_FALSE(none.options.optimize);
 
-    const ParsedOptions all = parse({"--stage", "2", "--from=20", "--to", "1E3", "--points=2",
-                                     "--case", "a.case", "--csv=t.csv", "--svg", "p.svg"});
+    // The top values of each range, and a range option before the one --stage.
+    const ParsedOptions all =
+        parse({"--from=20", "--stage", "10", "--to", "1E3", "--points=100000", "--case", "a.case",
+               "--csv=t.csv", "--svg", "p.svg", "-j", "1024"});
     EXPECT_EQ(all.error, "");
-    EXPECT_EQ(all.options.stage, 2);
-    EXPECT_THAT(*all.options.from, SameFloat(20.0f));
-    EXPECT_THAT(*all.options.to, SameFloat(1000.0f));
-    EXPECT_EQ(all.options.points, 2);
+    ASSERT_EQ(all.options.stages.size(), 1u);
+    const StageSweep& stage = all.options.stages[0];
+    EXPECT_EQ(stage.stage, 10);
+    EXPECT_THAT(*stage.from, SameFloat(20.0f));
+    EXPECT_THAT(*stage.to, SameFloat(1000.0f));
+    EXPECT_EQ(stage.points, 100000);
     EXPECT_EQ(all.options.casePath, "a.case");
     EXPECT_EQ(all.options.csvPath, "t.csv");
     EXPECT_EQ(all.options.svgPath, "p.svg");
+    EXPECT_EQ(all.options.jobs, 1024u);
+    EXPECT_EQ(parse({"--jobs=1"}).options.jobs, 1u);
 
-    // --help ends the reading: what follows is not judged.
+    // --help ends the reading: what follows is not judged, what came before was.
     EXPECT_TRUE(parse({"--help", "--bogus"}).options.help);
+    EXPECT_TRUE(parse({"--stage", "2", "--csv", "t.csv", "--help", "--points", "0"}).options.help);
+    EXPECT_EQ(parse({"--points", "0", "--help"}).error, "--points 0 is out of range 2 to 100000");
+}
+
+TEST(SweepOptions, EachRangeBelongsToTheStageBeforeIt) {
+    const ParsedOptions grid = parse({"--stage", "2", "--from", "30", "--points", "28", "--stage",
+                                      "1", "--to", "1500", "--points", "25"});
+    EXPECT_EQ(grid.error, "");
+    ASSERT_EQ(grid.options.stages.size(), 2u);
+    const StageSweep& outer = grid.options.stages[0];
+    const StageSweep& inner = grid.options.stages[1];
+    EXPECT_EQ(outer.stage, 2);
+    EXPECT_THAT(*outer.from, SameFloat(30.0f));
+    EXPECT_FALSE(outer.to.has_value());
+    EXPECT_EQ(outer.points, 28);
+    EXPECT_EQ(inner.stage, 1);
+    EXPECT_FALSE(inner.from.has_value());
+    EXPECT_THAT(*inner.to, SameFloat(1500.0f));
+    EXPECT_EQ(inner.points, 25);
+    // The largest grid there may be.
+    EXPECT_EQ(parse({"--stage", "1", "--points", "1000", "--stage", "2", "--points", "1000"}).error,
+              "");
+}
+
+TEST(SweepOptions, OptimizeVariesTheStagesGivenOrAllButTheLast) {
+    const ParsedOptions all =
+        parse({"--optimize", "--objective", "fvf", "--min", "20", "--max=3e3"});
+    EXPECT_EQ(all.error, "");
+    EXPECT_TRUE(all.options.optimize);
+    EXPECT_TRUE(all.options.stages.empty());
+    EXPECT_EQ(all.options.objective, Objective::lowestFormationVolumeFactor);
+    EXPECT_THAT(*all.options.lowest, SameFloat(20.0f));
+    EXPECT_THAT(*all.options.highest, SameFloat(3000.0f));
+
+    const ParsedOptions named = parse({"--stage", "3", "--optimize", "--objective=api"});
+    EXPECT_EQ(named.error, "");
+    ASSERT_EQ(named.options.stages.size(), 1u);
+    EXPECT_EQ(named.options.stages[0].stage, 3);
+    EXPECT_EQ(named.options.objective, Objective::highestGravity);
+    EXPECT_FALSE(named.options.lowest.has_value());
 }
 
 // Pressures are read as the case's answers are, so --from 14.7 is the very float of the answer
 // 14.7, which the sweep then meets exactly.
 TEST(SweepOptions, PressuresReadAsAnswers) {
     const ParsedOptions parsed = parse({"--from", "14.7", "--to", "2.5D2"});
-    EXPECT_THAT(*parsed.options.from, SameFloat(testing::workedCase().stagePressure[1]));
-    EXPECT_THAT(*parsed.options.to, SameFloat(250.0f));
+    EXPECT_THAT(*parsed.options.stages[0].from, SameFloat(testing::workedCase().stagePressure[1]));
+    EXPECT_THAT(*parsed.options.stages[0].to, SameFloat(250.0f));
 }
 
 struct Refused {
@@ -71,7 +120,41 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
         {{"a.case", "b.case"}, "more than one case file"},
         {{"--case", "a.case", "b.case"}, "more than one case file"},
         {{"--stage"}, "--stage needs a value"},
-        {{"--stage", "1", "--stage", "2"}, "--stage is given twice"},
+        {{"--stage", "1", "--stage", "1"},
+         "--stage 1 is given twice: a grid sweeps two different stages"},
+        {{"--stage", "1", "--stage", "2", "--stage", "3"},
+         "--stage is given three times: a sweep varies one stage, a grid two"},
+        {{"--points", "9", "--stage", "1", "--stage", "2"},
+         "--points comes before the first --stage: with two stages, each --from, --to and "
+         "--points follows the --stage it is for"},
+        {{"--stage", "1", "--to", "9", "--to", "10"}, "--to is given twice"},
+        {{"--to", "9", "--stage", "1", "--to", "10"}, "--to is given twice"},
+        {{"--stage", "1", "--stage", "2", "--points", "5", "--points", "6"},
+         "--points is given twice for stage 2"},
+        {{"--stage", "1", "--stage", "2", "--from", "300", "--to", "30"},
+         "--from 300 is not below --to 30 for stage 2: the range is empty"},
+        {{"--stage", "1", "--points", "1001", "--stage", "2", "--points", "1000"},
+         "a grid of 1001 x 1000 points is above the 1000000 points a grid may hold"},
+        {{"--csv", "t.csv", "--csv", "u.csv"}, "--csv is given twice"},
+        {{"-j", "0"}, "-j 0 is out of range 1 to 1024"},
+        {{"--jobs", "1025"}, "--jobs 1025 is out of range 1 to 1024"},
+        {{"-j", "two"}, "-j: 'two' is not a number of jobs"},
+        {{"--min", "20"}, "--min is an option of --optimize"},
+        {{"--max", "20"}, "--max is an option of --optimize"},
+        {{"--objective", "api"}, "--objective is an option of --optimize"},
+        {{"--optimize", "--objective", "gor"}, "--objective: 'gor' is neither api nor fvf"},
+        {{"--optimize=yes"}, "--optimize takes no value"},
+        {{"--optimize", "--min", "600", "--max", "500"},
+         "--min 600 is not below --max 500: there is no pressure to search"},
+        {{"--optimize", "--min", "0"}, "--min 0 is not a positive pressure"},
+        {{"--optimize", "--stage", "1", "--from", "20"},
+         "--from is an option of a sweep: --optimize searches between --min and --max"},
+        {{"--points", "20", "--optimize"},
+         "--points is an option of a sweep: --optimize searches between --min and --max"},
+        {{"--optimize", "--svg", "p.svg"},
+         "--svg is an option of a sweep: --optimize draws no plot"},
+        {{"--optimize", "--stage", "1", "--stage", "1"},
+         "--stage 1 is given twice: a grid sweeps two different stages"},
         {{"--stage", "one"}, "--stage: 'one' is not a stage number"},
         {{"--stage", "1.0"}, "--stage: '1.0' is not a stage number"},
         {{"--stage", "0"}, "--stage 0 is out of range 1 to 10"},
@@ -98,14 +181,38 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
         {{"--to", "100"}, "the range from 125 psia to 100 psia is empty: give --from"},
         {{"--from", "2500"},
          "the range from 2500 psia to 2000 psia is empty: give a --to above --from"},
+        {{"--stage", "1", "--stage", "3"}, "--stage 3 is outside the case's 2 stages"},
+        {{"--stage", "2", "--stage", "1", "--to", "100"},
+         "the range of stage 1 from 125 psia to 100 psia is empty: give --from"},
+        // And for --optimize: 14.7 psia standard, 4000 psia reservoir.
+        {{"--optimize", "--stage", "2"},
+         "--stage 2 is the case's last stage, which --optimize never varies: its liquid is taken "
+         "as the stock tank oil as it stands"},
+        {{"--optimize", "--stage", "3"}, "--stage 3 is outside the case's 2 stages"},
+        {{"--optimize", "--min", "5000"},
+         "--min 5000 psia is not below the default --max, the case's reservoir pressure of 4000 "
+         "psia: give --max"},
+        {{"--optimize", "--max", "10"},
+         "--max 10 psia is not above the default --min, the case's standard pressure of 14.7 "
+         "psia: give --min"},
+        {{"--optimize", "--max", "2E6"},
+         "--max 2000000 psia is above the 1000000 psia the search takes: give a lower --max"},
+        {{"--optimize", "--min", "500.01", "--max", "500.09"},
+         "no pressures of stage 1 lie between 500.01 and 500.09 psia on whole tenths of a psia, "
+         "with the other stages as the case has them: widen --min and --max"},
     };
     for (const Refused& c : cases) {
         // Files to be left alone, unless the case is about them.
         std::vector<std::string> arguments = c.arguments;
-        if (std::none_of(arguments.begin(), arguments.end(), [](const std::string& a) {
-                return a.starts_with("--csv") || a.starts_with("--svg");
-            })) {
-            arguments.insert(arguments.begin(), {"--csv", "t.csv", "--svg", "p.svg"});
+        const auto given = [&](std::string_view option) {
+            return std::any_of(arguments.begin(), arguments.end(),
+                               [&](const std::string& a) { return a.starts_with(option); });
+        };
+        if (!given("--csv") && !given("--svg")) {
+            arguments.insert(arguments.begin(), {"--csv", "t.csv"});
+            if (!given("--optimize")) {
+                arguments.insert(arguments.begin(), {"--svg", "p.svg"});
+            }
         }
         SCOPED_TRACE(c.message);
         const testing::ToolRun run = testing::runTool(arguments, testing::workedCaseText());

@@ -51,7 +51,7 @@ TEST(Sweep, ThePointAtTheCasePressureIsTheCaseItself) {
     Recorder recorder;
     sweep(input, {.stage = 1, .from = 20.0f, .to = 1000.0f, .points = 50}, recorder);
     const SweepPoint& point = recorder.points[24];
-    ASSERT_THAT(point.pressure, SameFloat(500.0f));
+    ASSERT_THAT(point.pressure[0], SameFloat(500.0f));
     ASSERT_TRUE(point.computed());
     EXPECT_TRUE(point.atCasePressure);
     EXPECT_THAT(point.oilFormationVolumeFactor, SameFloat(alone.oilFormationVolumeFactor));
@@ -94,9 +94,9 @@ TEST(Sweep, EachPointIsAFreshRunOfTheTrain) {
     sweep(input, range, recorder);
     ASSERT_EQ(recorder.points.size(), 7u);
     for (const SweepPoint& point : recorder.points) {
-        SCOPED_TRACE(point.pressure);
+        SCOPED_TRACE(point.pressure[0]);
         FluidCase changed = input;
-        changed.stagePressure[1] = point.pressure;
+        changed.stagePressure[1] = point.pressure[0];
         const TrainResult alone = runSeparatorTrain(changed);
         EXPECT_THAT(point.gasOilRatio, SameFloat(alone.gasOilRatio));
         EXPECT_THAT(point.oilFormationVolumeFactor, SameFloat(alone.oilFormationVolumeFactor));
@@ -146,8 +146,8 @@ TEST(Sweep, TheOptimumIsTheHighestGravityAndTheLowestVolumeFactor) {
         EXPECT_GE(point.oilFormationVolumeFactor,
                   summary.lowestFormationVolumeFactor->oilFormationVolumeFactor);
     }
-    EXPECT_THAT(summary.highestGravity->pressure, SameFloat(140.0f));
-    EXPECT_THAT(summary.lowestFormationVolumeFactor->pressure, SameFloat(140.0f));
+    EXPECT_THAT(summary.highestGravity->pressure[0], SameFloat(140.0f));
+    EXPECT_THAT(summary.lowestFormationVolumeFactor->pressure[0], SameFloat(140.0f));
     EXPECT_EQ(summary.faults, 0);
 }
 

@@ -1,0 +1,477 @@
+#include "sweep/optimizer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "sweep/text.hpp"
+
+namespace sepflash {
+
+namespace {
+
+// The coarse grid: at most this many trains, and this many pressures per stage.
+constexpr std::int64_t kCoarseTrains = 400;
+constexpr std::int32_t kMostCoarseLevels = 64;
+// A guard far beyond what any search has needed: each round moves some stage or narrows a
+// bracket, and brackets narrow by half.
+constexpr std::int32_t kMostRounds = 1000;
+constexpr double kGoldenShare = 0.61803398874989484820;
+
+std::string psia(float pressure) {
+    return concat(shortestDecimal(pressure), " psia");
+}
+
+// The first tenth whose pressure is at least p (or, when strictly, above p).
+std::int64_t firstTenthFrom(float p, bool strictly) {
+    auto t = static_cast<std::int64_t>(std::floor(static_cast<double>(p) * 10.0));
+    const auto fits = [&](std::int64_t tenth) {
+        return strictly ? pressureOfTenths(tenth) > p : pressureOfTenths(tenth) >= p;
+    };
+    while (!fits(t)) {
+        ++t;
+    }
+    while (fits(t - 1)) {
+        --t;
+    }
+    return t;
+}
+
+// The last tenth whose pressure is at most p (or, when strictly, below p).
+std::int64_t lastTenthTo(float p, bool strictly) {
+    auto t = static_cast<std::int64_t>(std::ceil(static_cast<double>(p) * 10.0));
+    const auto fits = [&](std::int64_t tenth) {
+        return strictly ? pressureOfTenths(tenth) < p : pressureOfTenths(tenth) <= p;
+    };
+    while (!fits(t)) {
+        --t;
+    }
+    while (fits(t + 1)) {
+        ++t;
+    }
+    return t;
+}
+
+std::string stageList(const std::vector<VariedStage>& varied) {
+    std::string text = varied.size() == 1 ? "stage " : "stages ";
+    for (std::size_t i = 0; i < varied.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == varied.size() ? " and " : ", ";
+        }
+        text += std::to_string(varied[i].stage);
+    }
+    return text;
+}
+
+}  // namespace
+
+float pressureOfTenths(std::int64_t tenths) {
+    return static_cast<float>(static_cast<double>(tenths) / 10.0);
+}
+
+ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const SweepOptions& options) {
+    ResolvedPlan resolved;
+    OptimizePlan& plan = resolved.plan;
+    const std::int32_t stageCount = fluidCase.stageCount;
+    if (stageCount < 1) {
+        resolved.error = concat("the case has no separator stage to vary (number of separators ",
+                                std::to_string(stageCount), ")");
+        return resolved;
+    }
+    if (stageCount == 1) {
+        resolved.error =
+            "the case's one stage is its last, which --optimize never varies: its liquid is "
+            "taken as the stock tank oil as it stands";
+        return resolved;
+    }
+    std::vector<std::int32_t> stages;
+    for (const StageSweep& given : options.stages) {
+        if (given.stage > stageCount) {
+            resolved.error =
+                concat("--stage ", std::to_string(given.stage), " is outside the case's ",
+                       std::to_string(stageCount), " stages");
+            return resolved;
+        }
+        if (given.stage == stageCount) {
+            resolved.error =
+                concat("--stage ", std::to_string(given.stage),
+                       " is the case's last stage, which --optimize never varies: its liquid is "
+                       "taken as the stock tank oil as it stands");
+            return resolved;
+        }
+        stages.push_back(given.stage);
+    }
+    if (stages.empty()) {
+        for (std::int32_t stage = 1; stage < stageCount; ++stage) {
+            stages.push_back(stage);
+        }
+    }
+    std::sort(stages.begin(), stages.end());
+
+    plan.objective = options.objective;
+    plan.lowest = options.lowest.value_or(fluidCase.standardPressure);
+    plan.highest = options.highest.value_or(fluidCase.reservoirPressure);
+    // Given bounds were judged with the options; a default may still be at fault.
+    const std::string standard = concat("the case's standard pressure of ", psia(plan.lowest));
+    const std::string reservoir = concat("the case's reservoir pressure of ", psia(plan.highest));
+    if (!(plan.lowest > 0.0f)) {
+        resolved.error =
+            concat("the default --min, ", standard, ", is not a positive pressure: give --min");
+        return resolved;
+    }
+    if (!(plan.highest > plan.lowest)) {
+        if (options.lowest) {
+            resolved.error = concat("--min ", psia(plan.lowest),
+                                    " is not below the default --max, ", reservoir, ": give --max");
+        } else if (options.highest) {
+            resolved.error = concat("--max ", psia(plan.highest),
+                                    " is not above the default --min, ", standard, ": give --min");
+        } else {
+            resolved.error =
+                concat("the default --max, ", reservoir, ", is not above the default --min, ",
+                       standard, ": give --min and --max");
+        }
+        return resolved;
+    }
+    if (!(plan.highest <= kHighestSearchPressure)) {
+        resolved.error =
+            concat(options.highest ? "--max " : "the default --max, ",
+                   options.highest ? psia(plan.highest) : concat(reservoir, ","), " is above the ",
+                   psia(kHighestSearchPressure), " the search takes: give a lower --max");
+        return resolved;
+    }
+
+    const auto pressureOf = [&](std::int32_t stage) {
+        return fluidCase.stagePressure[static_cast<std::size_t>(stage - 1)];
+    };
+    const auto isVaried = [&](std::int32_t stage) {
+        return std::binary_search(stages.begin(), stages.end(), stage);
+    };
+    for (std::int32_t stage : stages) {
+        VariedStage v{.stage = stage,
+                      .lowest = firstTenthFrom(plan.lowest, false),
+                      .highest = lastTenthTo(plan.highest, false),
+                      .lowestIsMin = true,
+                      .highestIsMax = true};
+        // A kept stage next to a varied one bounds it: the train falls through both.
+        if (stage < stageCount && !isVaried(stage + 1)) {
+            const std::int64_t above = firstTenthFrom(pressureOf(stage + 1), true);
+            if (above >= v.lowest) {
+                v.lowest = above;
+                v.lowestIsMin = false;
+            }
+        }
+        if (stage > 1 && !isVaried(stage - 1)) {
+            const std::int64_t below = lastTenthTo(pressureOf(stage - 1), true);
+            if (below <= v.highest) {
+                v.highest = below;
+                v.highestIsMax = false;
+            }
+        }
+        plan.varied.push_back(v);
+    }
+    // Neighbouring varied stages need a tenth between them: the bounds narrow from the last up
+    // and from the first down.
+    std::vector<VariedStage>& varied = plan.varied;
+    std::vector<VariedStage> room = varied;
+    for (std::size_t i = room.size() - 1; i > 0; --i) {
+        if (room[i - 1].stage + 1 == room[i].stage) {
+            room[i - 1].lowest = std::max(room[i - 1].lowest, room[i].lowest + 1);
+        }
+    }
+    for (std::size_t i = 1; i < room.size(); ++i) {
+        if (room[i - 1].stage + 1 == room[i].stage) {
+            room[i].highest = std::min(room[i].highest, room[i - 1].highest - 1);
+        }
+    }
+    for (const VariedStage& v : room) {
+        if (v.lowest > v.highest) {
+            resolved.error = concat(
+                "no pressures of ", stageList(varied),
+                varied.size() > 1 ? " that fall from stage to stage" : "", " lie between ",
+                shortestDecimal(plan.lowest), " and ", psia(plan.highest),
+                " on whole tenths of a psia, with the other stages as the case has them: widen "
+                "--min and --max");
+            return resolved;
+        }
+    }
+    return resolved;
+}
+
+namespace {
+
+class Search {
+public:
+    Search(const FluidCase& fluidCase, const OptimizePlan& plan)
+        : fluidCase_(fluidCase), plan_(plan), varied_(plan.varied) {}
+
+    OptimumFound run() {
+        coarseGrid();
+        if (best_) {
+            refine();
+        }
+        OptimumFound found;
+        found.pressure = fluidCase_.stagePressure;
+        if (best_) {
+            found.pressure = casePressures(*best_);
+            found.point = bestPoint_;
+        }
+        found.trains = static_cast<std::int32_t>(scores_.size());
+        return found;
+    }
+
+private:
+    using Tenths = std::vector<std::int64_t>;  // of each varied stage, in stage order
+
+    static constexpr double kWorst = -std::numeric_limits<double>::infinity();
+
+    StageValues casePressures(const Tenths& x) const {
+        StageValues pressures = fluidCase_.stagePressure;
+        for (std::size_t i = 0; i < varied_.size(); ++i) {
+            pressures[static_cast<std::size_t>(varied_[i].stage - 1)] = pressureOfTenths(x[i]);
+        }
+        return pressures;
+    }
+
+    // Higher is better: the gravity, or the formation volume factor with its sign turned.
+    double score(const Tenths& x) {
+        const auto known = scores_.find(x);
+        if (known != scores_.end()) {
+            return known->second;
+        }
+        FluidCase run = fluidCase_;
+        run.stagePressure = casePressures(x);
+        SweepPoint point = evaluateTrain(run);
+        double value = kWorst;
+        if (point.computed()) {
+            value = plan_.objective == Objective::highestGravity
+                        ? static_cast<double>(point.stockTankOilGravity)
+                        : -static_cast<double>(point.oilFormationVolumeFactor);
+        }
+        scores_.emplace(x, value);
+        // Strictly better only: of equal results the first met stays.
+        if (value > bestScore_) {
+            best_ = x;
+            bestScore_ = value;
+            bestPoint_ = std::move(point);
+        }
+        return value;
+    }
+
+    bool adjacent(std::size_t i, std::size_t j) const {
+        return varied_[i].stage + 1 == varied_[j].stage;
+    }
+
+    // Whether x falls from stage to stage and keeps each stage within its tenths.
+    bool feasible(const Tenths& x) const {
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (x[i] < varied_[i].lowest || x[i] > varied_[i].highest) {
+                return false;
+            }
+            if (i + 1 < x.size() && adjacent(i, i + 1) && !(x[i] > x[i + 1])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Up to count tenths of stage i, evenly spaced in their logarithm over its bounds.
+    std::vector<std::int64_t> levels(std::size_t i, std::int32_t count) const {
+        const double low = std::log(static_cast<double>(varied_[i].lowest));
+        const double high = std::log(static_cast<double>(varied_[i].highest));
+        std::vector<std::int64_t> tenths;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const double share = count == 1 ? 0.0 : static_cast<double>(k) / (count - 1);
+            const auto t =
+                static_cast<std::int64_t>(std::llround(std::exp(low + (share * (high - low)))));
+            const std::int64_t kept = std::clamp(t, varied_[i].lowest, varied_[i].highest);
+            if (tenths.empty() || kept > tenths.back()) {
+                tenths.push_back(kept);
+            }
+        }
+        return tenths;
+    }
+
+    // The falling combinations of one level per stage: counted without running any train.
+    std::int64_t combinations(const std::vector<std::vector<std::int64_t>>& grid) const {
+        // ways[k]: the combinations of the stages from i on with stage i at its level k.
+        std::vector<std::int64_t> below;
+        for (std::size_t i = grid.size(); i-- > 0;) {
+            std::vector<std::int64_t> ways(grid[i].size(), 0);
+            for (std::size_t k = 0; k < grid[i].size(); ++k) {
+                if (i + 1 == grid.size()) {
+                    ways[k] = 1;
+                    continue;
+                }
+                for (std::size_t m = 0; m < grid[i + 1].size(); ++m) {
+                    if (!adjacent(i, i + 1) || grid[i][k] > grid[i + 1][m]) {
+                        ways[k] = std::min(ways[k] + below[m], kCoarseTrains + 1);
+                    }
+                }
+            }
+            below = std::move(ways);
+        }
+        std::int64_t total = 0;
+        for (std::int64_t w : below) {
+            total = std::min(total + w, kCoarseTrains + 1);
+        }
+        return total;
+    }
+
+    void coarseGrid() {
+        Tenths own;
+        for (const VariedStage& v : varied_) {
+            own.push_back(std::llround(
+                static_cast<double>(fluidCase_.stagePressure[static_cast<std::size_t>(v.stage - 1)])
+                * 10.0));
+        }
+        if (feasible(own)) {
+            score(own);
+        }
+        std::vector<std::vector<std::int64_t>> grid;
+        for (std::int32_t count = kMostCoarseLevels; count >= 2; --count) {
+            grid.clear();
+            for (std::size_t i = 0; i < varied_.size(); ++i) {
+                grid.push_back(levels(i, count));
+            }
+            if (combinations(grid) <= kCoarseTrains) {
+                break;
+            }
+        }
+        Tenths x(varied_.size());
+        visit(grid, 0, x);
+        if (scores_.empty()) {
+            // Bounds too narrow for the grid's levels to fall: the lowest pressures that do.
+            for (std::size_t i = x.size(); i-- > 0;) {
+                x[i] = varied_[i].lowest;
+                if (i + 1 < x.size() && adjacent(i, i + 1)) {
+                    x[i] = std::max(x[i], x[i + 1] + 1);
+                }
+            }
+            score(x);
+        }
+        for (std::size_t i = 0; i < varied_.size(); ++i) {
+            spacing_.push_back(grid[i].size() > 1
+                                   ? std::pow(static_cast<double>(grid[i].back())
+                                                  / static_cast<double>(grid[i].front()),
+                                              1.0 / static_cast<double>(grid[i].size() - 1))
+                                   : 2.0);
+        }
+    }
+
+    void visit(const std::vector<std::vector<std::int64_t>>& grid, std::size_t i, Tenths& x) {
+        if (i == grid.size()) {
+            if (feasible(x)) {
+                score(x);
+            }
+            return;
+        }
+        for (std::int64_t t : grid[i]) {
+            x[i] = t;
+            if (i == 0 || !adjacent(i - 1, i) || x[i - 1] > t) {
+                visit(grid, i + 1, x);
+            }
+        }
+    }
+
+    // The tenths stage i may take with the others held at x.
+    std::pair<std::int64_t, std::int64_t> roomOf(std::size_t i, const Tenths& x) const {
+        std::int64_t low = varied_[i].lowest;
+        std::int64_t high = varied_[i].highest;
+        if (i + 1 < x.size() && adjacent(i, i + 1)) {
+            low = std::max(low, x[i + 1] + 1);
+        }
+        if (i > 0 && adjacent(i - 1, i)) {
+            high = std::min(high, x[i - 1] - 1);
+        }
+        return {low, high};
+    }
+
+    // The best tenth of stage i within [low, high], the others held at x: golden-section
+    // search down to four tenths, then each of those.
+    std::int64_t lineSearch(std::size_t i, std::int64_t low, std::int64_t high, Tenths x) {
+        const auto at = [&](std::int64_t t) {
+            x[i] = t;
+            return score(x);
+        };
+        while (high - low > 3) {
+            const auto reach = static_cast<std::int64_t>(
+                std::llround(static_cast<double>(high - low) * kGoldenShare));
+            const std::int64_t left = high - reach;
+            const std::int64_t right = std::max(low + reach, left + 1);
+            if (at(left) >= at(right)) {
+                high = right;
+            } else {
+                low = left;
+            }
+        }
+        std::int64_t best = low;
+        double bestValue = at(low);
+        for (std::int64_t t = low + 1; t <= high; ++t) {
+            if (const double v = at(t); v > bestValue) {
+                best = t;
+                bestValue = v;
+            }
+        }
+        return best;
+    }
+
+    void refine() {
+        Tenths x = *best_;
+        std::vector<std::int64_t> bracket;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            // The coarse grid's spacing about the point, as a start.
+            bracket.push_back(std::max<std::int64_t>(
+                1, static_cast<std::int64_t>(
+                       std::ceil(static_cast<double>(x[i]) * (spacing_[i] - 1.0)))));
+        }
+        for (std::int32_t round = 0; round < kMostRounds; ++round) {
+            const Tenths before = x;
+            bool moved = false;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const auto [low, high] = roomOf(i, x);
+                const std::int64_t t = lineSearch(i, std::max(low, x[i] - bracket[i]),
+                                                  std::min(high, x[i] + bracket[i]), x);
+                Tenths candidate = x;
+                candidate[i] = t;
+                if (score(candidate) > score(x)) {
+                    x = std::move(candidate);
+                    moved = true;
+                }
+            }
+            bool narrowest = true;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const std::int64_t move = std::abs(x[i] - before[i]);
+                const auto [low, high] = roomOf(i, x);
+                if (move >= bracket[i]) {
+                    // Ran to the edge of its bracket: the best may lie farther.
+                    bracket[i] = std::min(2 * bracket[i], std::max<std::int64_t>(high - low, 1));
+                } else {
+                    bracket[i] = std::max<std::int64_t>(1, std::max(2 * move, bracket[i] / 2));
+                }
+                narrowest = narrowest && bracket[i] == 1;
+            }
+            if (!moved && narrowest) {
+                break;
+            }
+        }
+    }
+
+    const FluidCase& fluidCase_;
+    const OptimizePlan& plan_;
+    const std::vector<VariedStage>& varied_;
+    std::map<Tenths, double> scores_;
+    std::optional<Tenths> best_;
+    double bestScore_ = kWorst;
+    SweepPoint bestPoint_;
+    std::vector<double> spacing_;  // the coarse grid's ratio of neighbouring pressures
+};
+
+}  // namespace
+
+OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan) {
+    return Search(fluidCase, plan).run();
+}
+
+}  // namespace sepflash

@@ -1,0 +1,36 @@
+#pragma once
+
+// What --optimize prints: the stages with the pressures found beside the case's own, then the
+// six figures at the optimum and at the case's own pressures and the gain between them.
+//
+//   Stages 1 and 2 for the highest stock tank oil gravity, from 14.7 to 5300 psia: 524 trains
+//
+//        Stage   Pressure   The case
+//                    psia       psia
+//            1      544.6        900
+//            2       70.4        150
+//            3       14.7       14.7  kept: the last stage
+//
+//                      FVF    Gravity ...
+//      Optimum      2.3421      48.03 ...
+//     The case      2.3937      47.74 ...
+//         Gain      -.0516       +.29 ...
+
+#include <iosfwd>
+#include <string>
+
+#include "core/fluid_case.hpp"
+#include "sweep/optimizer.hpp"
+#include "sweep/sweep.hpp"
+
+namespace sepflash {
+
+// The gain of the optimum over the case, edited as the figures are, with its sign: "+.29",
+// "-.0516"; no sign when it edits as zero.
+std::string gainText(float optimum, float own, int decimals);
+
+// casePoint: the train of the case as entered; trains: every train the run made.
+void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizePlan& plan,
+                  const OptimumFound& found, const SweepPoint& casePoint, std::int32_t trains);
+
+}  // namespace sepflash

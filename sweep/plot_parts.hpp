@@ -1,0 +1,65 @@
+#pragma once
+
+// What the sweep's two plots share: numbers as SVG text, tick steps, a linear scale, and a
+// builder of the markup.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sepflash {
+
+// v with the decimals, and never "-0".
+std::string fixedText(double v, int decimals);
+
+// A coordinate in user units: one decimal is a tenth of a pixel, finer than any screen shows.
+std::string at(double v);
+
+// The text with &, <, > and " escaped for XML.
+std::string escaped(std::string_view text);
+
+// A step of 1, 2 or 5 times a power of ten, near span / count.
+double niceStep(double span, int count);
+
+// The decimals that show every multiple of a 1-2-5 step exactly.
+int decimalsOf(double step);
+
+// A tick's label: plain digits with the step's decimals, or, for steps so large or so small
+// that the digits would run into the next label, a short exponent form ("5e+37").
+std::string tickText(double tick, double step);
+
+struct Scale {
+    double low = 0.0;
+    double high = 1.0;
+    double pixelLow = 0.0;
+    double pixelHigh = 1.0;
+    double step = 1.0;  // of the ticks
+
+    double pixel(double v) const {
+        return pixelLow + ((v - low) * (pixelHigh - pixelLow)) / (high - low);
+    }
+    double pixel(float v) const { return pixel(static_cast<double>(v)); }
+
+    // The multiples of step from low to high, with a little room for rounding at both ends.
+    std::vector<double> ticks() const;
+};
+
+class SvgBuilder {
+public:
+    std::string& text() { return text_; }
+
+    template <class... Parts>
+    void add(const Parts&... parts) {
+        (text_.append(std::string_view(parts)), ...);
+    }
+
+    void line(double x1, double y1, double x2, double y2, std::string_view attributes);
+
+    void label(double x, double y, std::string_view anchor, std::string_view words,
+               std::string_view attributes = "");
+
+private:
+    std::string text_;
+};
+
+}  // namespace sepflash
