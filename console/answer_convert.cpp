@@ -1,10 +1,12 @@
 #include "console/answer_convert.hpp"
 
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -121,6 +123,55 @@ Read<float> toSingle(double value) {
     return {single};
 }
 
+// The largest power of ten a double holds exactly, and the largest integer below which every
+// integer is a double.
+constexpr int kLargestExactPowerOfTen = 22;
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+constexpr std::array<double, kLargestExactPowerOfTen + 1> kExactPowersOfTen = [] {
+    std::array<double, kLargestExactPowerOfTen + 1> powers{};
+    double p = 1.0;
+    for (double& power : powers) {
+        power = p;
+        p *= 10.0;
+    }
+    return powers;
+}();
+
+// The nearest double to a mantissa of at most 15 significant digits times 10^scale with
+// |scale| <= 22, or nothing. Both are exact doubles, so one multiplication or division rounds
+// the exact decimal value once, to the double std::from_chars gives (Clinger's fast path).
+std::optional<double> exactDecimal(const RealText& real, std::int64_t scale) {
+    std::uint64_t mantissa = 0;
+    int digits = 0;  // significant digits taken so far, counted from the first non-zero one
+    for (const std::string_view run : {real.integerDigits, real.fractionDigits}) {
+        for (const char c : run) {
+            if (digits == 0 && c == '0') {
+                continue;
+            }
+            if (++digits > 15) {
+                return std::nullopt;
+            }
+            mantissa = (mantissa * 10) + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    if (mantissa == 0) {
+        return 0.0;
+    }
+    while (mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++scale;
+    }
+    if (mantissa >= kLargestExactInteger || scale > kLargestExactPowerOfTen
+        || scale < -kLargestExactPowerOfTen) {
+        return std::nullopt;
+    }
+    const auto m = static_cast<double>(mantissa);
+    return scale >= 0 ? m * kExactPowersOfTen[static_cast<std::size_t>(scale)]
+                      : m / kExactPowersOfTen[static_cast<std::size_t>(-scale)];
+}
+
+Read<float> fromSplitText(const RealText& real);
+
 }  // namespace
 
 Read<float> toReal(std::string_view text) {
@@ -129,7 +180,30 @@ Read<float> toReal(std::string_view text) {
         return refuse<float>(split.fault);
     }
     const RealText& real = split.value;
+    const std::int64_t scale = real.exponent - saturatedCount(real.fractionDigits.size());
+    if (scale > kLargestCombinedExponent) {
+        return refuse<float>(AnswerFault::exponentAbove400);
+    }
+    if (const std::optional<double> value = exactDecimal(real, scale)) {
+        if (*value == 0.0) {
+            return {0.0f};
+        }
+        return toSingle(real.negative ? -*value : *value);
+    }
+    return fromSplitText(real);
+}
 
+Read<float> toRealFromDecimalText(std::string_view text) {
+    const Read<RealText> split = splitReal(text);
+    if (!split) {
+        return refuse<float>(split.fault);
+    }
+    return fromSplitText(split.value);
+}
+
+namespace {
+
+Read<float> fromSplitText(const RealText& real) {
     // value = digits * 10^scale, with digits the mantissa without its point.
     std::int64_t scale = real.exponent - saturatedCount(real.fractionDigits.size());
     if (scale > kLargestCombinedExponent) {
@@ -165,6 +239,8 @@ Read<float> toReal(std::string_view text) {
     }
     return toSingle(real.negative ? -value : value);
 }
+
+}  // namespace
 
 Read<float> toReal(const ScannedValue& value) {
     if (value.form == ValueForm::quoted) {

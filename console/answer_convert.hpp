@@ -29,6 +29,12 @@ inline constexpr double kLargestRealAnswer = 3.4028235677973362E+38;
 Read<float> toReal(const ScannedValue& value);
 Read<float> toReal(std::string_view text);
 
+// toReal(text) by the rules as they read: the decimal text rebuilt and converted by
+// std::from_chars. toReal takes a shorter way for mantissas of up to 15 significant digits with
+// small exponents, which most answers have, and must give the same value or fault for every
+// text: the tests and a fuzz target hold it to this one.
+Read<float> toRealFromDecimalText(std::string_view text);
+
 // Integer answer. Grammar: [+|-] then digits, or b#digits with b a decimal base up to 36 (an
 // empty or zero b means 16); letters A to Z in either case are the digit values 10 to 35 and
 // every digit must be below the base. The magnitude must not exceed 2147483647 and the sign is

@@ -1,7 +1,8 @@
 #include "console/console_ends.hpp"
 
-#include <sys/types.h>
-#include <cstdlib>
+#include <unistd.h>
+
+#include <cerrno>
 #include <istream>
 #include <ostream>
 
@@ -25,31 +26,55 @@ void StreamOutput::flush() {
     out_->flush();
 }
 
-FileInput::~FileInput() {
-    std::free(buffer_);  // NOLINT(cppcoreguidelines-no-malloc): getline's own buffer
-}
-
 bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
-    const ssize_t length = ::getline(&buffer_, &capacity_, file_);
-    if (length < 0) {
-        line.clear();
-        return false;
+    constexpr std::size_t kBlock = 4096;
+    for (;;) {
+        const std::size_t end = buffer_.find('\n', next_);
+        if (end != std::string::npos || ended_) {
+            const std::size_t stop = end != std::string::npos ? end : buffer_.size();
+            if (stop == next_ && end == std::string::npos) {
+                line.clear();
+                return false;
+            }
+            line.assign(buffer_, next_, stop - next_);
+            endedByLineFeed = end != std::string::npos;
+            next_ = endedByLineFeed ? end + 1 : stop;
+            return true;
+        }
+        buffer_.erase(0, next_);
+        next_ = 0;
+        const std::size_t held = buffer_.size();
+        buffer_.resize(held + kBlock);
+        ssize_t count = 0;
+        do {
+            count = ::read(descriptor_, buffer_.data() + held, kBlock);
+        } while (count < 0 && errno == EINTR);
+        buffer_.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
+        if (count < 0) {
+            // A stream that fails to read gives up its unfinished line too.
+            buffer_.clear();
+        }
+        ended_ = count <= 0;
     }
-    auto size = static_cast<std::size_t>(length);
-    endedByLineFeed = size > 0 && buffer_[size - 1] == '\n';
-    if (endedByLineFeed) {
-        --size;
-    }
-    line.assign(buffer_, size);
-    return true;
 }
 
-void FileOutput::write(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), file_);
+FileOutput::~FileOutput() {
+    flush();
 }
 
 void FileOutput::flush() {
-    std::fflush(file_);
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+        const ssize_t count = ::write(descriptor_, pending_.data() + done, pending_.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;  // a console that cannot be written to shows nothing more
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    pending_.clear();
 }
 
 }  // namespace sepflash

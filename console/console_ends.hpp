@@ -1,11 +1,11 @@
 #pragma once
 
 // The two ends of the console: answer lines come in, prompts and reports go out. The program
-// puts them on the C library's files, which it needs anyway; a C++ stream on the console would
-// cost every run the set-up of the stream library and its locale, more than reading a whole case.
-// Streams fit too (tests, the library's API), through StreamInput and StreamOutput.
+// puts them on its file descriptors; a C++ stream on the console would cost every run the set-up
+// of the stream library and its locale, more than reading a whole case. Streams fit too (tests,
+// the library's API), through StreamInput and StreamOutput.
 
-#include <cstdio>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -47,29 +47,34 @@ private:
     std::ostream* out_;
 };
 
-// A C file, read line by line; it stays open, and whoever opened it closes it.
+// A file descriptor, read in blocks and cut into lines here; it stays open, and whoever opened
+// it closes it. Nothing else may read from it meanwhile: the block read ahead is this reader's.
 class FileInput final : public ConsoleInput {
 public:
-    explicit FileInput(std::FILE* file) : file_(file) {}
-    ~FileInput() override;
-    FileInput(const FileInput&) = delete;
-    FileInput& operator=(const FileInput&) = delete;
+    explicit FileInput(int descriptor) : descriptor_(descriptor) {}
     bool readLine(std::string& line, bool& endedByLineFeed) override;
 
 private:
-    std::FILE* file_;
-    char* buffer_ = nullptr;  // getline's, kept from line to line
-    std::size_t capacity_ = 0;
+    int descriptor_;
+    std::string buffer_;    // read, and not yet taken from ...
+    std::size_t next_ = 0;  // ... here on
+    bool ended_ = false;    // the end of the file, or a failed read, was met
 };
 
+// A file descriptor, written when flushed (and when destroyed): the bytes wait here until then,
+// so that a prompt shown costs one system call, not one per piece.
 class FileOutput final : public ConsoleOutput {
 public:
-    explicit FileOutput(std::FILE* file) : file_(file) {}
-    void write(std::string_view text) override;
+    explicit FileOutput(int descriptor) : descriptor_(descriptor) {}
+    ~FileOutput() override;
+    FileOutput(const FileOutput&) = delete;
+    FileOutput& operator=(const FileOutput&) = delete;
+    void write(std::string_view text) override { pending_.append(text); }
     void flush() override;
 
 private:
-    std::FILE* file_;
+    int descriptor_;
+    std::string pending_;
 };
 
 // Takes everything and shows nothing: the prompts of answers read from a file.

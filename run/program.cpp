@@ -1,11 +1,12 @@
 #include "run/program.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -108,11 +109,24 @@ int usageProblem(ConsoleOutput& err, std::string_view problem) {
     return kExitUsage;
 }
 
-// The C library's file, closed on the way out.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// A file descriptor, closed on the way out.
+class CaseFile {
+public:
+    CaseFile() = default;
+    ~CaseFile() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    CaseFile(const CaseFile&) = delete;
+    CaseFile& operator=(const CaseFile&) = delete;
+    void open(const std::string& path) { descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+    bool isOpen() const { return descriptor_ >= 0; }
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_ = -1;
 };
-using CaseFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens a case file for reading, or says why it cannot be read.
 std::optional<std::string> openCaseFile(const std::string& path, CaseFile& file) {
@@ -121,9 +135,9 @@ std::optional<std::string> openCaseFile(const std::string& path, CaseFile& file)
     std::error_code ignored;
     errno = std::filesystem::is_directory(path, ignored) ? EISDIR : 0;
     if (errno == 0) {
-        file.reset(std::fopen(path.c_str(), "rb"));
+        file.open(path);
     }
-    if (file) {
+    if (file.isOpen()) {
         return std::nullopt;
     }
     return "cannot read the case file '" + path
@@ -220,8 +234,8 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
         }
     }
     std::optional<FileInput> caseFile;
-    if (file) {
-        caseFile.emplace(file.get());
+    if (file.isOpen()) {
+        caseFile.emplace(file.descriptor());
     }
     ConsoleInput& answers = caseFile ? static_cast<ConsoleInput&>(*caseFile) : streams.in;
     if (!options.explainPath.empty()) {

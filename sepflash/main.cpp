@@ -1,7 +1,8 @@
 // sepflash: gas-oil separator flash calculations on the console.
 
+#include <unistd.h>
 #include <csignal>
-#include <cstdio>
+
 #include <string_view>
 #include <vector>
 
@@ -16,10 +17,10 @@ int main(int argc, char** argv) {
     // with the unfinished report file removed, rather than kill the process and leave it behind.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    // The C library's files, not std::cin and std::cout: the streams' set-up alone would cost a
-    // run more than all it computes.
-    sepflash::FileInput in(stdin);
-    sepflash::FileOutput out(stdout);
-    sepflash::FileOutput err(stderr);
+    // The descriptors themselves, not std::cin and std::cout: the streams' set-up alone would
+    // cost a run more than all it computes.
+    sepflash::FileInput in(STDIN_FILENO);
+    sepflash::FileOutput out(STDOUT_FILENO);
+    sepflash::FileOutput err(STDERR_FILENO);
     return sepflash::runProgram(arguments, {.in = in, .out = out, .err = err});
 }

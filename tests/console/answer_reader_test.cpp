@@ -1,3 +1,4 @@
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -355,6 +356,84 @@ TEST(AnswerConvert, LongDigitStringsGiveTheExactValue) {
     for (const std::string& text : refusedTexts) {
         SCOPED_TRACE(text.substr(0, 40));
         EXPECT_EQ(toReal(text).code(), 1236);
+    }
+}
+
+// toReal's short way for short mantissas against the text rebuilt for std::from_chars: the same
+// value or the same fault, on both sides of each limit of the short way (15 significant digits,
+// 10^22 either way, 2^53) and on every 9-digit single of a sample spread over all exponents.
+TEST(AnswerConvert, TheShortWayGivesWhatTheDecimalTextGives) {
+    const auto same = [](std::string_view text) {
+        SCOPED_TRACE(text);
+        const Read<float> fast = toReal(text);
+        const Read<float> reference = toRealFromDecimalText(text);
+        ASSERT_EQ(fast.code(), reference.code());
+        if (fast) {
+            EXPECT_EQ(bitsOf(fast.value), bitsOf(reference.value));
+        }
+    };
+    constexpr std::string_view kTexts[] = {
+        "0",
+        "-0",
+        "0.0",
+        "-0.0E5",
+        "0E400",
+        "0E401",
+        ".5",
+        "5.",
+        "-.5",
+        "+5",
+        "0.3647",
+        "1.5-3",
+        "2.5D2",
+        "1e22",
+        "1e23",
+        "1e-22",
+        "1e-23",
+        "4.7e-22",
+        "4.7e-23",
+        "99e21",
+        "123456789012345",
+        "1234567890123456",
+        "0.000123456789012345",
+        "12345678901234.5E8",
+        "123456789012345000",
+        "9007199254740991",
+        "9007199254740993",
+        "100000000000000000000000",
+        "3.4028235E38",
+        "3.40282357E38",
+        "3.4028236E38",
+        "-3.4028235677973362E38",
+        "1E-38",
+        "1.1754943E-38",
+        "1.1754942E-38",
+        "1E-40",
+        "1E-45",
+        "1E-46",
+        "7e-46",
+        "0.1",
+        "0.2",
+        "0.30000001192092896",
+        "16777217",
+        "33554431.5",
+        "1.00000006",
+        "1.5.",
+        "1E",
+        "E5",
+        "",
+        "-",
+        "1+3",
+        "12x",
+    };
+    for (const std::string_view text : kTexts) {
+        same(text);
+    }
+    for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 0x3579u) {
+        std::array<char, 32> text{};
+        const int length = std::snprintf(text.data(), text.size(), "%.9g",
+                                         static_cast<double>(std::bit_cast<float>(bits)));
+        same(std::string_view(text.data(), static_cast<std::size_t>(length)));
     }
 }
 
