@@ -8,9 +8,11 @@
 // never escapes: a division by zero or an overflow throws the matching FatalError, and a result
 // below the smallest normal single value becomes 0.0 without any report.
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <compare>
+#include <cstdint>
 #include <limits>
 
 #include "core/fatal_error.hpp"
@@ -48,11 +50,27 @@ public:
 
 private:
     // Operands are always finite, so an infinite result can only be an overflow.
+    //
+    // A normal result, by far the most common, needs neither test: one comparison of its
+    // magnitude's bits finds it, and the two tests are made only for the rest (zero, a result
+    // below the smallest normal, an infinity).
     static Real checked(float r) {
+        constexpr std::uint32_t kSmallestNormal = 0x00800000u;  // FLT_MIN
+        constexpr std::uint32_t kInfinity = 0x7F800000u;
+        const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(r) & 0x7FFFFFFFu;
+        if (magnitude - kSmallestNormal < kInfinity - kSmallestNormal) [[likely]] {
+            return normal(r);
+        }
         if (std::isinf(r)) {
             throw FatalError::math(MathError::overflow);
         }
         return Real(r);
+    }
+    // A value already known to be normal, which flushTiny would leave as it is.
+    static constexpr Real normal(float r) {
+        Real x;
+        x.v_ = r;
+        return x;
     }
     static constexpr float flushTiny(float r) { return (r < FLT_MIN && r > -FLT_MIN) ? 0.0f : r; }
 
