@@ -58,6 +58,19 @@ bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
     }
 }
 
+bool TextInput::readLine(std::string& line, bool& endedByLineFeed) {
+    if (next_ == text_.size()) {
+        line.clear();
+        return false;
+    }
+    const std::size_t end = text_.find('\n', next_);
+    endedByLineFeed = end != std::string_view::npos;
+    const std::size_t stop = endedByLineFeed ? end : text_.size();
+    line.assign(text_.substr(next_, stop - next_));
+    next_ = endedByLineFeed ? end + 1 : stop;
+    return true;
+}
+
 FileOutput::~FileOutput() {
     flush();
 }

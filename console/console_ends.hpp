@@ -77,6 +77,17 @@ private:
     std::string pending_;
 };
 
+// A text held in memory, read line by line in place; the text must outlive the reader.
+class TextInput final : public ConsoleInput {
+public:
+    explicit TextInput(std::string_view text) : text_(text) {}
+    bool readLine(std::string& line, bool& endedByLineFeed) override;
+
+private:
+    std::string_view text_;
+    std::size_t next_ = 0;
+};
+
 // Takes everything and shows nothing: the prompts of answers read from a file.
 class DiscardingOutput final : public ConsoleOutput {
 public:

@@ -66,7 +66,8 @@ ListIo::ListIo(ConsoleInput& in, ConsoleOutput& out) : in_(&in), out_(&out) {}
 
 void ListIo::listWrite(std::initializer_list<ListItem> items) {
     // Column 1 holds the control blank, which is never shown.
-    std::string line(1, ' ');
+    std::string& line = line_;
+    line.assign(1, ' ');
     if (log_ != nullptr) {
         question_.clear();
     }

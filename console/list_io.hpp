@@ -98,6 +98,7 @@ private:
     bool inputEnded_ = false;  // a Ctrl-Z was met after other characters
     bool atStart_ = true;      // no line has been read yet
     std::string question_;     // the text of the last prompt, for the records
+    std::string line_;         // the prompt line being made, kept to spare an allocation a line
     std::vector<AnswerRecord>* log_ = nullptr;
     Kept kept_ = Kept::every;
 };

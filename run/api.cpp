@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <istream>
-#include <streambuf>
 #include <system_error>
 
 #include <sepflash/sepflash.hpp>
@@ -15,17 +13,25 @@ namespace sepflash {
 
 namespace {
 
-// The answers read in place, without a copy into a string stream.
-class ViewBuffer : public std::streambuf {
-public:
-    explicit ViewBuffer(std::string_view text) {
-        // The buffer is only ever read: the get area's pointers are not const by the stream's
-        // design alone.
-        char* begin =
-            const_cast<char*>(text.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
-        setg(begin, begin, begin + text.size());
+// The case from answers held in memory, read in place; with warnings, the answers' own are added
+// there. Only an answer line that holds values it ignores gives a warning, so no other answer is
+// recorded.
+FluidCase readAnswers(std::string_view answers, std::vector<std::string>* warnings) {
+    TextInput in(answers);
+    DiscardingOutput prompts;
+    ListIo console(in, prompts);
+    std::vector<AnswerRecord> records;
+    if (warnings != nullptr) {
+        console.keepAnswers(&records, ListIo::Kept::withIgnoredValues);
     }
-};
+    FluidCase fluidCase;
+    readCase(console, fluidCase);
+    if (warnings != nullptr) {
+        std::vector<std::string> more = answerWarnings(records);
+        warnings->insert(warnings->end(), more.begin(), more.end());
+    }
+    return fluidCase;
+}
 
 }  // namespace
 
@@ -34,19 +40,11 @@ std::string_view version() {
 }
 
 FluidCase readCase(std::string_view answers) {
-    ViewBuffer buffer(answers);
-    std::istream in(&buffer);
-    return readCase(in);
+    return readAnswers(answers, nullptr);
 }
 
 FluidCase readCase(std::string_view answers, std::vector<std::string>& warnings) {
-    ViewBuffer buffer(answers);
-    std::istream in(&buffer);
-    std::vector<AnswerRecord> records;
-    FluidCase fluidCase = readCase(in, &records);
-    std::vector<std::string> more = answerWarnings(records);
-    warnings.insert(warnings.end(), more.begin(), more.end());
-    return fluidCase;
+    return readAnswers(answers, &warnings);
 }
 
 std::vector<std::string> caseWarnings(const FluidCase& fluidCase, const TrainResult* result) {
