@@ -410,9 +410,10 @@ private:
 // The markers, each over a white halo so that it shows on any colour of the map.
 void circleMarker(SvgBuilder& svg, double x, double y, double r, std::string_view identity) {
     for (const bool halo : {true, false}) {
-        svg.add("<circle ", halo ? std::string_view() : identity, halo ? "" : " ", "cx=\"", at(x),
-                "\" cy=\"", at(y), "\" r=\"", at(r), "\" fill=\"none\" stroke=\"",
-                halo ? "#fff" : "#000", "\" stroke-width=\"", halo ? "5" : "2", "\"/>\n");
+        svg.add("<circle ", halo ? std::string_view() : identity,
+                halo || identity.empty() ? "" : " ", "cx=\"", at(x), "\" cy=\"", at(y), "\" r=\"",
+                at(r), "\" fill=\"none\" stroke=\"", halo ? "#fff" : "#000", "\" stroke-width=\"",
+                halo ? "5" : "2", "\"/>\n");
     }
 }
 
@@ -420,9 +421,9 @@ void diamondMarker(SvgBuilder& svg, double x, double y, double r, std::string_vi
     const std::string d = concat("M", at(x), ",", at(y - r), "L", at(x + r), ",", at(y), "L", at(x),
                                  ",", at(y + r), "L", at(x - r), ",", at(y), "Z");
     for (const bool halo : {true, false}) {
-        svg.add("<path ", halo ? std::string_view() : identity, halo ? "" : " ", "d=\"", d,
-                "\" fill=\"none\" stroke=\"", halo ? "#fff" : "#000", "\" stroke-width=\"",
-                halo ? "5" : "2", "\"/>\n");
+        svg.add("<path ", halo ? std::string_view() : identity, halo || identity.empty() ? "" : " ",
+                "d=\"", d, "\" fill=\"none\" stroke=\"", halo ? "#fff" : "#000",
+                "\" stroke-width=\"", halo ? "5" : "2", "\"/>\n");
     }
 }
 
@@ -430,9 +431,9 @@ void crossMarker(SvgBuilder& svg, double x, double y, double r, std::string_view
     const std::string d = concat("M", at(x - r), ",", at(y - r), "L", at(x + r), ",", at(y + r),
                                  "M", at(x - r), ",", at(y + r), "L", at(x + r), ",", at(y - r));
     for (const bool halo : {true, false}) {
-        svg.add("<path ", halo ? std::string_view() : identity, halo ? "" : " ", "d=\"", d,
-                "\" stroke=\"", halo ? "#fff" : "#000", "\" stroke-width=\"", halo ? "5" : "2",
-                "\"/>\n");
+        svg.add("<path ", halo ? std::string_view() : identity, halo || identity.empty() ? "" : " ",
+                "d=\"", d, "\" stroke=\"", halo ? "#fff" : "#000", "\" stroke-width=\"",
+                halo ? "5" : "2", "\"/>\n");
     }
 }
 

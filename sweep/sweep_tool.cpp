@@ -109,7 +109,7 @@ std::vector<std::string> newInputWarnings(const FluidCase& fluidCase,
 }
 
 // The same for a grid: either swept stage the last, an optimum at an end of either range, an
-// optimum whose result has a warning or whose stages do not fall as a train's do.
+// optimum with a warning (see addGridDoubts).
 std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
                                       const FluidCase& fluidCase, const SweepGrid& grid,
                                       const SweepSummary& summary) {
@@ -132,17 +132,9 @@ std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
                     " range, ", shortestDecimal(optimum->pressure[k]), " psia: widen the range"));
             }
         }
-        std::vector<std::string> doubts = optimum->warnings;
-        StageValues pressures = fluidCase.stagePressure;
-        for (std::size_t k = 0; k < 2; ++k) {
-            pressures[static_cast<std::size_t>(grid.ranges()[k].stage - 1)] = optimum->pressure[k];
-        }
-        for (std::string& doubt : newInputWarnings(fluidCase, pressures)) {
-            doubts.push_back(std::move(doubt));
-        }
-        if (!doubts.empty()) {
+        if (!optimum->warnings.empty()) {
             warnings.push_back(concat("the ", what, ", at ", pressuresText(*optimum, 2),
-                                      ", is not to be trusted: ", doubts.front()));
+                                      ", is not to be trusted: ", optimum->warnings.front()));
         }
     };
     judge(summary.highestGravity, kWhatGravity);
@@ -195,6 +187,26 @@ std::vector<std::string> optimumWarnings(const std::vector<AnswerRecord>& answer
             concat("the optimum is not to be trusted: ", found.point->warnings.front()));
     }
     return warnings;
+}
+
+// A grid's point may have stages that do not fall as a train's do, or one above the reservoir,
+// where the case as entered has not: its result, good as it is, is no separator train's, and
+// an optimum there is said to be doubtful like one whose result has a warning.
+void addGridDoubts(const FluidCase& fluidCase, const SweepGrid& grid, SweepSummary& summary) {
+    for (std::optional<SweepPoint>* optimum :
+         {&summary.highestGravity, &summary.lowestFormationVolumeFactor}) {
+        if (!*optimum) {
+            continue;
+        }
+        StageValues pressures = fluidCase.stagePressure;
+        for (std::size_t k = 0; k < 2; ++k) {
+            pressures[static_cast<std::size_t>(grid.ranges()[k].stage - 1)] =
+                (*optimum)->pressure[k];
+        }
+        for (std::string& doubt : newInputWarnings(fluidCase, pressures)) {
+            (*optimum)->warnings.push_back(std::move(doubt));
+        }
+    }
 }
 
 int usageProblem(std::ostream& err, std::string_view problem) {
@@ -281,7 +293,8 @@ int runGrid(const SweepOptions& options, const SweepStreams& streams,
         observers.push_back(plot.get());
     }
     table.writeHeading();
-    const SweepSummary summary = runSweep(fluidCase, grid, observers, jobsOf(options));
+    SweepSummary summary = runSweep(fluidCase, grid, observers, jobsOf(options));
+    addGridDoubts(fluidCase, grid, summary);
     table.writeSummary(summary);
     if (!options.quiet) {
         writeWarnings(streams.err, gridWarnings(answers, fluidCase, grid, summary));

@@ -83,11 +83,41 @@ TEST_F(SweepExecutable, TheWorkedSweepPrintsTheTableAndTheOptimumAndWritesThePlo
     EXPECT_EQ(testing::entriesOf("."), std::set<std::string>{"plot.svg"});
 }
 
+TEST_F(SweepExecutable, TheVolatileGridAndTheOptimumOfItsStages) {
+    const Outcome grid =
+        run({"--stage", "1", "--from", "300", "--to", "1500", "--points", "25", "--stage", "2",
+             "--from", "30", "--to", "300", "--points", "28", "--svg", "grid.svg"},
+            SEPFLASH_EXAMPLES_DIR "/volatile_oil.case");
+    EXPECT_EQ(grid.status, 0);
+    EXPECT_EQ(grid.err, "");
+    const std::vector<std::string> lines = testing::linesOf(grid.out);
+    // Title, ranges, blank, matrix title and heading, 25 rows, blank, two heading lines, the
+    // two optima and the case with their rows.
+    ASSERT_EQ(lines.size(), 5u + 25u + 3u + 6u);
+    EXPECT_EQ(lines[0],
+              "Stage 1 and stage 2 pressure grid: 25 x 28 points (the case: 900 and 150 psia)");
+    EXPECT_EQ(lines[33], "Highest stock tank oil gravity, 48.03 deg API, at 550 and 70 psia:");
+    EXPECT_EQ(lines[37], "The case, 900 and 150 psia:");
+    EXPECT_EQ(testing::xmlProblem(readBytes("grid.svg")), "");
+
+    const Outcome optimum = run({"--optimize"}, SEPFLASH_EXAMPLES_DIR "/volatile_oil.case");
+    EXPECT_EQ(optimum.status, 0);
+    EXPECT_EQ(optimum.err, "");
+    EXPECT_TRUE(optimum.out.starts_with(
+        "Stages 1 and 2 for the highest stock tank oil gravity, from 14.7 to 5300 psia: "))
+        << optimum.out;
+    EXPECT_EQ(testing::entriesOf("."), std::set<std::string>{"grid.svg"});
+}
+
 TEST_F(SweepExecutable, ABadOptionIsOneLineOnStandardErrorWithExitTwo) {
     const Outcome outcome = run({"--points", "0"}, SEPFLASH_EXAMPLES_DIR "/worked.case");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "sepflash-sweep: --points 0 is out of range 2 to 100000 (see --help)\n");
+    const Outcome last = run({"--optimize", "--stage", "2"}, SEPFLASH_EXAMPLES_DIR "/worked.case");
+    EXPECT_EQ(last.status, 2);
+    EXPECT_EQ(last.out, "");
+    EXPECT_TRUE(last.err.starts_with("sepflash-sweep: --stage 2 is the case's last stage"));
 }
 
 }  // namespace

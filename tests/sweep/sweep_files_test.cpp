@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "support/same_float.hpp"
 #include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
+#include "sweep/sweep_options.hpp"
 #include "sweep/sweep_table.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
@@ -26,7 +29,11 @@
 namespace sepflash {
 namespace {
 
+using testing::crLfRecords;
+using testing::csvFields;
 using testing::entriesOf;
+using testing::occurrences;
+using testing::parsedFloat;
 using testing::readBytes;
 using testing::runTool;
 using testing::SameFloat;
@@ -37,57 +44,6 @@ using SweepFiles = testing::ScratchDirectory;
 
 const std::vector<std::string> kWorkedSweep = {"--stage", "1",    "--from",   "20",
                                                "--to",    "1000", "--points", "50"};
-
-// Splits one CSV record by the RFC 4180 rules.
-std::vector<std::string> csvFields(std::string_view record) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        const char c = record[i];
-        if (quoted && c == '"' && i + 1 < record.size() && record[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-float parsedFloat(const std::string& text) {
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
-    return value;
-}
-
-std::vector<std::string> crLfRecords(const std::string& bytes) {
-    std::vector<std::string> records;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "a record without CR LF";
-        if (end == std::string::npos) {
-            break;
-        }
-        EXPECT_EQ(bytes.substr(start, end - start).find('\n'), std::string::npos);
-        records.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return records;
-}
-
-std::size_t occurrences(const std::string& text, std::string_view what) {
-    std::size_t count = 0;
-    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
     // Point 0 meets a fault; the others do not.
@@ -193,7 +149,7 @@ TEST_F(SweepFiles, TheReadmePlotIsTheWorkedSweep) {
     std::vector<std::string> arguments = kWorkedSweep;
     arguments.insert(arguments.end(), {"--svg", "plot.svg"});
     ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
-    EXPECT_EQ(readBytes("plot.svg"), readBytes(SEPFLASH_SWEEP_DIR "/worked-sweep.svg"))
+    EXPECT_TRUE(readBytes("plot.svg") == readBytes(SEPFLASH_SWEEP_DIR "/worked-sweep.svg"))
         << "regenerate sweep/worked-sweep.svg with the command of sweep/README.md";
 }
 
@@ -208,16 +164,46 @@ TEST_F(SweepFiles, XmllintAcceptsThePlot) {
     EXPECT_EQ(std::system("xmllint --noout plot.svg"), 0);
 }
 
-TEST_F(SweepFiles, ADenseSweepIsDrawnThroughThePixelColumns) {
-    const testing::ToolRun run =
-        runTool({"--from", "20", "--to", "1000", "--points", "20000", "--svg", "plot.svg"},
-                workedCaseText());
-    ASSERT_EQ(run.status, kSweepDone);
-    const std::string svg = readBytes("plot.svg");
-    EXPECT_EQ(testing::xmlProblem(svg), "");
-    EXPECT_EQ(occurrences(svg, "class=\"optimum\""), 2u);
-    // At most two vertices per pixel column of each of the three curves.
-    EXPECT_LT(occurrences(svg, ","), 3u * 2u * 680u + 100u);
+// Two plots whose paths only a picture shows right: a sweep denser than the pixel columns,
+// drawn through the lowest and highest point of each; and one with two separate runs of faults,
+// each its own band in every panel, and the case's own pressure outside the range, so no line
+// for it. Both were looked at rendered when they were made; they must stay what the tool draws.
+struct ExpectedPlot {
+    const char* file;
+    std::vector<std::string> arguments;
+    std::string input;
+};
+
+TEST_F(SweepFiles, DenseCurvesAndFaultBandsAreDrawnAsExpected) {
+    // The one-stage fluid with its stage at 5000 psia: faults below about 100 psia and above
+    // about 2700, the case itself beyond the range.
+    std::string beyond = testing::oneStageCaseText();
+    beyond.replace(beyond.find("\n500\n"), 5, "\n5000\n");
+    const ExpectedPlot plots[] = {
+        {"dense-sweep.svg",
+         {"--from", "20", "--to", "1000", "--points", "20000"},
+         workedCaseText()},
+        {"two-fault-runs.svg", {"--from", "0.0001", "--to", "4000", "--points", "40"}, beyond},
+    };
+    for (const ExpectedPlot& plot : plots) {
+        SCOPED_TRACE(plot.file);
+        std::vector<std::string> arguments = plot.arguments;
+        arguments.insert(arguments.end(), {"--svg", "plot.svg", "-q"});
+        ASSERT_EQ(runTool(arguments, plot.input).status, kSweepDone);
+        const std::string svg = readBytes("plot.svg");
+        EXPECT_EQ(testing::xmlProblem(svg), "");
+        EXPECT_TRUE(svg == readBytes(std::string(SEPFLASH_SWEEP_TESTS_DIR "/plots/") + plot.file))
+            << "regenerate tests/sweep/plots/" << plot.file << " with sepflash-sweep "
+            << ::testing::PrintToString(plot.arguments) << " --svg, and look at it rendered";
+    }
+    // What the pictures hold, in numbers: at most two vertices per pixel column of each of the
+    // three dense curves; two bands of faults in each panel and no line for the case.
+    const std::string dense = readBytes(SEPFLASH_SWEEP_TESTS_DIR "/plots/dense-sweep.svg");
+    EXPECT_LT(occurrences(dense, ","), 3u * 2u * 680u + 100u);
+    const std::string faults = readBytes(SEPFLASH_SWEEP_TESTS_DIR "/plots/two-fault-runs.svg");
+    EXPECT_EQ(occurrences(faults, "class=\"fault\""), 6u);
+    EXPECT_EQ(occurrences(faults, "stroke-dasharray=\"2,3\""), 0u);
+    EXPECT_NE(faults.find("Shaded: 14 of 40 points met an arithmetic fault."), std::string::npos);
 }
 
 TEST_F(SweepFiles, FaultsAreShadedAndAPlotWithoutResultsHasNoMarker) {
@@ -332,6 +318,102 @@ TEST_F(SweepFiles, ACaseThatCannotBeReadGivesTheErrorReportOfSepflash) {
         EXPECT_EQ(run.err, "\r\n" + c.report);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(entriesOf(directory()).empty());
+    }
+}
+
+TEST_F(SweepFiles, AFileInAFolderIsWrittenThereAndNowhereElse) {
+    std::filesystem::create_directory("out");
+    std::vector<std::string> arguments = kWorkedSweep;
+    arguments.insert(arguments.end(), {"--csv", "out/t.csv", "--svg", "out/plot.svg"});
+    ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
+    EXPECT_EQ(entriesOf(directory()), std::set<std::string>{"out"});
+    EXPECT_EQ(entriesOf(directory() / "out"), (std::set<std::string>{"plot.svg", "t.csv"}));
+    EXPECT_EQ(crLfRecords(readBytes("out/t.csv")).size(), 51u);
+    EXPECT_EQ(readBytes("out/plot.svg"), readBytes(SEPFLASH_SWEEP_DIR "/worked-sweep.svg"));
+}
+
+// The largest values the options take are taken: the tenth stage, and a hundred thousand
+// points, each of them a row of the table and of the CSV.
+TEST_F(SweepFiles, TheTopOptionValuesRun) {
+    const testing::ToolRun tenth =
+        runTool({"--stage", "10", "--points", "3"},
+                testing::fileText(SEPFLASH_EXAMPLES_DIR "/ten_stage.case"));
+    EXPECT_EQ(tenth.status, kSweepDone);
+    EXPECT_TRUE(tenth.out.starts_with(
+        "Stage 10 pressure sweep: 3 points from 3.675 to 58.8 psia (the case: 14.7 psia)\n"))
+        << tenth.out;
+    EXPECT_NE(tenth.err.find("warning: stage 10 is the last stage"), std::string::npos);
+
+    const testing::ToolRun many = runTool(
+        {"--from", "20", "--to", "1000", "--points", "100000", "--csv", "t.csv"}, workedCaseText());
+    EXPECT_EQ(many.status, kSweepDone);
+    EXPECT_EQ(testing::linesOf(many.out).size(), 4u + 100000u + 5u);
+    const std::vector<std::string> records = crLfRecords(readBytes("t.csv"));
+    ASSERT_EQ(records.size(), 100001u);
+    EXPECT_TRUE(records[100000].starts_with("1000,ok,,,")) << records[100000];
+}
+
+// --help ends the reading wherever it stands: what came before it is not acted on either.
+TEST_F(SweepFiles, HelpAmongOtherOptionsWritesNothingElse) {
+    const testing::ToolRun run =
+        runTool({"--stage", "2", "--csv", "t.csv", "--svg", "p.svg", "--help", "--bogus"},
+                workedCaseText());
+    EXPECT_EQ(run.status, kSweepDone);
+    EXPECT_EQ(run.out, sweepUsage());
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(entriesOf(directory()).empty());
+}
+
+// Records where each flush of the stream fell: after how many bytes.
+class FlushRecorder : public std::stringbuf {
+public:
+    std::vector<std::size_t> flushes;
+
+protected:
+    int sync() override {
+        flushes.push_back(str().size());
+        return 0;
+    }
+};
+
+TEST(SweepTable, AtATerminalEveryRowIsFlushedAsItIsWritten) {
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--points", "5", "-j", "3"},
+              std::vector<std::string>{"--stage", "1", "--points", "4", "--stage", "2", "--points",
+                                       "3", "-j", "3"}}) {
+            std::istringstream in(workedCaseText());
+            FlushRecorder recorder;
+            std::ostream out(&recorder);
+            std::ostringstream err;
+            const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+            ASSERT_EQ(
+                runSweepTool(views, {.in = in, .out = out, .err = err, .flushEachRow = terminal}),
+                kSweepDone);
+            // The byte counts at which a line of points ends.
+            const std::string text = recorder.str();
+            const std::vector<std::string> lines = testing::linesOf(text);
+            const std::size_t heading = arguments.size() > 4 ? 5 : 4;
+            const std::size_t rows = arguments.size() > 4 ? 4 : 5;
+            std::vector<std::size_t> rowEnds;
+            std::size_t end = 0;
+            for (std::size_t i = 0; i < heading + rows; ++i) {
+                end += lines[i].size() + 1;
+                if (i + 1 >= heading) {
+                    rowEnds.push_back(end);
+                }
+            }
+            for (std::size_t rowEnd : rowEnds) {
+                const bool flushed =
+                    std::find(recorder.flushes.begin(), recorder.flushes.end(), rowEnd)
+                    != recorder.flushes.end();
+                EXPECT_EQ(flushed, terminal) << rowEnd;
+            }
+            // Either way everything is out at the end.
+            ASSERT_FALSE(recorder.flushes.empty());
+            EXPECT_EQ(recorder.flushes.back(), text.size());
+        }
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
-// The worked example case as the tool reads it, and a whole run of the tool in-process.
+// The example cases as the tool reads them, a whole run of the tool in-process, and the CSV
+// read back.
 
+#include <gtest/gtest.h>
+
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,6 +27,11 @@ inline std::string fileText(const std::string& path) {
 
 inline std::string workedCaseText() {
     return fileText(SEPFLASH_EXAMPLES_DIR "/worked.case");
+}
+
+// Three stages: 900 psia at 100 deg F, 150 at 85, 14.7 at 60.
+inline std::string volatileCaseText() {
+    return fileText(SEPFLASH_EXAMPLES_DIR "/volatile_oil.case");
 }
 
 inline FluidCase caseFrom(const std::string& answers) {
@@ -72,6 +81,58 @@ inline std::vector<std::string> linesOf(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// Splits one CSV record by the RFC 4180 rules.
+inline std::vector<std::string> csvFields(std::string_view record) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const char c = record[i];
+        if (quoted && c == '"' && i + 1 < record.size() && record[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+inline float parsedFloat(const std::string& text) {
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    return value;
+}
+
+// The records of a CSV file, each of which must end in CR LF and hold no other line end.
+inline std::vector<std::string> crLfRecords(const std::string& bytes) {
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a record without CR LF";
+        if (end == std::string::npos) {
+            break;
+        }
+        EXPECT_EQ(bytes.substr(start, end - start).find('\n'), std::string::npos);
+        records.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return records;
+}
+
+inline std::size_t occurrences(const std::string& text, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace sepflash::testing

@@ -184,5 +184,87 @@ TEST(Sweep, NoOptimumWhenEveryPointMeetsAFault) {
     EXPECT_FALSE(summary.lowestFormationVolumeFactor);
 }
 
+// A grid over the volatile oil that holds faults (stage 1 above about 2600 psia) and points
+// where the stages do not fall.
+SweepGrid faultyGrid() {
+    return SweepGrid({{.stage = 1, .from = 100.0f, .to = 3000.0f, .points = 23},
+                      {.stage = 2, .from = 5.0f, .to = 400.0f, .points = 19}});
+}
+
+TEST(SweepThreads, ManyThreadsHandOnThePointsOfOneInOrder) {
+    const FluidCase input = testing::caseFrom(testing::volatileCaseText());
+    const SweepGrid grid = faultyGrid();
+    Recorder one;
+    Recorder many;
+    SweepObserver* oneObserver[] = {&one};
+    SweepObserver* manyObserver[] = {&many};
+    const SweepSummary alone = runSweep(input, grid, oneObserver, 1);
+    const SweepSummary together = runSweep(input, grid, manyObserver, 7);
+    ASSERT_EQ(many.points.size(), one.points.size());
+    ASSERT_EQ(one.points.size(), 23u * 19u);
+    for (std::size_t i = 0; i < one.points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SweepPoint& a = one.points[i];
+        const SweepPoint& b = many.points[i];
+        ASSERT_EQ(b.index, static_cast<std::int32_t>(i));
+        EXPECT_THAT(b.pressure[0], SameFloat(a.pressure[0]));
+        EXPECT_THAT(b.pressure[1], SameFloat(a.pressure[1]));
+        ASSERT_EQ(b.computed(), a.computed());
+        EXPECT_THAT(b.stockTankOilGravity, SameFloat(a.stockTankOilGravity));
+        EXPECT_THAT(b.oilFormationVolumeFactor, SameFloat(a.oilFormationVolumeFactor));
+        EXPECT_EQ(b.warnings, a.warnings);
+    }
+    EXPECT_GT(alone.faults, 0);
+    EXPECT_EQ(together.faults, alone.faults);
+    EXPECT_EQ(together.highestGravity->index, alone.highestGravity->index);
+    EXPECT_EQ(together.lowestFormationVolumeFactor->index,
+              alone.lowestFormationVolumeFactor->index);
+}
+
+// An observer whose file fails must not leave threads behind or wait on them forever.
+TEST(SweepThreads, AnObserverThatThrowsStopsTheThreads) {
+    class Failing : public SweepObserver {
+    public:
+        void takePoint(const SweepPoint&) override {
+            if (++seen == 100) {
+                throw FatalError::math(MathError::overflow);
+            }
+        }
+        int seen = 0;
+    };
+    Failing failing;
+    SweepObserver* observers[] = {&failing};
+    EXPECT_THROW(
+        runSweep(testing::caseFrom(testing::volatileCaseText()), faultyGrid(), observers, 8),
+        FatalError);
+    EXPECT_EQ(failing.seen, 100);
+}
+
+TEST(Sweep, AGridVariesBothStagesAndMarksTheCaseOnlyWhereBothAreItsOwn) {
+    const FluidCase input = testing::caseFrom(testing::volatileCaseText());
+    const SweepGrid grid({{.stage = 2, .from = 50.0f, .to = 150.0f, .points = 3},
+                          {.stage = 1, .from = 900.0f, .to = 1000.0f, .points = 2}});
+    EXPECT_EQ(grid.pointCount(), 6);
+    EXPECT_EQ(grid.columns(), 2);
+    Recorder recorder;
+    SweepObserver* observers[] = {&recorder};
+    const SweepSummary summary = runSweep(input, grid, observers, 1);
+    ASSERT_EQ(recorder.points.size(), 6u);
+    // Stage 2 outer, stage 1 inner: (50, 900), (50, 1000), (100, 900), ...
+    for (std::size_t i = 0; i < 6; ++i) {
+        const SweepPoint& point = recorder.points[i];
+        EXPECT_THAT(point.pressure[0], SameFloat(50.0f * static_cast<float>((i / 2) + 1)));
+        EXPECT_THAT(point.pressure[1], SameFloat(i % 2 == 0 ? 900.0f : 1000.0f));
+        EXPECT_EQ(point.atCasePressure, i == 4) << i;
+        FluidCase changed = input;
+        changed.stagePressure[1] = point.pressure[0];
+        changed.stagePressure[0] = point.pressure[1];
+        EXPECT_THAT(point.stockTankOilGravity,
+                    SameFloat(runSeparatorTrain(changed).stockTankOilGravity));
+    }
+    ASSERT_TRUE(summary.casePoint);
+    EXPECT_EQ(summary.casePoint->index, 4);
+}
+
 }  // namespace
 }  // namespace sepflash
