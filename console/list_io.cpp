@@ -65,6 +65,19 @@ ListIo::ListIo(std::istream& in, std::ostream& out)
 ListIo::ListIo(ConsoleInput& in, ConsoleOutput& out) : in_(&in), out_(&out) {}
 
 void ListIo::listWrite(std::initializer_list<ListItem> items) {
+    // Most prompts are one text that fits on its line: shown as it stands, without a copy.
+    if (items.size() == 1) {
+        const auto* text = std::get_if<std::string_view>(items.begin());
+        if (text != nullptr && text->size() < kListLineWidth) {
+            if (log_ != nullptr) {
+                question_.assign(*text);
+            }
+            endOpenLine();
+            out_->write(*text);
+            lineOpen_ = true;
+            return;
+        }
+    }
     // Column 1 holds the control blank, which is never shown.
     std::string& line = line_;
     line.assign(1, ' ');

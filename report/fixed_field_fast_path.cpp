@@ -1,5 +1,6 @@
 #include "report/fixed_editing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -147,6 +148,8 @@ void appendFixedField(std::string& out, float v, int w, int d) {
         out.append(static_cast<std::size_t>(w), '*');
         return;
     }
+    // The field is made right to left in one buffer and appended whole, blanks included, when
+    // it fits there.
     std::array<char, 48> field;
     std::size_t end = field.size();
     std::uint64_t digits = fractionPart;
@@ -163,7 +166,13 @@ void appendFixedField(std::string& out, float v, int w, int d) {
     if (negative) {
         field[--end] = '-';
     }
-    out.append(static_cast<std::size_t>(w - needed), ' ');
+    const auto blanks = static_cast<std::size_t>(w - needed);
+    if (blanks <= end) {
+        end -= blanks;
+        std::fill_n(field.begin() + static_cast<std::ptrdiff_t>(end), blanks, ' ');
+    } else {
+        out.append(blanks, ' ');
+    }
     out.append(field.data() + end, field.size() - end);
 }
 

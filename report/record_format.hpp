@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_end.hpp"
+
 namespace sepflash {
 
 enum class FormatItemKind {
@@ -267,7 +269,14 @@ public:
                     if (data != DataCount) {
                         formatTakesAnotherNumberOfValues();
                     }
+                    // A record that places no character at all is written as one blank.
+                    if (DataCount == 0 && size_ == 0) {
+                        place(' ');
+                    }
                     runEnds_[DataCount] = size_;
+                    for (const char c : kLineEnd) {
+                        place(c);
+                    }
                     return;
                 case FormatItemKind::malformed:
                     formatIsMalformed();
@@ -280,6 +289,12 @@ public:
     constexpr std::string_view run(std::size_t i) const {
         const std::size_t start = i == 0 ? 0 : runEnds_[i - 1];
         return {chars_.data() + start, runEnds_[i] - start};
+    }
+    // The last run and the line end after it, CR LF; for a format that places nothing, one
+    // blank and the line end.
+    constexpr std::string_view lastRunAndLineEnd() const {
+        const std::size_t start = DataCount == 0 ? 0 : runEnds_[DataCount - 1];
+        return {chars_.data() + start, size_ - start};
     }
     constexpr const FormatItem& descriptor(std::size_t i) const { return descriptors_[i]; }
 

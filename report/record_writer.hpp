@@ -55,14 +55,9 @@ public:
     template <int DataCount, class... Values>
     void writeRecord(const CompiledFormat<DataCount>& format, Values... values) {
         static_assert(sizeof...(Values) == DataCount, "one value per data descriptor");
-        const std::size_t start = bytes_.size();
         [[maybe_unused]] std::size_t i = 0;
         ((bytes_ += format.run(i), put(format.descriptor(i), values), ++i), ...);
-        bytes_ += format.run(DataCount);
-        if (bytes_.size() == start) {
-            bytes_.push_back(' ');
-        }
-        bytes_ += kLineEnd;
+        bytes_ += format.lastRunAndLineEnd();
     }
     void writeBlankLine() {
         bytes_.push_back(' ');
