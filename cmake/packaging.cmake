@@ -223,6 +223,16 @@ if(TARGET sepflash_python)
   if(runtimeDepends)
     string(APPEND CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS ", ${runtimeDepends}")
   endif()
+  # Where the interpreter has Debian's own Python packages under /usr; cpack compares it with
+  # the directory the build installs in (cmake/cpack_project.cmake).
+  execute_process(
+    COMMAND ${SEPFLASH_PYTHON_EXECUTABLE} ${PROJECT_SOURCE_DIR}/python/site_dir.py
+            ${CPACK_PACKAGING_INSTALL_PREFIX}
+    OUTPUT_VARIABLE CPACK_SEPFLASH_PYTHON_PACKAGE_DIR
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_SEPFLASH_PYTHON_INSTALL_DIR ${SEPFLASH_PYTHON_INSTALL_DIR})
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
   string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
     "gas-oil separator flash calculations for Python 3\n"
     "The calculation of the sepflash program as the Python module sepflash:\n"
