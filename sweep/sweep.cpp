@@ -113,8 +113,10 @@ void countPoint(SweepSummary& summary, const SweepPoint& point) {
 namespace {
 
 // Computes the points on worker threads, a chunk of consecutive points at a time, and hands
-// the chunks to the calling thread in order. At most kWindowPerJob chunks per thread are in
-// flight, so that memory stays bounded when the observers are slower than the trains.
+// the chunks to the calling thread in order. A bounded window of chunks is in flight, so that
+// memory stays bounded when the observers are slower than the trains. The window is wide
+// because the chunks go out in order: while one worker's chunk waits for a processor (on a
+// busy machine, for a whole time slice), the others work on far ahead instead of stalling.
 class ParallelSweep {
 public:
     ParallelSweep(const FluidCase& fluidCase, const SweepGrid& grid, unsigned jobs)
@@ -122,7 +124,8 @@ public:
           grid_(grid),
           chunkSize_(chunkSizeFor(grid.pointCount(), jobs)),
           chunkCount_((grid.pointCount() + chunkSize_ - 1) / chunkSize_),
-          slots_(std::size_t{kWindowPerJob} * jobs) {
+          slots_(
+              std::clamp<std::size_t>(std::size_t{kWindowPerJob} * jobs, 2, kMostChunksInFlight)) {
         workers_.reserve(jobs);
         for (unsigned t = 0; t < jobs; ++t) {
             workers_.emplace_back([this] { work(); });
@@ -146,6 +149,7 @@ public:
     void deliver(Take take) {
         std::vector<SweepPoint> chunk;
         for (std::int32_t next = 0; next < chunkCount_; ++next) {
+            bool wake = false;
             {
                 std::unique_lock lock(mutex_);
                 std::optional<std::vector<SweepPoint>>& slot = slotOf(next);
@@ -156,8 +160,11 @@ public:
                 chunk = std::move(*slot);
                 slot.reset();
                 delivered_ = next + 1;
+                wake = waitingForSpace_ > 0;
             }
-            space_.notify_all();
+            if (wake) {
+                space_.notify_one();  // one slot has come free
+            }
             for (const SweepPoint& point : chunk) {
                 take(point);
             }
@@ -165,8 +172,10 @@ public:
     }
 
 private:
-    static constexpr unsigned kWindowPerJob = 4;
-    // A few hundred microseconds of trains per hand-off, so that threads meet rarely; and a
+    // Some ten milliseconds of trains ahead per thread; at most a few megabytes of points.
+    static constexpr unsigned kWindowPerJob = 64;
+    static constexpr std::size_t kMostChunksInFlight = 1024;
+    // A hundred microseconds or so of trains per hand-off, so that threads meet rarely; and a
     // short sweep still spreads over every thread.
     static constexpr std::int32_t kMostPointsPerChunk = 32;
 
@@ -185,10 +194,12 @@ private:
                 std::int32_t chunk = 0;
                 {
                     std::unique_lock lock(mutex_);
+                    ++waitingForSpace_;
                     space_.wait(lock, [&] {
                         return stopping_
                                || taken_ < delivered_ + static_cast<std::int32_t>(slots_.size());
                     });
+                    --waitingForSpace_;
                     if (stopping_ || taken_ >= chunkCount_) {
                         return;
                     }
@@ -201,11 +212,16 @@ private:
                 for (std::int32_t index = first; index < end; ++index) {
                     points.push_back(grid_.evaluate(fluidCase_, index));
                 }
+                bool awaited = false;
                 {
                     const std::lock_guard lock(mutex_);
                     slotOf(chunk) = std::move(points);
+                    awaited = chunk == delivered_;
                 }
-                ready_.notify_all();
+                // The calling thread waits for one chunk alone: the others it finds in place.
+                if (awaited) {
+                    ready_.notify_one();
+                }
             }
         } catch (...) {
             // Out of memory, say: the calling thread rethrows it.
@@ -231,6 +247,7 @@ private:
     std::vector<std::optional<std::vector<SweepPoint>>> slots_;
     std::int32_t taken_ = 0;      // chunks taken by the workers
     std::int32_t delivered_ = 0;  // chunks handed on
+    std::int32_t waitingForSpace_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::jthread> workers_;  // last: joined before the rest goes
