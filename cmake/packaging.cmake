@@ -107,9 +107,13 @@ foreach(markdown README.md sweep/README.md python/README.md bench/README.md)
   endif()
   sepflash_install_markdown(${markdown} ${docDir}${subdir} program)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/sweep/worked-sweep.svg DESTINATION ${docDir}/sweep
-        COMPONENT program)
-sepflash_doc_map(sweep/worked-sweep.svg ${docDir}/sweep/worked-sweep.svg)
+# The sweep tool's plots, which its README shows.
+file(GLOB SEPFLASH_SWEEP_PLOTS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+     ${PROJECT_SOURCE_DIR}/sweep/*.svg)
+foreach(plot ${SEPFLASH_SWEEP_PLOTS})
+  install(FILES ${PROJECT_SOURCE_DIR}/${plot} DESTINATION ${docDir}/sweep COMPONENT program)
+  sepflash_doc_map(${plot} ${docDir}/${plot})
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docDir} COMPONENT program)
 sepflash_doc_map(LICENSE ${docDir}/LICENSE)
 
