@@ -82,13 +82,21 @@ inline Real abs(Real x) {
     return Real(std::fabs(x.value()));
 }
 
-// base raised to a real exponent: the double power rounded once to single, within one unit in
-// the last place of the exact power.
+// base raised to a real exponent: the correctly rounded single value of the exact power (to
+// nearest, ties to even), from this library's own double and double-double arithmetic, so that
+// no platform's pow plays a part and the bits are the same with every compiler and library.
+// For the two powers the method uses, 10^e and x^-2.45f, this is proven on every single input:
+// tools/verify_powers compares each with MPFR's correctly rounded value, and its run over every
+// input finds none misrounded (bench/README.md). For other exponents it rests on the error
+// bounds in real.cpp: exact halfway points between two singles are recognised, and the result is
+// correct whenever the exact power lies no closer than 2^-87 (relative) to a halfway point.
 // x^0 is 1 for every x; a negative base with any other exponent, and zero raised to a negative
-// exponent, end the run; so does a power beyond the largest single value.
+// exponent, end the run; so does a power beyond the largest single value. A power below the
+// smallest normal single becomes 0.
 Real pow(Real base, Real exponent);
 
-// Ten raised to e; the same as pow(10, e).
+// Ten raised to e: the value of pow(10, e), with log2(10) from a constant instead of the
+// logarithm.
 Real pow10(Real exponent);
 
 }  // namespace sepflash
