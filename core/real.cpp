@@ -569,7 +569,9 @@ double settleSlow(DoubleDouble power, float x, float y) {
     if (isExactly(x, y, r.halfway)) {
         return flushed(isEven(r.below) ? r.below : r.above);
     }
-    // Not proven beyond 10^e and x^-2.45f, for which no input comes this close (see real.hpp).
+    // The side of the approximation: right unless the exact power lies within the slow path's
+    // 2^-91 of the halfway point without being on it, which no input of 10^e or x^-2.45f comes
+    // near (their closest is 2^-54.6).
     return flushed(r.nearer);
 }
 

@@ -89,7 +89,7 @@ inline Real abs(Real x) {
 // tools/verify_powers compares each with MPFR's correctly rounded value, and its run over every
 // input finds none misrounded (bench/README.md). For other exponents it rests on the error
 // bounds in real.cpp: exact halfway points between two singles are recognised, and the result is
-// correct whenever the exact power lies no closer than 2^-87 (relative) to a halfway point.
+// correct whenever the exact power lies further than 2^-91 (relative) from a halfway point.
 // x^0 is 1 for every x; a negative base with any other exponent, and zero raised to a negative
 // exponent, end the run; so does a power beyond the largest single value. A power below the
 // smallest normal single becomes 0.
