@@ -6,9 +6,10 @@
 // memory). Then the grid with its matrix on 1, 2, 4 and 8 threads, timed by the wall clock.
 // At the end the run prints each single-threaded grid's time per point over the baseline's
 // (the target is at most 1.5) and the rate on N threads over the rate on one (the target is at
-// least 6 on 8 cores). The ratios are of CPU time for one thread and of real time for threads;
-// on a busy machine, --benchmark_repetitions=5 gives ratios of medians, which other work
-// disturbs far less than single runs.
+// least 6 on 8 cores). The ratios are of CPU time for one thread, of medians with
+// --benchmark_repetitions=5, which other work disturbs far less than single runs; and of real
+// time for threads, of the fastest of the repetitions (with --benchmark_repetitions=15, say),
+// since on a shared machine other work can only slow a run down.
 //
 // `--once=train`, `--once=matrix` and `--once=all` run one pass of a benchmark's work and
 // nothing else, to be counted under callgrind:
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -193,6 +195,10 @@ BENCHMARK(GridOnThreads)
     ->Arg(8)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
     ->Unit(benchmark::kMillisecond);
 
 // The grid must give the train's own results, or the ratio compares different work.
@@ -226,15 +232,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            // With repetitions, the median of each benchmark; else its one run.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            // With repetitions, the median of each benchmark, and for threads the fastest
+            // repetition: a thread that waits for a processor held by other work slows the
+            // wall clock, never speeds it up, so the fastest run is the least disturbed.
             const std::string name = run.run_name.str();
+            const bool threaded = name.starts_with(kThreaded);
+            const bool chosen = run.run_type == Run::RT_Aggregate
+                                && run.aggregate_name == (threaded ? "min" : "median");
             if (!run.error_occurred
-                && (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name)))) {
-                seconds_[name] = name.starts_with(kThreaded) ? run.GetAdjustedRealTime()
-                                                             : run.GetAdjustedCPUTime();
-                if (median) {
-                    medians_.insert(name);
+                && (chosen || (run.run_type == Run::RT_Iteration && !chosen_.contains(name)))) {
+                seconds_[name] = threaded ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+                if (chosen) {
+                    chosen_.insert(name);
                 }
             }
         }
@@ -260,7 +269,7 @@ public:
 
 private:
     std::map<std::string, double> seconds_;
-    std::set<std::string> medians_;
+    std::set<std::string> chosen_;
 };
 
 }  // namespace
