@@ -1,11 +1,13 @@
 #include "batch/batch_case.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include <system_error>
 
 #include "core/line_end.hpp"
 #include "report/data_text.hpp"
@@ -21,26 +23,39 @@ std::string withoutTrailingBlanks(std::string_view text) {
     return std::string(text);
 }
 
-// The answers of a case file, or the system's reason why they cannot be read.
+// The answers of a case file, or the system's reason why they cannot be read. Read with the
+// system's calls: a file stream and a string stream would cost more to set up than the case
+// costs to run.
 bool readAnswers(const std::string& path, std::string& answers, std::string& reason) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        reason = std::make_error_code(std::errc::is_a_directory).message();
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::generic_category().message(errno);
         return false;
     }
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        reason = std::generic_category().message(errno != 0 ? errno : ENOENT);
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        reason = std::generic_category().message(EISDIR);
         return false;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        reason = std::generic_category().message(EIO);
-        return false;
+    answers.clear();
+    std::array<char, 4096> block{};
+    for (;;) {
+        const ssize_t count = ::read(descriptor, block.data(), block.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            reason = std::generic_category().message(errno);
+            ::close(descriptor);
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        answers.append(block.data(), static_cast<std::size_t>(count));
     }
-    answers = std::move(bytes).str();
+    ::close(descriptor);
     return true;
 }
 
