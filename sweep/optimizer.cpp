@@ -23,8 +23,13 @@ std::string psia(float pressure) {
     return concat(shortestDecimal(pressure), " psia");
 }
 
+// Pressures beyond these bound nothing the search can reach, and would not fit in the tenths.
+constexpr float kLowestBound = -1.0f;
+constexpr float kHighestBound = 2.0f * kHighestSearchPressure;
+
 // The first tenth whose pressure is at least p (or, when strictly, above p).
 std::int64_t firstTenthFrom(float p, bool strictly) {
+    p = std::clamp(p, kLowestBound, kHighestBound);
     auto t = static_cast<std::int64_t>(std::floor(static_cast<double>(p) * 10.0));
     const auto fits = [&](std::int64_t tenth) {
         return strictly ? pressureOfTenths(tenth) > p : pressureOfTenths(tenth) >= p;
@@ -40,6 +45,7 @@ std::int64_t firstTenthFrom(float p, bool strictly) {
 
 // The last tenth whose pressure is at most p (or, when strictly, below p).
 std::int64_t lastTenthTo(float p, bool strictly) {
+    p = std::clamp(p, kLowestBound, kHighestBound);
     auto t = static_cast<std::int64_t>(std::ceil(static_cast<double>(p) * 10.0));
     const auto fits = [&](std::int64_t tenth) {
         return strictly ? pressureOfTenths(tenth) < p : pressureOfTenths(tenth) <= p;

@@ -73,6 +73,11 @@ void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizeP
     out << variedText(plan) << " for " << objectiveText(plan.objective) << ", from "
         << shortestDecimal(plan.lowest) << " to " << shortestDecimal(plan.highest)
         << " psia: " << trains << (trains == 1 ? " train" : " trains") << "\n\n";
+    if (!found.point) {
+        out << "No pressures of the search could be computed: there is no optimum.\n";
+        out.flush();
+        return;
+    }
     std::string lines;
     for (std::string_view heading : {"Stage", "Pressure", "The case"}) {
         appendRightAligned(lines, heading);
@@ -96,11 +101,6 @@ void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizeP
     }
     out << lines << '\n';
 
-    if (!found.point) {
-        out << "No pressures of the search could be computed: there is no optimum.\n";
-        out.flush();
-        return;
-    }
     const SweepPoint& optimum = *found.point;
     const std::string blank[] = {""};
     out << tableHeadings(blank, "") << figuresRow("Optimum", optimum) << '\n';

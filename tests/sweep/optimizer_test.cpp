@@ -273,9 +273,13 @@ TEST_F(OptimizeFiles, WhenEveryTrainFailsThereIsNoOptimum) {
     const testing::ToolRun run =
         testing::runTool({"--optimize", "--min", "14.7", "--csv", "optimum.csv"}, answers);
     EXPECT_EQ(run.status, kSweepFailed);
-    EXPECT_NE(run.out.find("No pressures of the search could be computed: there is no optimum.\n"),
-              std::string::npos)
-        << run.out;
+    // The title and the words: no table of pressures that were never found.
+    const std::vector<std::string> lines = testing::linesOf(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_TRUE(
+        lines[0].starts_with("Stage 1 for the highest stock tank oil gravity, from 14.7 "
+                             "to 4000 psia: "));
+    EXPECT_EQ(lines[2], "No pressures of the search could be computed: there is no optimum.");
     EXPECT_EQ(testing::crLfRecords(testing::readBytes("optimum.csv")).size(), 1u);
 }
 
