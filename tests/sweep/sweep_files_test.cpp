@@ -102,6 +102,33 @@ TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
     }
 }
 
+// A point's warnings go into its last field, joined, and quoted since they hold commas.
+TEST_F(SweepFiles, ThePointsWarningsAreItsLastField) {
+    // A volatile fluid whose formation volume factor, above 9 bbl/STB, is no black oil's.
+    const std::string fluid =
+        "0\n0.00083\n0\n0.6425\n0.07916\n0.06049\n0.01564\n0.02872\n0.01233\n0.01702\n"
+        "0.01403\n0.12928\n0.8389\n126\n2\n90.46\n54\n84.4\n100.35\n6028\n273\n14.73\n60\n";
+    ASSERT_EQ(
+        runTool({"--from", "85", "--to", "400", "--points", "3", "--csv", "t.csv", "-q"}, fluid)
+            .status,
+        kSweepDone);
+    const std::vector<std::string> records = crLfRecords(readBytes("t.csv"));
+    ASSERT_EQ(records.size(), 4u);
+    const FluidCase input = testing::caseFrom(fluid);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::vector<std::string> fields = csvFields(records[i]);
+        ASSERT_EQ(fields.size(), 11u) << records[i];
+        const SweepPoint point = evaluatePoint(input, 1, parsedFloat(fields[0]));
+        ASSERT_FALSE(point.warnings.empty());
+        std::string joined = point.warnings[0];
+        for (std::size_t k = 1; k < point.warnings.size(); ++k) {
+            joined += "; " + point.warnings[k];
+        }
+        EXPECT_EQ(fields[10], joined);
+        EXPECT_TRUE(records[i].ends_with(",\"" + joined + "\"")) << records[i];
+    }
+}
+
 TEST(SweepCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
     EXPECT_EQ(csvField("REAL divide by zero"), "REAL divide by zero");
     EXPECT_EQ(csvField("a,b"), "\"a,b\"");
