@@ -147,9 +147,19 @@ add_custom_target(sepflash_docs ALL DEPENDS ${docOutputs})
 # Debian's own files in every package: the machine-readable copyright and the changelog of the
 # packages (the project's changelog is the README's). EXCLUDE_FROM_ALL: CPack installs each
 # component by name, which includes them, while a plain install has no use for them.
+# Made when the build is configured, not by a build target: installing one component after
+# building only its own targets (the library's, say) must find it too.
 set(SEPFLASH_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog.Debian${SEPFLASH_MAN_SUFFIX})
-sepflash_compressed(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${SEPFLASH_DEBIAN_CHANGELOG}
-                    sepflash_debian_changelog)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/debian)
+if(SEPFLASH_GZIP)
+  execute_process(COMMAND ${SEPFLASH_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+                  OUTPUT_FILE ${SEPFLASH_DEBIAN_CHANGELOG} COMMAND_ERROR_IS_FATAL ANY)
+else()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${SEPFLASH_DEBIAN_CHANGELOG}
+                 COPYONLY)
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
 foreach(component package IN ZIP_LISTS SEPFLASH_PACKAGE_COMPONENTS SEPFLASH_PACKAGE_NAMES)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${SEPFLASH_DEBIAN_CHANGELOG}
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
