@@ -5,14 +5,14 @@
 // column per pressure of the second; then the optimum and the case's own point, each with its
 // row of the six figures, as a sweep of one stage gives them.
 //
-//   Stage 1 and stage 2 pressure grid: 3 x 2 points (the case: 900 and 150 psia)
-//   Rows: stage 1 from 300 to 900 psia; columns: stage 2 from 30 to 150 psia
+//   Stage 1 and stage 2 pressure grid: 3 x 2 points (the case: 500 and 14.7 psia)
+//   Rows: stage 1 from 0.0001 to 500 psia; columns: stage 2 from 14.7 to 44.1 psia
 //
-//   Stock tank oil gravity, deg API ("*" the case, "[2100]" the code of an arithmetic fault)
-//   psia       30     150
-//    300    47.81   47.55
-//    600    47.98   47.80
-//    900    47.86   47.74*
+//   Stock tank oil gravity, deg API ("*" the case, "[code]" an arithmetic fault)
+//         psia   14.7    44.1
+//       0.0001 [2100]  [2100]
+//    250.00005  41.02   43.62
+//          500  40.36*  43.28
 
 #include <array>
 #include <iosfwd>
