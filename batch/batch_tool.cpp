@@ -365,24 +365,35 @@ void runInOrder(CaseSource& source, unsigned jobs, std::size_t chunkSize, Produc
     for (unsigned t = 0; t < jobs; ++t) {
         workers.emplace_back(work);
     }
-    for (;;) {
-        std::vector<CaseRows> rows;
-        {
-            std::unique_lock lock(mutex);
-            ready.wait(lock, [&] {
-                return slots[written % window].has_value() || (sourceEnded && written == taken);
-            });
-            if (!slots[written % window].has_value()) {
-                break;
+    try {
+        for (;;) {
+            std::vector<CaseRows> rows;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] {
+                    return slots[written % window].has_value() || (sourceEnded && written == taken);
+                });
+                if (!slots[written % window].has_value()) {
+                    break;
+                }
+                rows = std::move(*slots[written % window]);
+                slots[written % window].reset();
+                ++written;
             }
-            rows = std::move(*slots[written % window]);
-            slots[written % window].reset();
-            ++written;
+            space.notify_all();
+            for (CaseRows& row : rows) {
+                take(std::move(row));
+            }
+        }
+    } catch (...) {
+        // An output failed: the workers waiting for room would wait for ever, and the threads'
+        // destructors for them. Stop them all, then let the failure go on to be reported.
+        {
+            const std::lock_guard lock(mutex);
+            sourceEnded = true;
         }
         space.notify_all();
-        for (CaseRows& row : rows) {
-            take(std::move(row));
-        }
+        throw;
     }
 }
 

@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
@@ -93,6 +101,43 @@ std::string reportedCode(const std::string& transcript) {
 }
 
 class Batch : public testing::ScratchDirectory {};
+
+// An output that fails while it is written ends the batch with status 1 and leaves no file,
+// also while workers wait for room to hand on their cases. In a child process under a
+// file-size limit, which a hang would keep from ending.
+TEST_F(Batch, AnOutputThatFailsWhileWrittenStopsEveryThread) {
+    const std::string worked = (kExamples / "worked.case").string();
+    std::string list;
+    for (int i = 0; i < 4000; ++i) {
+        list += worked + "\n";
+    }
+    writeBytes("cases.list", list);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20000, 20000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Outcome outcome = run({"-j", "4", "--csv", "rows.csv", "--list", "cases.list"});
+        std::_Exit(outcome.status);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 300 && ended == 0; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the batch did not end after its output failed";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(entriesOf("."), std::set<std::string>{"cases.list"});
+}
 
 TEST_F(Batch, TheReferenceCasesGiveTheirFiguresCodesAndReports) {
     std::vector<fs::path> inputs;
