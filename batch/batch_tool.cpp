@@ -446,7 +446,7 @@ private:
     Clock::time_point last_;
 };
 
-constexpr std::size_t kLargestChunk = 128;
+constexpr std::size_t kLargestChunk = 64;
 
 int usageProblem(std::ostream& err, std::string_view problem) {
     err << "sepflash-batch: " << problem << " (see --help)\n";
