@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "console/dialogue.hpp"
 #include "console/list_io.hpp"
 #include "core/fluid_case.hpp"
@@ -53,12 +54,7 @@ constexpr std::int32_t kPoints = 100000;
 constexpr const char* kBaseline = "SweepTrainAlone";
 
 FluidCase workedInput() {
-    std::ifstream answers(SEPFLASH_EXAMPLES_DIR "/worked.case", std::ios::binary);
-    std::ostringstream prompts;
-    ListIo console(answers, prompts);
-    FluidCase fluidCase;
-    readCase(console, fluidCase);
-    return fluidCase;
+    return exampleCase(SEPFLASH_EXAMPLES_DIR "/worked.case");
 }
 
 PressureRange sweepRange() {
@@ -73,31 +69,6 @@ std::vector<float> sweepPressures() {
     }
     return pressures;
 }
-
-class DiscardingBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
-};
-
-// A disk that keeps only a count of the bytes: no file, no sync, no rename.
-class CountingDisk : public DiskCalls {
-public:
-    int makeTemporary(char* /*pathTemplate*/) override { return kDescriptor; }
-    ssize_t write(int /*descriptor*/, const char* /*data*/, std::size_t size) override {
-        bytes_ += size;
-        return static_cast<ssize_t>(size);
-    }
-    int sync(int /*descriptor*/) override { return 0; }
-    int close(int /*descriptor*/) override { return 0; }
-    int rename(const char* /*from*/, const char* /*to*/) override { return 0; }
-    std::size_t bytes() const { return bytes_; }
-
-private:
-    // Above any open-file limit, so that no call outside the seam can reach a real file.
-    static constexpr int kDescriptor = 1 << 30;
-    std::size_t bytes_ = 0;
-};
 
 // The three passes: each evaluates the same 100000 pressures.
 class Passes {
