@@ -1,11 +1,15 @@
 #pragma once
 
-// What the sweep and grid benchmarks share: a case read from an example file, an output stream
-// that keeps nothing, and a disk that only counts the bytes it is given.
+// What the benchmarks share: a case read from an example file, an output stream that keeps
+// nothing, a disk that only counts the bytes it is given, and a working directory of their own.
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <streambuf>
 #include <string>
@@ -45,6 +49,34 @@ private:
     // Above any open-file limit, so that no call outside the seam can reach a real file.
     static constexpr int kDescriptor = 1 << 30;
     std::size_t bytes_ = 0;
+};
+
+// The files the benchmarks write look for earlier files of their names and sync their
+// directory: an empty directory of their own keeps whatever lies in the current one out of the
+// figures. Makes it (named after program) and moves into it; removes it when it goes.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const std::string& program) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (program + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
+            std::perror((program + ": working directory").c_str());
+            return;
+        }
+        path_ = pattern;
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    ~ScratchDirectory() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    bool made() const { return !path_.empty(); }
+
+private:
+    std::string path_;
 };
 
 }  // namespace sepflash::bench

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "console/dialogue.hpp"
 #include "console/list_io.hpp"
 #include "core/fluid_case.hpp"
@@ -232,15 +233,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The report looks for an earlier "Results" and syncs its directory: an empty directory of
-    // our own keeps whatever lies in the current one out of the figure.
-    namespace fs = std::filesystem;
-    std::string directory = (fs::temp_directory_path() / "sepflash-bench-XXXXXX").string();
-    if (mkdtemp(directory.data()) == nullptr || chdir(directory.c_str()) != 0) {
-        std::perror("sepflash_bench: working directory");
+    const ScratchDirectory directory("sepflash_bench");
+    if (!directory.made()) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(directory);
     return 0;
 }

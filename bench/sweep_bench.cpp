@@ -235,16 +235,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The files look for earlier files of their names and sync their directory: an empty
-    // directory of our own keeps whatever lies in the current one out of the figure.
-    namespace fs = std::filesystem;
-    std::string directory = (fs::temp_directory_path() / "sepflash-sweep-bench-XXXXXX").string();
-    if (mkdtemp(directory.data()) == nullptr || chdir(directory.c_str()) != 0) {
-        std::perror("sepflash_sweep_bench: working directory");
+    const ScratchDirectory directory("sepflash_sweep_bench");
+    if (!directory.made()) {
         return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    fs::remove_all(directory);
     return 0;
 }
