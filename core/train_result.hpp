@@ -5,6 +5,7 @@
 // calculation arrived at; nothing is rounded for show.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "fluid_case.hpp"
@@ -29,6 +30,13 @@ struct StageResult {
     float gasGravity = 0;
     float gasHeatingValue = 0;
     float gasOilRatio = 0;
+    // Worked out only by addStageFigures, and NaN until then or where their own arithmetic met a
+    // fault: the running sum of the stage gas-oil ratios up to this stage [SCF/STB]; the density
+    // of the liquid leaving this stage at its pressure and temperature [lb/ft3]; and the stock
+    // tank oil's volume per volume of that liquid (the shrinkage factor, at most about 1).
+    float cumulativeGasOilRatio = std::numeric_limits<float>::quiet_NaN();
+    float liquidDensity = std::numeric_limits<float>::quiet_NaN();
+    float shrinkageFactor = std::numeric_limits<float>::quiet_NaN();
 };
 
 struct TrainResult {
@@ -40,6 +48,7 @@ struct TrainResult {
     Composition oilComposition{};        // stock tank oil: the liquid leaving the last stage
     Composition gasComposition{};        // the gas of all stages over the total moles of gas
     float stockTankOilMoles = 0;         // L, per mole of reservoir fluid
+    float stockTankOilDensity = 0;       // lb/ft3, at standard conditions: the gravity's density
     std::vector<StageResult> stages;     // one per stage, in order
 };
 

@@ -230,6 +230,7 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
         },
         divisionCause);
     result.stockTankOilMoles = liquidMoles.value();
+    result.stockTankOilDensity = oilDensity.value();
 
     // Each stage's gas by the separator gas formulas, its vapour taken as the flash returned
     // it; its gas-oil ratio is its term of Q over the same oil volume.

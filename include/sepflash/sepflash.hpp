@@ -66,6 +66,49 @@ SEPFLASH_API TrainResult runSeparatorTrain(const FluidCase& fluidCase);
 SEPFLASH_API std::vector<std::string> caseWarnings(const FluidCase& fluidCase,
                                                    const TrainResult* result = nullptr);
 
+// Figures beyond the five answers, worked out only when asked for, so that a plain run costs
+// no more for them. None ever ends a run or throws for a fault of its own arithmetic: such a
+// figure is left NaN and a line saying which and why is added to warnings.
+//
+// Fills in each stage's cumulativeGasOilRatio, liquidDensity and shrinkageFactor, for a result
+// runSeparatorTrain gave for this case.
+SEPFLASH_API void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
+                                  std::vector<std::string>& warnings);
+
+// The stock tank oil's true vapour pressure [psia], the method's estimate: the pressure at
+// which the oil is at its bubble point at 100 deg F by the method's own equilibrium ratios (the
+// sum of x_i K_i(p, 100 deg F) is 1), found by bisection in (0.1, 1000) psia to within
+// 0.01 psia. Not a laboratory Reid vapour pressure. NaN, with a warning, where there is no root
+// in that range.
+SEPFLASH_API float trueVaporPressure(const TrainResult& result, std::vector<std::string>& warnings);
+
+// The sum of x_i K_i(p, T) over the components, minus 1, in the method's arithmetic: what
+// trueVaporPressure brings to 0, for checking a root. Throws FatalError as the equilibrium
+// ratios do (a pressure of 0, an overflow).
+SEPFLASH_API double bubblePointResidual(const Composition& liquid, float pressure,
+                                        float temperature);
+
+// Metric units beside field units. Each takes the exact single of a field figure and converts
+// it in double, with factors from the definitions of the units; the standard conditions stay
+// those of the case. sm3 and rm3 are cubic metres at standard and at reservoir conditions.
+namespace metric {
+
+// 5.615 ft3 to the barrel, the method's own.
+inline constexpr double kCubicFeetPerBarrel = 5.615;
+inline constexpr double kJoulesPerBtu = 1055.05585262;
+inline constexpr double kCubicMetresPerCubicFoot = 0.028316846592;
+inline constexpr double kPascalsPerPsi = 6894.757293168;
+inline constexpr double kKilogramsPerCubicMetrePerPoundPerCubicFoot = 16.018463373960138;
+
+SEPFLASH_API double formationVolumeFactor(float barrelsPerStockTankBarrel);  // rm3/sm3
+SEPFLASH_API double gasOilRatio(float scfPerStockTankBarrel);                // sm3/sm3
+SEPFLASH_API double density(float poundsPerCubicFoot);                       // kg/m3
+SEPFLASH_API double heatingValue(float btuPerScf);                           // MJ/sm3
+SEPFLASH_API double pressure(float psia);                                    // bara
+SEPFLASH_API double temperature(float degreesFahrenheit);                    // deg C
+
+}  // namespace metric
+
 // The exact bytes the sepflash program writes to "Results" for this case and result: every line
 // ending in CR LF, then the byte 0x1A.
 SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
