@@ -1,0 +1,155 @@
+// The figures beyond the five answers, through the public header: per-stage figures, the stock
+// tank oil's true vapour pressure and the metric conversions.
+
+#include <sepflash/sepflash.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Example {
+    std::string name;
+    sepflash::FluidCase fluid;
+    sepflash::TrainResult result;
+};
+
+std::vector<Example> examples() {
+    std::vector<Example> all;
+    for (const char* name : {"worked", "volatile_oil", "heavy_oil", "ten_stage"}) {
+        const fs::path path = fs::path(SEPFLASH_EXAMPLES_DIR) / (std::string(name) + ".case");
+        Example e{name, sepflash::readCaseFile(path), {}};
+        e.result = sepflash::runSeparatorTrain(e.fluid);
+        all.push_back(std::move(e));
+    }
+    return all;
+}
+
+bool containsText(const std::vector<std::string>& lines, std::string_view text) {
+    for (const std::string& line : lines) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(StageFigures, AreLeftEmptyUnlessAskedFor) {
+    const Example e = examples().front();
+    for (const sepflash::StageResult& stage : e.result.stages) {
+        EXPECT_TRUE(std::isnan(stage.cumulativeGasOilRatio));
+        EXPECT_TRUE(std::isnan(stage.liquidDensity));
+        EXPECT_TRUE(std::isnan(stage.shrinkageFactor));
+    }
+}
+
+TEST(StageFigures, AddUpToTheTrainAndEndInTheStockTank) {
+    for (Example& e : examples()) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::string> warnings;
+        sepflash::addStageFigures(e.fluid, e.result, warnings);
+        EXPECT_TRUE(warnings.empty());
+        const std::vector<sepflash::StageResult>& stages = e.result.stages;
+        float sum = 0.0f;
+        float previousShrinkage = 0.0f;
+        for (const sepflash::StageResult& stage : stages) {
+            sum += stage.gasOilRatio;
+            EXPECT_EQ(stage.cumulativeGasOilRatio, sum);
+            // Each stage's liquid shrinks to the stock tank oil, less so down the train.
+            EXPECT_GT(stage.shrinkageFactor, previousShrinkage);
+            EXPECT_LE(stage.shrinkageFactor, 1.0f);
+            previousShrinkage = stage.shrinkageFactor;
+        }
+        const sepflash::StageResult& last = stages.back();
+        // Within the rounding of a sum of single values.
+        EXPECT_NEAR(last.cumulativeGasOilRatio, e.result.gasOilRatio,
+                    static_cast<float>(stages.size()) * 1e-6f * e.result.gasOilRatio);
+        if (last.pressure == e.fluid.standardPressure
+            && last.temperature == e.fluid.standardTemperature) {
+            // The same liquid at the same conditions: the stock tank oil itself, to the bit.
+            EXPECT_EQ(last.liquidDensity, e.result.stockTankOilDensity);
+            EXPECT_EQ(last.shrinkageFactor, 1.0f);
+        }
+    }
+}
+
+TEST(StageFigures, AFigureThatFaultsIsLeftEmptyWithAWarning) {
+    // A stage whose liquid holds nothing heavier than methane: the density correlation divides
+    // by zero, and so the stage's shrinkage cannot be had either. The other stage is unharmed.
+    Example e = examples().front();
+    sepflash::StageResult& first = e.result.stages.front();
+    first.liquidComposition = {};
+    first.liquidComposition[static_cast<std::size_t>(sepflash::ComponentIndex::methane)] = 1.0f;
+    std::vector<std::string> warnings;
+    sepflash::addStageFigures(e.fluid, e.result, warnings);
+    EXPECT_TRUE(std::isnan(first.liquidDensity));
+    EXPECT_TRUE(std::isnan(first.shrinkageFactor));
+    EXPECT_FALSE(std::isnan(first.cumulativeGasOilRatio));
+    EXPECT_EQ(e.result.stages.back().shrinkageFactor, 1.0f);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "the liquid density of stage 1 is left empty: REAL divide by zero");
+    EXPECT_TRUE(containsText(warnings, "the shrinkage factor of stage 1 is left empty"));
+}
+
+TEST(TrueVaporPressure, IsTheBubblePointAt100DegreesF) {
+    for (const Example& e : examples()) {
+        SCOPED_TRACE(e.name);
+        std::vector<std::string> warnings;
+        const float tvp = sepflash::trueVaporPressure(e.result, warnings);
+        EXPECT_TRUE(warnings.empty());
+        // About 21 to 23 psia after a stock tank at 14.7 psia and 60 deg F; the heavy oil's
+        // single stage at 80 deg F leaves a lower one.
+        EXPECT_GT(tvp, 15.0f);
+        EXPECT_LT(tvp, 25.0f);
+        const sepflash::Composition& oil = e.result.oilComposition;
+        EXPECT_NEAR(sepflash::bubblePointResidual(oil, tvp, 100.0f), 0.0, 1e-4);
+        // Found to within 0.01 psia: the root lies between these two.
+        EXPECT_GT(sepflash::bubblePointResidual(oil, tvp - 0.01f, 100.0f), 0.0);
+        EXPECT_LT(sepflash::bubblePointResidual(oil, tvp + 0.01f, 100.0f), 0.0);
+    }
+}
+
+TEST(TrueVaporPressure, OutsideItsRangeIsLeftEmptyWithAWarning) {
+    struct Oil {
+        sepflash::ComponentIndex component;
+        std::string_view warning;
+        float fraction;
+    };
+    // Heptanes plus alone boils near 1 psia at 100 deg F by the correlation, whatever its weight:
+    // only an oil whose fractions add up to far less than 1 has no root above 0.1 psia.
+    const Oil oils[] = {
+        {sepflash::ComponentIndex::heptanesPlus, "below 0.1 psia", 0.001f},
+        {sepflash::ComponentIndex::methane, "above 1000 psia", 1.0f},
+    };
+    for (const Oil& oil : oils) {
+        sepflash::TrainResult result;
+        result.oilComposition[static_cast<std::size_t>(oil.component)] = oil.fraction;
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(std::isnan(sepflash::trueVaporPressure(result, warnings)));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(containsText(warnings, oil.warning)) << warnings[0];
+    }
+}
+
+TEST(Metric, ConvertsWithFactorsFromTheUnitsDefinitions) {
+    namespace metric = sepflash::metric;
+    for (const float v : {14.7f, 796.803894f, 51.3488731f, 1501.08521f, -40.0f, 0.0f}) {
+        const auto d = static_cast<double>(v);
+        EXPECT_EQ(metric::formationVolumeFactor(v), d);
+        EXPECT_EQ(metric::gasOilRatio(v), d / 5.615);
+        EXPECT_EQ(metric::density(v), d * 16.018463373960138);
+        EXPECT_EQ(metric::heatingValue(v), d * ((1055.05585262 / 0.028316846592) / 1e6));
+        EXPECT_EQ(metric::pressure(v), d * (6894.757293168 / 100000.0));
+        EXPECT_EQ(metric::temperature(v), (d - 32.0) / 1.8);
+    }
+    EXPECT_EQ(metric::temperature(-40.0f), -40.0);
+    EXPECT_NEAR(metric::pressure(14.7f), 1.01353, 1e-5);
+}
+
+}  // namespace
