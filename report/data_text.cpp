@@ -6,16 +6,30 @@
 
 namespace sepflash {
 
-void appendShortest(std::string& out, float v) {
-    // Plain digits across the magnitudes of pressures and results, which read better in a
-    // table than "1e+05"; an exponent only far outside them.
-    const float magnitude = std::fabs(v);
-    const bool plain = v == 0.0f || (magnitude >= 1e-4f && magnitude < 1e9f);
+namespace {
+
+// Plain digits across the magnitudes of pressures and results, which read better in a table
+// than "1e+05"; an exponent only far outside them.
+template <class Floating>
+void appendShortestOf(std::string& out, Floating v) {
+    const Floating magnitude = std::fabs(v);
+    const bool plain =
+        v == Floating(0) || (magnitude >= Floating(1e-4) && magnitude < Floating(1e9));
     std::array<char, 64> text;
     const auto result =
         plain ? std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed)
               : std::to_chars(text.data(), text.data() + text.size(), v);
     out.append(text.data(), result.ptr);
+}
+
+}  // namespace
+
+void appendShortest(std::string& out, float v) {
+    appendShortestOf(out, v);
+}
+
+void appendShortest(std::string& out, double v) {
+    appendShortestOf(out, v);
 }
 
 std::string shortestDecimal(float v) {

@@ -15,6 +15,9 @@ namespace sepflash {
 std::string shortestDecimal(float v);
 // The same, appended to out.
 void appendShortest(std::string& out, float v);
+// The shortest decimal that reads back as exactly the double v, in plain digits over the same
+// range: for figures converted in double, such as metric units.
+void appendShortest(std::string& out, double v);
 
 // Returns the field as RFC 4180 writes it: in double quotes, each quote doubled, when it holds
 // a comma, a quote, a CR or an LF; as it is otherwise.
