@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,11 +39,19 @@ struct BoundCase {
     std::vector<std::string> readerWarnings;
 };
 
+// The figures beyond the five answers a caller asked for; each costs a run nothing unless asked.
+struct Extras {
+    bool stageFigures = false;
+    bool trueVaporPressure = false;
+};
+
 // A train's result with every warning that belongs to it: the reader's, then the case's and the
-// result's own.
+// result's own, then those of the extra figures.
 struct BoundResult {
     TrainResult train;
     std::vector<std::string> warnings;
+    // NaN where not asked for or where there is no root, as the library leaves it.
+    float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
 };
 
 // The Python class sepflash.FatalError, written in Python (sepflash/_errors.py) so that it is an
@@ -92,7 +101,10 @@ bool sameBits(const StageResult& a, const StageResult& b) {
            && sameBits(a.liquidComposition, b.liquidComposition)
            && sameBits(a.vaporComposition, b.vaporComposition)
            && sameBits(a.gasGravity, b.gasGravity) && sameBits(a.gasHeatingValue, b.gasHeatingValue)
-           && sameBits(a.gasOilRatio, b.gasOilRatio);
+           && sameBits(a.gasOilRatio, b.gasOilRatio)
+           && sameBits(a.cumulativeGasOilRatio, b.cumulativeGasOilRatio)
+           && sameBits(a.liquidDensity, b.liquidDensity)
+           && sameBits(a.shrinkageFactor, b.shrinkageFactor);
 }
 
 bool sameBits(const TrainResult& a, const TrainResult& b) {
@@ -104,6 +116,7 @@ bool sameBits(const TrainResult& a, const TrainResult& b) {
            && sameBits(a.oilComposition, b.oilComposition)
            && sameBits(a.gasComposition, b.gasComposition)
            && sameBits(a.stockTankOilMoles, b.stockTankOilMoles)
+           && sameBits(a.stockTankOilDensity, b.stockTankOilDensity)
            && std::equal(a.stages.begin(), a.stages.end(), b.stages.begin(), b.stages.end(),
                          [](const StageResult& x, const StageResult& y) { return sameBits(x, y); });
 }
@@ -157,9 +170,32 @@ std::array<float, n> toSingles(const std::vector<double>& values, const char* fi
     return singles;
 }
 
-BoundResult runCase(const BoundCase& bound) {
+// A figure the engine leaves NaN (not asked for, or its arithmetic met a fault) is None.
+std::optional<double> unlessEmpty(float value) {
+    if (std::isnan(value)) {
+        return std::nullopt;
+    }
+    return static_cast<double>(value);
+}
+
+// The metric figure of a field figure that may be empty, by the library's own conversion, so that
+// its last digit is the batch tool's.
+std::optional<double> unlessEmpty(float value, double (*convert)(float)) {
+    if (std::isnan(value)) {
+        return std::nullopt;
+    }
+    return convert(value);
+}
+
+BoundResult runCase(const BoundCase& bound, Extras extras) {
     BoundResult result{runSeparatorTrain(bound.fluid), bound.readerWarnings};
     std::vector<std::string> more = caseWarnings(bound.fluid, &result.train);
+    if (extras.stageFigures) {
+        addStageFigures(bound.fluid, result.train, more);
+    }
+    if (extras.trueVaporPressure) {
+        result.trueVaporPressure = trueVaporPressure(result.train, more);
+    }
     result.warnings.insert(result.warnings.end(), std::make_move_iterator(more.begin()),
                            std::make_move_iterator(more.end()));
     return result;
@@ -174,7 +210,7 @@ struct Outcome {
 // Runs every case on up to jobs threads, each taking the next case not yet taken, so a slow case
 // holds up one thread only. A FatalError belongs to its case and is kept there; any other
 // exception (memory exhausted) ends the whole call once every thread has stopped.
-std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t jobs) {
+std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras extras) {
     std::vector<Outcome> outcomes(cases.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -183,7 +219,7 @@ std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t job
     auto work = [&] {
         for (std::size_t i = next++; i < cases.size() && !failed; i = next++) {
             try {
-                outcomes[i].result = runCase(cases[i]);
+                outcomes[i].result = runCase(cases[i], extras);
             } catch (const FatalError& error) {
                 outcomes[i].error = error;
             } catch (...) {
@@ -363,6 +399,39 @@ void defineStage(py::module_& m) {
         "gas_oil_ratio", [](const StageResult& s) { return static_cast<double>(s.gasOilRatio); },
         "This stage's gas over the stock tank oil [SCF/STB]; NaN where its arithmetic met a "
         "fault.");
+    cls.def_property_readonly(
+        "cumulative_gas_oil_ratio",
+        [](const StageResult& s) { return unlessEmpty(s.cumulativeGasOilRatio); },
+        "The gas of stages 1 to this one over the stock tank oil [SCF/STB]; None unless run with "
+        "stage_figures=True, or where it could not be worked out.");
+    cls.def_property_readonly(
+        "liquid_density", [](const StageResult& s) { return unlessEmpty(s.liquidDensity); },
+        "The density of the liquid leaving this stage, at its pressure and temperature [lb/ft3]; "
+        "None unless run with stage_figures=True, or where it could not be worked out.");
+    cls.def_property_readonly(
+        "shrinkage_factor", [](const StageResult& s) { return unlessEmpty(s.shrinkageFactor); },
+        "The stock tank oil's volume per volume of the liquid leaving this stage; None unless run "
+        "with stage_figures=True, or where it could not be worked out.");
+    cls.def_property_readonly(
+        "pressure_bara", [](const StageResult& s) { return metric::pressure(s.pressure); },
+        "The stage's pressure [bara].");
+    cls.def_property_readonly(
+        "temperature_degc", [](const StageResult& s) { return metric::temperature(s.temperature); },
+        "The stage's temperature [deg C].");
+    cls.def_property_readonly(
+        "gas_oil_ratio_sm3_sm3",
+        [](const StageResult& s) { return unlessEmpty(s.gasOilRatio, metric::gasOilRatio); },
+        "This stage's gas over the stock tank oil [sm3/sm3]; None where gas_oil_ratio is NaN.");
+    cls.def_property_readonly(
+        "cumulative_gas_oil_ratio_sm3_sm3",
+        [](const StageResult& s) {
+            return unlessEmpty(s.cumulativeGasOilRatio, metric::gasOilRatio);
+        },
+        "cumulative_gas_oil_ratio [sm3/sm3]; None where it is None.");
+    cls.def_property_readonly(
+        "liquid_density_kg_m3",
+        [](const StageResult& s) { return unlessEmpty(s.liquidDensity, metric::density); },
+        "liquid_density [kg/m3]; None where it is None.");
     cls.def("__repr__", [](const StageResult& s) {
         return "Stage(pressure=" + shortest(s.pressure) + ", temperature=" + shortest(s.temperature)
                + ", vapor_fraction=" + shortest(s.vaporFraction)
@@ -397,6 +466,31 @@ void defineResult(py::module_& m) {
          "Separator gas gross heating value [BTU/SCF].");
     real("stock_tank_oil_moles", &TrainResult::stockTankOilMoles,
          "L: moles of stock tank oil per mole of reservoir fluid.");
+    real("stock_tank_oil_density", &TrainResult::stockTankOilDensity,
+         "Stock tank oil density at the case's standard conditions [lb/ft3].");
+    cls.def_property_readonly(
+        "true_vapor_pressure",
+        [](const BoundResult& r) { return unlessEmpty(r.trueVaporPressure); },
+        "The stock tank oil's true vapour pressure at 100 deg F [psia], the method's estimate "
+        "(not a\nlaboratory Reid vapour pressure); None unless run with tvp=True, or where it has "
+        "no root\nbetween 0.1 and 1000 psia.");
+    auto metricReal = [&cls](const char* name, float TrainResult::*field, double (*convert)(float),
+                             const char* doc) {
+        cls.def_property_readonly(
+            name, [field, convert](const BoundResult& r) { return convert(r.train.*field); }, doc);
+    };
+    metricReal("oil_formation_volume_factor_rm3_sm3", &TrainResult::oilFormationVolumeFactor,
+               metric::formationVolumeFactor, "Oil formation volume factor [rm3/sm3].");
+    metricReal("gas_oil_ratio_sm3_sm3", &TrainResult::gasOilRatio, metric::gasOilRatio,
+               "Gas-oil ratio [sm3/sm3].");
+    metricReal("stock_tank_oil_density_kg_m3", &TrainResult::stockTankOilDensity, metric::density,
+               "Stock tank oil density at the case's standard conditions [kg/m3].");
+    metricReal("separator_gas_heating_value_mj_sm3", &TrainResult::separatorGasHeatingValue,
+               metric::heatingValue, "Separator gas gross heating value [MJ/sm3].");
+    cls.def_property_readonly(
+        "true_vapor_pressure_bara",
+        [](const BoundResult& r) { return unlessEmpty(r.trueVaporPressure, metric::pressure); },
+        "true_vapor_pressure [bara]; None where it is None.");
     cls.def_property_readonly(
         "oil_composition", [](const BoundResult& r) { return toTuple(r.train.oilComposition); },
         "The stock tank oil's mole fractions: the liquid leaving the last stage (tuple of 12 "
@@ -431,7 +525,8 @@ void defineResult(py::module_& m) {
     cls.def(
         "__eq__",
         [](const BoundResult& a, const BoundResult& b) {
-            return sameBits(a.train, b.train) && a.warnings == b.warnings;
+            return sameBits(a.train, b.train) && sameBits(a.trueVaporPressure, b.trueVaporPressure)
+                   && a.warnings == b.warnings;
         },
         py::is_operator(), "Equal when every value holds the same bits and the warnings agree.");
     cls.attr("__hash__") = py::none();
@@ -487,19 +582,38 @@ reader_warnings say so.)");
 
     m.def(
         "run",
-        [](const BoundCase& bound) {
+        [](const BoundCase& bound, bool stageFigures, bool tvp) {
             // A copy, so that another Python thread may edit the case while this one runs.
             const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
             py::gil_scoped_release released;
-            return runCase(fixed);
+            return runCase(fixed, Extras{stageFigures, tvp});
         },
-        py::arg("case"),
+        py::arg("case"), py::kw_only(), py::arg("stage_figures") = false, py::arg("tvp") = false,
         R"(Flashes one mole of the case's fluid through its stages and returns the Result.
+
+stage_figures=True works out each stage's cumulative_gas_oil_ratio,
+liquid_density and shrinkage_factor; tvp=True the result's
+true_vapor_pressure. Neither ever raises: a figure that cannot be worked
+out is None and the result's warnings say why, after the others.
 
 Raises FatalError for a fault of the arithmetic (2100 division by zero,
 2101 overflow, 2133 and 2134 for powers) or a liquid density below 0
 (2140), the first met in the order of the method; its context says in
 which step it arose. Other Python threads run meanwhile.)");
+
+    m.def(
+        "bubble_point_residual",
+        [](const std::vector<double>& composition, double pressure, double temperature) {
+            const Composition liquid = toSingles<kComponentCount>(composition, "composition");
+            return bubblePointResidual(liquid, toSingle(pressure, "pressure"),
+                                       toSingle(temperature, "temperature"));
+        },
+        py::arg("composition"), py::arg("pressure"), py::arg("temperature"),
+        R"(The sum of x_i K_i(p, T) over the twelve components, minus 1, in the
+method's arithmetic: 0 at the liquid's bubble point, so a check of
+true_vapor_pressure (at 100 deg F). pressure [psia] and temperature
+[deg F] are rounded to single as a case's fields are. Raises FatalError
+as the equilibrium ratios do (a pressure of 0).)");
 
     m.def(
         "results_report",
@@ -512,7 +626,7 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
 
     m.def(
         "run_many",
-        [](const py::iterable& cases, std::int64_t jobs) {
+        [](const py::iterable& cases, std::int64_t jobs, bool stageFigures, bool tvp) {
             std::vector<BoundCase> fixed;
             for (const py::handle item : cases) {
                 if (!py::isinstance<BoundCase>(item)) {
@@ -525,7 +639,7 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
             std::vector<Outcome> outcomes;
             {
                 py::gil_scoped_release released;
-                outcomes = runAll(fixed, threads);
+                outcomes = runAll(fixed, threads, Extras{stageFigures, tvp});
             }
             py::list results;
             for (Outcome& outcome : outcomes) {
@@ -537,9 +651,11 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
             }
             return results;
         },
-        py::arg("cases"), py::arg("jobs") = 0,
+        py::arg("cases"), py::arg("jobs") = 0, py::kw_only(), py::arg("stage_figures") = false,
+        py::arg("tvp") = false,
         R"(Runs every case and returns a list in their order holding, for each, its
 Result or the FatalError that ended it; one case's fault never raises.
+stage_figures and tvp ask for the extra figures, as for run.
 
 jobs is the number of threads (0: one per core). The cases are copied
 first and the interpreter lock is released while they run. The results
