@@ -73,6 +73,111 @@ void appendJsonNumber(std::string& out, float v) {
     }
 }
 
+// A figure of the extras: a single as the method gave it, or a double converted from one.
+struct Figure {
+    std::string_view name;
+    double value;
+    bool converted;  // written as the shortest double, not the shortest single
+};
+
+Figure single(std::string_view name, float value) {
+    return {name, static_cast<double>(value), false};
+}
+
+Figure converted(std::string_view name, double value) {
+    return {name, value, true};
+}
+
+void appendFigure(std::string& out, const Figure& figure, bool json) {
+    if (!std::isfinite(figure.value)) {
+        out += json ? "null" : "";
+    } else if (figure.converted) {
+        appendShortest(out, figure.value);
+    } else {
+        appendShortest(out, static_cast<float>(figure.value));
+    }
+}
+
+// The main row's extra figures, in the order of their columns.
+std::vector<Figure> caseExtras(const BatchCase& c, const BatchExtras& extras) {
+    std::vector<Figure> figures;
+    const TrainResult& r = c.result;
+    if (extras.vaporPressure) {
+        figures.push_back(single("true_vapor_pressure", c.trueVaporPressure));
+    }
+    if (extras.metric) {
+        figures.push_back(single("stock_tank_oil_density", r.stockTankOilDensity));
+        figures.push_back(converted("oil_formation_volume_factor_rm3_sm3",
+                                    metric::formationVolumeFactor(r.oilFormationVolumeFactor)));
+        figures.push_back(converted("gas_oil_ratio_sm3_sm3", metric::gasOilRatio(r.gasOilRatio)));
+        figures.push_back(
+            converted("stock_tank_oil_density_kg_m3", metric::density(r.stockTankOilDensity)));
+        figures.push_back(converted("separator_gas_heating_value_mj_sm3",
+                                    metric::heatingValue(r.separatorGasHeatingValue)));
+        if (extras.vaporPressure) {
+            figures.push_back(
+                converted("true_vapor_pressure_bara", metric::pressure(c.trueVaporPressure)));
+        }
+    }
+    return figures;
+}
+
+// A stage's extra figures, in the order of their columns.
+std::vector<Figure> stageExtras(const StageResult& stage, const BatchExtras& extras) {
+    std::vector<Figure> figures;
+    if (extras.stageFigures) {
+        figures.push_back(single("cumulative_gas_oil_ratio", stage.cumulativeGasOilRatio));
+        figures.push_back(single("liquid_density", stage.liquidDensity));
+        figures.push_back(single("shrinkage_factor", stage.shrinkageFactor));
+    }
+    if (extras.metric) {
+        figures.push_back(converted("pressure_bara", metric::pressure(stage.pressure)));
+        figures.push_back(converted("temperature_degc", metric::temperature(stage.temperature)));
+        figures.push_back(
+            converted("gas_oil_ratio_sm3_sm3", metric::gasOilRatio(stage.gasOilRatio)));
+        if (extras.stageFigures) {
+            figures.push_back(converted("cumulative_gas_oil_ratio_sm3_sm3",
+                                        metric::gasOilRatio(stage.cumulativeGasOilRatio)));
+            figures.push_back(
+                converted("liquid_density_kg_m3", metric::density(stage.liquidDensity)));
+        }
+    }
+    return figures;
+}
+
+void appendCsvFigures(std::string& out, const std::vector<Figure>& figures, bool ok) {
+    for (const Figure& figure : figures) {
+        out += ',';
+        if (ok) {
+            appendFigure(out, figure, false);
+        }
+    }
+}
+
+void appendJsonFigures(std::string& out, const std::vector<Figure>& figures, bool ok) {
+    for (const Figure& figure : figures) {
+        out += ",\"";
+        out += figure.name;
+        out += "\":";
+        if (ok) {
+            appendFigure(out, figure, true);
+        } else {
+            out += "null";
+        }
+    }
+}
+
+std::string headerOf(std::string_view defaults, const std::vector<Figure>& figures,
+                     std::string_view last) {
+    std::string header(defaults);
+    for (const Figure& figure : figures) {
+        header += ',';
+        header += figure.name;
+    }
+    header += last;
+    return header;
+}
+
 std::string joinedWarnings(const std::vector<std::string>& warnings) {
     std::string text;
     for (const std::string& warning : warnings) {
@@ -100,7 +205,21 @@ std::array<NamedValue, 6> answersOf(const TrainResult& r) {
 
 }  // namespace
 
-BatchCase runBatchCase(const std::string& path, bool withReport) {
+std::string csvHeader(const BatchExtras& extras) {
+    return headerOf(
+        "case,status,code,message,oil_formation_volume_factor,stock_tank_oil_gravity,"
+        "gas_oil_ratio,separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles",
+        caseExtras(BatchCase{}, extras), ",warnings");
+}
+
+std::string stagesHeader(const BatchExtras& extras) {
+    return headerOf(
+        "case,stage,pressure,temperature,vapor_fraction,iteration_count,converged,gas_moles,"
+        "gas_gravity,gas_heating_value,gas_oil_ratio",
+        stageExtras(StageResult{}, extras), "");
+}
+
+BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtras& extras) {
     BatchCase c;
     c.path = path;
     std::string answers;
@@ -121,6 +240,12 @@ BatchCase runBatchCase(const std::string& path, bool withReport) {
             throw;
         }
         addWarnings(caseWarnings(fluidCase, &c.result));
+        if (extras.stageFigures) {
+            addStageFigures(fluidCase, c.result, c.warnings);
+        }
+        if (extras.vaporPressure) {
+            c.trueVaporPressure = trueVaporPressure(c.result, c.warnings);
+        }
         if (withReport) {
             c.report = formatResultsReport(fluidCase, c.result);
         }
@@ -132,7 +257,7 @@ BatchCase runBatchCase(const std::string& path, bool withReport) {
     return c;
 }
 
-void appendCsvRow(std::string& out, const BatchCase& c) {
+void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extras) {
     out += csvField(c.path);
     out += c.ok ? ",ok," : ",error,";
     out += c.code;
@@ -144,12 +269,13 @@ void appendCsvRow(std::string& out, const BatchCase& c) {
             appendNumber(out, answer.value);
         }
     }
+    appendCsvFigures(out, caseExtras(c, extras), c.ok);
     out += ',';
     out += csvField(joinedWarnings(c.warnings));
     out += kLineEnd;
 }
 
-void appendStageRows(std::string& out, const BatchCase& c) {
+void appendStageRows(std::string& out, const BatchCase& c, const BatchExtras& extras) {
     if (!c.ok) {
         return;
     }
@@ -171,11 +297,12 @@ void appendStageRows(std::string& out, const BatchCase& c) {
             out += ',';
             appendNumber(out, v);
         }
+        appendCsvFigures(out, stageExtras(stage, extras), true);
         out += kLineEnd;
     }
 }
 
-void appendJsonLine(std::string& out, const BatchCase& c) {
+void appendJsonLine(std::string& out, const BatchCase& c, const BatchExtras& extras) {
     out += "{\"case\":";
     appendJsonString(out, c.path);
     out += c.ok ? ",\"status\":\"ok\",\"code\":" : ",\"status\":\"error\",\"code\":";
@@ -196,6 +323,7 @@ void appendJsonLine(std::string& out, const BatchCase& c) {
             out += "null";
         }
     }
+    appendJsonFigures(out, caseExtras(c, extras), c.ok);
     out += ",\"warnings\":[";
     for (std::size_t i = 0; i < c.warnings.size(); ++i) {
         if (i > 0) {
@@ -231,6 +359,7 @@ void appendJsonLine(std::string& out, const BatchCase& c) {
                 out += "\":";
                 appendJsonNumber(out, v.value);
             }
+            appendJsonFigures(out, stageExtras(stage, extras), true);
             out += '}';
         }
     }

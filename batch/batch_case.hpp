@@ -3,12 +3,20 @@
 // One case of a batch: read from its file, run through the train, and its rows as the batch's
 // outputs write them. Pure but for reading the case file: many threads run cases at once.
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
 
 namespace sepflash {
+
+// Figures beyond the five answers, each worked out only when its output is asked for.
+struct BatchExtras {
+    bool stageFigures = false;   // cumulative gas-oil ratio, liquid density, shrinkage factor
+    bool vaporPressure = false;  // --tvp: the stock tank oil's true vapour pressure
+    bool metric = false;         // --units metric: metric columns beside the field ones
+};
 
 struct BatchCase {
     std::string path;  // as given
@@ -18,29 +26,30 @@ struct BatchCase {
     // system's reason as its message.
     std::string code;
     std::string message;
-    TrainResult result;                 // meaningful when ok
-    std::vector<std::string> warnings;  // the reader's, the case's and the result's
+    TrainResult result;  // meaningful when ok
+    // psia, with BatchExtras::vaporPressure; NaN without it or where it has no root.
+    float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::string> warnings;  // the reader's, the case's, the result's, the extras'
     std::string report;                 // the "Results" bytes, when asked for and ok
 };
 
 // Reads and runs the case at path; never throws for the case's own faults.
-BatchCase runBatchCase(const std::string& path, bool withReport);
+BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtras& extras = {});
 
-inline constexpr std::string_view kCsvHeader =
-    "case,status,code,message,oil_formation_volume_factor,stock_tank_oil_gravity,gas_oil_ratio,"
-    "separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles,warnings";
-inline constexpr std::string_view kStagesHeader =
-    "case,stage,pressure,temperature,vapor_fraction,iteration_count,converged,gas_moles,"
-    "gas_gravity,gas_heating_value,gas_oil_ratio";
+// The headers of the main CSV and of the stages CSV, without their CR LF. The extras' columns
+// come after the default ones (in the main CSV, before the warnings), so that the default
+// columns keep their places.
+std::string csvHeader(const BatchExtras& extras = {});
+std::string stagesHeader(const BatchExtras& extras = {});
 
 // The case's row of the main CSV, and its rows of the stages CSV, each with its CR LF; numbers
-// in the shortest decimal that reads back as the same single, a figure that is not a number
-// left empty.
-void appendCsvRow(std::string& out, const BatchCase& c);
-void appendStageRows(std::string& out, const BatchCase& c);
+// in the shortest decimal that reads back as the same single (a metric figure: the same
+// double), a figure that is not a number left empty.
+void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
+void appendStageRows(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
 // The case as one line of JSON, with the CSV's names as keys, the warnings as a list and the
 // stages as a list of objects with the stages CSV's names; a figure that is not a number is
 // null.
-void appendJsonLine(std::string& out, const BatchCase& c);
+void appendJsonLine(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
 
 }  // namespace sepflash

@@ -42,7 +42,11 @@ constexpr std::string_view kUsage =
     "  --list FILE         also the case files named in FILE, one per line (- : standard input)\n"
     "  --csv FILE          the rows as CSV to FILE (default: standard output)\n"
     "  --json FILE         the rows as JSON Lines to FILE, with each case's stages\n"
-    "  --stages FILE       one CSV row per case and stage to FILE\n"
+    "  --stages FILE       one CSV row per case and stage to FILE, with each stage's\n"
+    "                      cumulative gas-oil ratio, liquid density and shrinkage factor\n"
+    "                      (also in the stages of --json)\n"
+    "  --tvp               the stock tank oil's true vapour pressure at 100 deg F\n"
+    "  --units metric      metric columns beside the field ones (default: --units field)\n"
     "  --results-dir DIR   also DIR/NAME.results, the report of each case that runs\n"
     "  -j N                N cases at a time (default: all cores)\n"
     "  -q, --quiet         no progress line\n"
@@ -59,7 +63,9 @@ struct BatchOptions {
     std::string jsonPath;
     std::string stagesPath;
     std::string resultsDir;
-    unsigned jobs = 0;  // 0: all cores
+    bool vaporPressure = false;  // --tvp
+    bool metric = false;         // --units metric
+    unsigned jobs = 0;           // 0: all cores
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -122,6 +128,15 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             path(o.jsonPath);
         } else if (name == "--stages") {
             path(o.stagesPath);
+        } else if (name == "--tvp") {
+            o.vaporPressure = true;
+        } else if (name == "--units") {
+            if (const std::optional<std::string> v = value()) {
+                if (*v != "field" && *v != "metric") {
+                    parsed.error = "--units needs field or metric, not '" + *v + "'";
+                }
+                o.metric = *v == "metric";
+            }
         } else if (name == "--results-dir") {
             path(o.resultsDir);
         } else if (name == "--list") {
@@ -517,9 +532,13 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
 
     int status = kBatchDone;
     try {
-        csv->write(std::string(kCsvHeader) + std::string(kLineEnd));
+        // A stage's own figures are worked out only where stages are written.
+        const BatchExtras extras{.stageFigures = stages->active() || json->active(),
+                                 .vaporPressure = options.vaporPressure,
+                                 .metric = options.metric};
+        csv->write(csvHeader(extras) + std::string(kLineEnd));
         if (stages->active()) {
-            stages->write(std::string(kStagesHeader) + std::string(kLineEnd));
+            stages->write(stagesHeader(extras) + std::string(kLineEnd));
         }
         Progress progress(streams.err, streams.progress && !options.quiet, total);
         std::size_t done = 0;
@@ -528,7 +547,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         // On the workers: the case, its report in place, its rows. A report is put in place by
         // the worker that made it; OutputFile needs nothing shared to do so.
         const auto produce = [&](const std::string& path) {
-            BatchCase c = runBatchCase(path, withReports);
+            BatchCase c = runBatchCase(path, withReports, extras);
             if (withReports && c.ok) {
                 const std::string name = fs::path(c.path).stem().string() + ".results";
                 try {
@@ -542,12 +561,12 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             }
             CaseRows rows;
             rows.ok = c.ok;
-            appendCsvRow(rows.csv, c);
+            appendCsvRow(rows.csv, c, extras);
             if (withJson) {
-                appendJsonLine(rows.json, c);
+                appendJsonLine(rows.json, c, extras);
             }
             if (withStages) {
-                appendStageRows(rows.stages, c);
+                appendStageRows(rows.stages, c, extras);
             }
             return rows;
         };

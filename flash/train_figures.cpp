@@ -60,7 +60,8 @@ void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
             + reason(fault));
     }
 
-    std::optional<Real> cumulative = Real(0.0f);
+    Real cumulative = 0.0f;
+    bool summing = true;      // no stage so far has broken the running sum
     Real liquidMoles = 1.0f;  // L leaving the stage, by the train's own recurrence
     for (std::size_t s = 0; s < result.stages.size(); ++s) {
         StageResult& stage = result.stages[s];
@@ -68,20 +69,20 @@ void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
         liquidMoles = (1.0f - Real(stage.vaporFraction)) * liquidMoles;
 
         stage.cumulativeGasOilRatio = kEmpty;
-        if (cumulative && std::isfinite(stage.gasOilRatio)) {
-            try {
-                cumulative = *cumulative + Real(stage.gasOilRatio);
-                stage.cumulativeGasOilRatio = cumulative->value();
-            } catch (const FatalError& fault) {
-                cumulative.reset();
-                warnings.push_back("the cumulative gas-oil ratio from " + name
-                                   + " on is left empty: " + reason(fault));
-            }
-        } else if (cumulative) {
-            cumulative.reset();
+        if (summing && !std::isfinite(stage.gasOilRatio)) {
+            summing = false;
             warnings.push_back("the cumulative gas-oil ratio from " + name
                                + " on is left empty: the stage's own gas-oil ratio could not be "
                                  "worked out");
+        } else if (summing) {
+            try {
+                cumulative = cumulative + Real(stage.gasOilRatio);
+                stage.cumulativeGasOilRatio = cumulative.value();
+            } catch (const FatalError& fault) {
+                summing = false;
+                warnings.push_back("the cumulative gas-oil ratio from " + name
+                                   + " on is left empty: " + reason(fault));
+            }
         }
 
         stage.liquidDensity = kEmpty;
@@ -147,9 +148,10 @@ float trueVaporPressure(const TrainResult& result, std::vector<std::string>& war
         if (atLow < 0.0 || atHigh > 0.0) {
             warnings.push_back(
                 std::string("the stock tank oil's true vapour pressure is left empty: it is ")
-                + (atLow < 0.0 ? "below 0.1 psia (the oil has no bubble point above it at "
-                                 "100 deg F)"
-                               : "above 1000 psia (the oil is still boiling there at 100 deg F)"));
+                + (atLow < 0.0 ? "below 0.1 psia (at 100 deg F the oil would release no gas even "
+                                 "there)"
+                               : "above 1000 psia (at 100 deg F the oil would still release gas "
+                                 "there)"));
             return kEmpty;
         }
         // Bisection keeps the root bracketed whatever the shape of the sum; once the bracket is

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -279,6 +280,106 @@ TEST_F(Batch, JsonAndStagesHoldTheSameFigures) {
     EXPECT_EQ(stages[2][1], "2");
     EXPECT_EQ(stages[2][4], "0.33890694");
     EXPECT_EQ(stages[2][6], "true");
+}
+
+// Each metric column is its field column converted with factors from the units' definitions,
+// to the last digit of double; the default columns keep their names and places.
+TEST_F(Batch, MetricColumnsAreTheFieldColumnsConverted) {
+    const Outcome plain = run({kExamples.string()});
+    const Outcome outcome =
+        run({"--units", "metric", "--tvp", "--stages", "stages.csv", kExamples.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto defaults = csvRows(plain.out);
+    const auto rows = csvRows(outcome.out);
+    ASSERT_EQ(rows.size(), defaults.size());
+
+    const auto field = [](const std::string& text) {
+        float v = 0;
+        EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), v).ec, std::errc())
+            << text;
+        return static_cast<double>(v);
+    };
+    const auto converted = [](const std::string& text) {
+        double v = 0;
+        EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), v).ec, std::errc())
+            << text;
+        return v;
+    };
+    using Conversion = double (*)(double);
+    const Conversion same = [](double v) { return v; };
+    const Conversion volumeRatio = [](double v) { return v / 5.615; };
+    const Conversion density = [](double v) { return v * 16.018463373960138; };
+    const Conversion heating = [](double v) {
+        return v * ((1055.05585262 / 0.028316846592) / 1e6);
+    };
+    const Conversion pressure = [](double v) { return v * (6894.757293168 / 100000.0); };
+    const Conversion temperature = [](double v) { return (v - 32.0) / 1.8; };
+    struct Column {
+        std::string metric;
+        std::string field;
+        Conversion convert;
+    };
+    const auto check = [&](const std::vector<std::vector<std::string>>& table,
+                           const std::vector<Column>& columns) {
+        const std::vector<std::string>& header = table.front();
+        const auto at = [&header](const std::string& name) {
+            const auto it = std::find(header.begin(), header.end(), name);
+            EXPECT_NE(it, header.end()) << name;
+            return static_cast<std::size_t>(it - header.begin());
+        };
+        for (std::size_t r = 1; r < table.size(); ++r) {
+            for (const Column& column : columns) {
+                const std::string& text = table[r].at(at(column.field));
+                ASSERT_FALSE(text.empty()) << column.field;
+                EXPECT_EQ(converted(table[r].at(at(column.metric))), column.convert(field(text)))
+                    << column.metric << " in row " << r;
+            }
+        }
+    };
+
+    // The warnings stay last; every default column keeps its place.
+    const std::vector<std::string>& header = rows.front();
+    EXPECT_EQ(header.back(), "warnings");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::size_t figures = defaults[r].size() - 1;
+        EXPECT_TRUE(
+            std::equal(defaults[r].begin(), defaults[r].begin() + figures, rows[r].begin()));
+        EXPECT_EQ(rows[r].back(), defaults[r].back());
+    }
+    check(rows, {{"oil_formation_volume_factor_rm3_sm3", "oil_formation_volume_factor", same},
+                 {"gas_oil_ratio_sm3_sm3", "gas_oil_ratio", volumeRatio},
+                 {"stock_tank_oil_density_kg_m3", "stock_tank_oil_density", density},
+                 {"separator_gas_heating_value_mj_sm3", "separator_gas_heating_value", heating},
+                 {"true_vapor_pressure_bara", "true_vapor_pressure", pressure}});
+    check(csvRows(readBytes("stages.csv")),
+          {{"pressure_bara", "pressure", pressure},
+           {"temperature_degc", "temperature", temperature},
+           {"gas_oil_ratio_sm3_sm3", "gas_oil_ratio", volumeRatio},
+           {"cumulative_gas_oil_ratio_sm3_sm3", "cumulative_gas_oil_ratio", volumeRatio},
+           {"liquid_density_kg_m3", "liquid_density", density}});
+}
+
+// A true vapour pressure without a root is left empty, with a warning; the case still runs.
+TEST_F(Batch, AnExtraFigureThatCannotBeHadIsLeftEmptyWithAWarning) {
+    // The volatile oil's liquid at 1500 psia taken as stock tank oil: its bubble point at
+    // 100 deg F lies above the range searched.
+    std::string answers = readBytes(kExamples / "volatile_oil.case");
+    std::size_t line = 0;
+    for (int i = 0; i < 14; ++i) {
+        line = answers.find('\n', line) + 1;
+    }
+    writeBytes("high.case", answers.substr(0, line) + "1\n1500\n100\n5300\n255\n14.7\n60\n");
+    const Outcome outcome = run({"--tvp", "--json", "rows.json", "high.case"});
+    EXPECT_EQ(outcome.status, 0);
+    const auto rows = csvRows(outcome.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][10], "true_vapor_pressure");
+    EXPECT_EQ(rows[1][1], "ok");
+    EXPECT_EQ(rows[1][10], "");
+    EXPECT_NE(rows[1][11].find("true vapour pressure is left empty: it is above 1000 psia"),
+              std::string::npos)
+        << rows[1][11];
+    EXPECT_NE(readBytes("rows.json").find("\"true_vapor_pressure\":null,"), std::string::npos);
 }
 
 }  // namespace
