@@ -14,7 +14,11 @@ the program's report file byte for byte::
 
 Every float is the exact single-precision value the engine computed, held in
 a Python float: the very bits the sepflash program prints from. Field
-units: psia, deg F, bbl/STB, SCF/STB, BTU/SCF.
+units: psia, deg F, bbl/STB, SCF/STB, BTU/SCF, lb/ft3; beside them, metric
+attributes named for their unit (gas_oil_ratio_sm3_sm3, pressure_bara, ...),
+converted in double by the library. run(case, stage_figures=True, tvp=True)
+adds each stage's cumulative gas-oil ratio, liquid density and shrinkage
+factor, and the stock tank oil's true vapour pressure.
 """
 
 from __future__ import annotations

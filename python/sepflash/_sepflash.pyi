@@ -1,6 +1,6 @@
 """Type stubs of the extension module: the sepflash engine on Python objects."""
 
-from typing import Iterable, Sequence, Union
+from typing import Iterable, Optional, Sequence, Union
 
 from ._errors import FatalError as FatalError
 
@@ -112,6 +112,39 @@ class Stage:
     @property
     def gas_oil_ratio(self) -> float:
         """This stage's gas over the stock tank oil [SCF/STB]; NaN on a fault."""
+    @property
+    def cumulative_gas_oil_ratio(self) -> Optional[float]:
+        """The gas of stages 1 to this one over the stock tank oil [SCF/STB].
+
+        None unless run with stage_figures=True, or where it could not be worked out.
+        """
+    @property
+    def liquid_density(self) -> Optional[float]:
+        """The density of the liquid leaving this stage, at its p and T [lb/ft3].
+
+        None unless run with stage_figures=True, or where it could not be worked out.
+        """
+    @property
+    def shrinkage_factor(self) -> Optional[float]:
+        """Stock tank oil volume per volume of the liquid leaving this stage.
+
+        None unless run with stage_figures=True, or where it could not be worked out.
+        """
+    @property
+    def pressure_bara(self) -> float:
+        """The stage's pressure [bara]."""
+    @property
+    def temperature_degc(self) -> float:
+        """The stage's temperature [deg C]."""
+    @property
+    def gas_oil_ratio_sm3_sm3(self) -> Optional[float]:
+        """gas_oil_ratio [sm3/sm3]; None where it is NaN."""
+    @property
+    def cumulative_gas_oil_ratio_sm3_sm3(self) -> Optional[float]:
+        """cumulative_gas_oil_ratio [sm3/sm3]; None where it is None."""
+    @property
+    def liquid_density_kg_m3(self) -> Optional[float]:
+        """liquid_density [kg/m3]; None where it is None."""
     def __eq__(self, other: object) -> bool: ...
 
 class Result:
@@ -136,6 +169,31 @@ class Result:
     def stock_tank_oil_moles(self) -> float:
         """L: moles of stock tank oil per mole of reservoir fluid."""
     @property
+    def stock_tank_oil_density(self) -> float:
+        """Stock tank oil density at the case's standard conditions [lb/ft3]."""
+    @property
+    def true_vapor_pressure(self) -> Optional[float]:
+        """The stock tank oil's true vapour pressure at 100 deg F [psia], the method's estimate.
+
+        Not a laboratory Reid vapour pressure. None unless run with tvp=True, or
+        where it has no root between 0.1 and 1000 psia.
+        """
+    @property
+    def oil_formation_volume_factor_rm3_sm3(self) -> float:
+        """Oil formation volume factor [rm3/sm3]."""
+    @property
+    def gas_oil_ratio_sm3_sm3(self) -> float:
+        """Gas-oil ratio [sm3/sm3]."""
+    @property
+    def stock_tank_oil_density_kg_m3(self) -> float:
+        """Stock tank oil density at the case's standard conditions [kg/m3]."""
+    @property
+    def separator_gas_heating_value_mj_sm3(self) -> float:
+        """Separator gas gross heating value [MJ/sm3]."""
+    @property
+    def true_vapor_pressure_bara(self) -> Optional[float]:
+        """true_vapor_pressure [bara]; None where it is None."""
+    @property
     def oil_composition(self) -> tuple[float, ...]:
         """The stock tank oil's mole fractions."""
     @property
@@ -152,11 +210,20 @@ class Result:
 def read_case(answers: Union[str, bytes]) -> Case:
     """Reads a case from the answers of the dialogue, one per line."""
 
-def run(case: Case) -> Result:
-    """Flashes one mole of the case's fluid through its stages."""
+def run(case: Case, *, stage_figures: bool = False, tvp: bool = False) -> Result:
+    """Flashes one mole of the case's fluid through its stages.
+
+    stage_figures and tvp ask for the stages' extra figures and the true vapour
+    pressure; one that cannot be worked out is None, with a warning.
+    """
+
+def bubble_point_residual(composition: Sequence[float], pressure: float,
+                          temperature: float) -> float:
+    """Sum of x_i K_i(p [psia], T [deg F]) minus 1: 0 at the liquid's bubble point."""
 
 def results_report(case: Case, result: Result) -> bytes:
     """The exact bytes of the program's report file for this case and result."""
 
-def run_many(cases: Iterable[Case], jobs: int = 0) -> list[Union[Result, FatalError]]:
+def run_many(cases: Iterable[Case], jobs: int = 0, *, stage_figures: bool = False,
+             tvp: bool = False) -> list[Union[Result, FatalError]]:
     """Runs every case on jobs threads (0: every core); a Result or a FatalError each."""
