@@ -1,7 +1,7 @@
 # libsepflash: the public API and every layer under it, as one library for other programs.
 #
 #   target sepflash_library (sepflash::sepflash)   libsepflash.a, or with BUILD_SHARED_LIBS=ON
-#                                                  libsepflash.so.<major>, showing the API alone
+#                                                  libsepflash.so.<ABI version>, showing the API alone
 #   cmake --install <build>                        include/sepflash/sepflash.hpp and the five
 #                                                  core headers it includes, the library, and
 #                                                  the CMake package in lib/cmake/sepflash/
@@ -20,6 +20,12 @@ set(SEPFLASH_LIBRARY_PARTS sepflash_core sepflash_console sepflash_flash sepflas
 set(SEPFLASH_PUBLIC_CORE_HEADERS export.hpp fatal_error.hpp fluid_case.hpp limits.hpp
                                  train_result.hpp)
 
+# The shared library's binary interface, which the release number does not follow: a struct of
+# the public header that grows keeps every call source-compatible (a minor release) but changes
+# the layout a program was compiled with. Raised whenever that layout changes; 2 since 1.2.0's
+# stage figures.
+set(SEPFLASH_ABI_VERSION 2)
+
 add_library(sepflash_library)
 add_library(sepflash::sepflash ALIAS sepflash_library)
 foreach(part ${SEPFLASH_LIBRARY_PARTS})
@@ -31,7 +37,7 @@ set_target_properties(sepflash_library PROPERTIES
   EXPORT_NAME sepflash
   LINKER_LANGUAGE CXX
   VERSION ${PROJECT_VERSION}
-  SOVERSION ${PROJECT_VERSION_MAJOR})
+  SOVERSION ${SEPFLASH_ABI_VERSION})
 # The calculation is compiled in; a program needs the declarations and C++20, nothing more.
 # Within this build the headers are found from the source tree, installed from the prefix only.
 target_include_directories(sepflash_library INTERFACE
