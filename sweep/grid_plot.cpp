@@ -17,13 +17,21 @@ namespace sepflash {
 // Room for the first few faults in the legend; the rest are counted.
 constexpr std::size_t kListedFaults = 3;
 
-GridPlotCollector::GridPlotCollector(const SweepGrid& grid)
+GridPlotCollector::GridPlotCollector(const SweepGrid& grid, std::optional<float> vaporPressureLimit)
     : gravities_(static_cast<std::size_t>(grid.pointCount()),
-                 std::numeric_limits<float>::quiet_NaN()) {}
+                 std::numeric_limits<float>::quiet_NaN()),
+      limit_(vaporPressureLimit) {
+    if (limit_) {
+        aboveLimit_.assign(gravities_.size(), 0);
+    }
+}
 
 void GridPlotCollector::takePoint(const SweepPoint& point) {
     if (point.computed()) {
         gravities_[static_cast<std::size_t>(point.index)] = point.stockTankOilGravity;
+        if (limit_ && point.trueVaporPressure > *limit_) {
+            aboveLimit_[static_cast<std::size_t>(point.index)] = 1;
+        }
     } else if (faults_.size() < kListedFaults) {
         faults_.push_back({.pressure = point.pressure, .code = point.fault->code()});
     }
@@ -437,8 +445,56 @@ void crossMarker(SvgBuilder& svg, double x, double y, double r, std::string_view
     }
 }
 
-std::string bothPressures(const std::array<float, kMaxSweptStages>& pressure) {
-    return concat(shortestDecimal(pressure[0]), " and ", shortestDecimal(pressure[1]), " psia");
+std::string bothPressures(const std::array<float, kMaxSweptStages>& pressure,
+                          std::string_view unit) {
+    return concat(shortestDecimal(pressure[0]), " and ", shortestDecimal(pressure[1]), unit);
+}
+
+// Hatches the cells of the points above the true vapour pressure limit, a rectangle per run of
+// such points along each row, over the colours so that the gravity still shows through.
+std::int32_t hatchAboveLimit(const GridPlotCollector& collected, const SweepGrid& grid,
+                             SvgBuilder& svg) {
+    const std::vector<std::uint8_t>& above = collected.aboveLimit();
+    const std::int32_t columns = grid.ranges()[0].points;
+    const std::int32_t rows = grid.ranges()[1].points;
+    const auto x = [&](double column) {
+        return std::clamp(kLeft + ((kRight - kLeft) * column) / (columns - 1), kLeft, kRight);
+    };
+    const auto y = [&](double row) {
+        return std::clamp(kBottom - ((kBottom - kTop) * row) / (rows - 1), kTop, kBottom);
+    };
+    const auto isAbove = [&](std::int32_t column, std::int32_t row) {
+        return above[(static_cast<std::size_t>(column) * static_cast<std::size_t>(rows))
+                     + static_cast<std::size_t>(row)]
+               != 0;
+    };
+    svg.add(
+        "<defs><pattern id=\"tvp-hatch\" width=\"6\" height=\"6\" "
+        "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><line x1=\"0\" "
+        "y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#fff\" stroke-width=\"1.5\" "
+        "stroke-opacity=\"0.8\"/></pattern></defs>\n");
+    std::int32_t count = 0;
+    for (std::int32_t row = 0; row < rows; ++row) {
+        for (std::int32_t first = 0; first < columns;) {
+            if (!isAbove(first, row)) {
+                ++first;
+                continue;
+            }
+            std::int32_t last = first;
+            while (last + 1 < columns && isAbove(last + 1, row)) {
+                ++last;
+            }
+            count += last - first + 1;
+            const double x0 = x(first - 0.5);
+            const double x1 = x(last + 0.5);
+            const double y0 = y(row + 0.5);
+            const double y1 = y(row - 0.5);
+            svg.add("<rect class=\"tvp-above\" x=\"", at(x0), "\" y=\"", at(y0), "\" width=\"",
+                    at(x1 - x0), "\" height=\"", at(y1 - y0), "\" fill=\"url(#tvp-hatch)\"/>\n");
+            first = last + 1;
+        }
+    }
+    return count;
 }
 
 bool inRanges(const SweepGrid& grid, const std::array<float, kMaxSweptStages>& pressure) {
@@ -458,6 +514,10 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
                            const SweepPoint& caseOwn, const SweepSummary& summary) {
     const PressureRange& first = grid.ranges()[0];
     const PressureRange& second = grid.ranges()[1];
+    const std::string_view name = quantityName(grid.quantity());
+    const std::string_view unit = grid.quantity() == SweptQuantity::pressure ? " psia" : " \u00B0F";
+    const std::string axisUnit =
+        grid.quantity() == SweptQuantity::pressure ? ", psia" : ", \u00B0F";
     SvgBuilder svg;
     svg.add(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -466,7 +526,7 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         "font-size=\"12\">\n");
     const std::string title =
         concat("Stock tank oil gravity over the stage ", std::to_string(first.stage), " and stage ",
-               std::to_string(second.stage), " pressures: ", std::to_string(first.points),
+               std::to_string(second.stage), " ", name, "s: ", std::to_string(first.points),
                " \u00D7 ", std::to_string(second.points), " points");
     svg.add("<title>", escaped(title), "</title>\n");
     svg.add("<rect width=\"800\" height=\"600\" fill=\"#fff\"/>\n");
@@ -491,6 +551,8 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         renderer.avoid(x, y);
     }
     renderer.drawMap();
+    const std::int32_t hatched =
+        collected.vaporPressureLimit() ? hatchAboveLimit(collected, grid, svg) : 0;
     renderer.drawContours();
     svg.add("<rect x=\"", at(kLeft), "\" y=\"", at(kTop), "\" width=\"", at(kRight - kLeft),
             "\" height=\"", at(kBottom - kTop), "\" fill=\"none\" stroke=\"#333\"/>\n");
@@ -503,7 +565,8 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         svg.label(x, kPressureLabelBaseline, "middle", tickText(tick, across.step));
     }
     svg.label((kLeft + kRight) / 2.0, kPressureTitleBaseline, "middle",
-              concat("Stage ", std::to_string(first.stage), " pressure, psia"), "font-size=\"14\"");
+              concat("Stage ", std::to_string(first.stage), " ", name, axisUnit),
+              "font-size=\"14\"");
     const Scale& up = renderer.up();
     for (double tick : up.ticks()) {
         const double y = up.pixel(tick);
@@ -512,7 +575,7 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
     }
     const double middle = (kTop + kBottom) / 2.0;
     svg.label(kAcrossTitleX, middle, "middle",
-              concat("Stage ", std::to_string(second.stage), " pressure, psia"),
+              concat("Stage ", std::to_string(second.stage), " ", name, axisUnit),
               concat("font-size=\"14\" transform=\"rotate(-90 ", at(kAcrossTitleX), " ", at(middle),
                      ")\""));
     renderer.drawColourBar();
@@ -541,18 +604,18 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         circleMarker(svg, kLegendLeft - 14.0, row0 - 4.0, 6.0, "");
         svg.label(kLegendLeft, row0, "start",
                   concat("highest ", tableValue(best.stockTankOilGravity, kOilGravityDecimals),
-                         " \u00B0API at ", bothPressures(best.pressure)));
+                         " \u00B0API at ", bothPressures(best.pressure, unit)));
         const SweepPoint& least = *summary.lowestFormationVolumeFactor;
         diamondMarker(svg, kLegendMiddle - 14.0, row0 - 4.0, 7.0, "");
         svg.label(kLegendMiddle, row0, "start",
                   concat("lowest ",
                          tableValue(least.oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
-                         " bbl/STB at ", bothPressures(least.pressure)));
+                         " bbl/STB at ", bothPressures(least.pressure, unit)));
     } else {
         svg.label(kLegendLeft, row0, "start", "No point of the grid could be computed.");
     }
     crossMarker(svg, kLegendLeft - 14.0, row1 - 4.0, 5.0, "");
-    std::string caseText = concat("the case, ", bothPressures(casePressures));
+    std::string caseText = concat("the case, ", bothPressures(casePressures, unit));
     if (caseOwn.computed()) {
         caseText += concat(": ", tableValue(caseOwn.stockTankOilGravity, kOilGravityDecimals),
                            " \u00B0API");
@@ -579,7 +642,7 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         std::int32_t listed = 0;
         for (const PlotFault& fault : collected.faults()) {
             std::string item = concat(separator, "code ", std::to_string(fault.code), " at ",
-                                      bothPressures(fault.pressure));
+                                      bothPressures(fault.pressure, unit));
             if (faults.size() + item.size() > kLongestLegendLine) {
                 break;
             }
@@ -594,6 +657,18 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         svg.add("<rect x=\"", at(kLegendLeft - 20.0), "\" y=\"", at(row2 - 10.0),
                 "\" width=\"12\" height=\"12\" fill=\"#fff\" stroke=\"#999\"/>\n");
         svg.label(kLegendLeft, row2, "start", faults);
+    }
+    if (const std::optional<float> limit = collected.vaporPressureLimit()) {
+        const double row = kLegendBaseline[2] + (summary.faults > 0 ? 24.0 : 0.0);
+        svg.add("<rect x=\"", at(kLegendLeft - 20.0), "\" y=\"", at(row - 10.0),
+                "\" width=\"12\" height=\"12\" fill=\"#3b528b\"/>\n<rect x=\"",
+                at(kLegendLeft - 20.0), "\" y=\"", at(row - 10.0),
+                "\" width=\"12\" height=\"12\" fill=\"url(#tvp-hatch)\"/>\n");
+        svg.label(
+            kLegendLeft, row, "start",
+            concat("hatched: ", std::to_string(hatched), " of ", std::to_string(summary.points),
+                   " points above the true vapour pressure limit of ", shortestDecimal(*limit),
+                   " psia"));
     }
     svg.add("</svg>\n");
     return std::move(svg.text());

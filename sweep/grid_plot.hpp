@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,26 @@ struct PlotFault {
     std::uint16_t code = 0;
 };
 
-// Keeps the oil gravity of every point of a grid, 4 bytes each, and the first few faults.
+// Keeps the oil gravity of every point of a grid, 4 bytes each, and the first few faults;
+// given a limit of the true vapour pressure, also which points lie above it, hatched on the map.
 class GridPlotCollector : public SweepObserver {
 public:
-    explicit GridPlotCollector(const SweepGrid& grid);
+    explicit GridPlotCollector(const SweepGrid& grid,
+                               std::optional<float> vaporPressureLimit = std::nullopt);
     void takePoint(const SweepPoint& point) override;
 
     // By point index; NaN for a point with a fault.
     const std::vector<float>& gravities() const { return gravities_; }
     const std::vector<PlotFault>& faults() const { return faults_; }
+    // By point index, with a limit: 1 where the true vapour pressure lies above it.
+    const std::vector<std::uint8_t>& aboveLimit() const { return aboveLimit_; }
+    std::optional<float> vaporPressureLimit() const { return limit_; }
 
 private:
     std::vector<float> gravities_;
     std::vector<PlotFault> faults_;
+    std::optional<float> limit_;
+    std::vector<std::uint8_t> aboveLimit_;
 };
 
 // Returns the SVG document; caseOwn is the train of the case as entered, which the legend

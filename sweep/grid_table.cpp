@@ -38,16 +38,18 @@ GridTableWriter::GridTableWriter(std::ostream& out, bool flushEachRow, const Swe
 void GridTableWriter::writeHeading() {
     const PressureRange& rows = grid_.ranges()[0];
     const PressureRange& columns = grid_.ranges()[1];
-    out_ << "Stage " << rows.stage << " and stage " << columns.stage
-         << " pressure grid: " << rows.points << " x " << columns.points
+    const std::string_view unit = quantityUnit(grid_.quantity());
+    out_ << "Stage " << rows.stage << " and stage " << columns.stage << ' '
+         << quantityName(grid_.quantity()) << " grid: " << rows.points << " x " << columns.points
          << " points (the case: " << shortestDecimal(casePressures_[0]) << " and "
-         << shortestDecimal(casePressures_[1]) << " psia)\n"
+         << shortestDecimal(casePressures_[1]) << ' ' << unit << ")\n"
          << "Rows: " << stageName(rows) << " from " << shortestDecimal(rows.from) << " to "
-         << shortestDecimal(rows.to) << " psia; columns: " << stageName(columns) << " from "
-         << shortestDecimal(columns.from) << " to " << shortestDecimal(columns.to) << " psia\n\n"
+         << shortestDecimal(rows.to) << ' ' << unit << "; columns: " << stageName(columns)
+         << " from " << shortestDecimal(columns.from) << " to " << shortestDecimal(columns.to)
+         << ' ' << unit << "\n\n"
          << "Stock tank oil gravity, deg API (\"*\" the case, \"[code]\" an arithmetic fault)\n";
     std::string line;
-    appendRightAligned(line, "psia", labelWidth_);
+    appendRightAligned(line, unit, labelWidth_);
     for (std::int32_t j = 0; j < columns.points; ++j) {
         appendRightAligned(line, shortestDecimal(columns.pressureAt(j)), cellWidth_ - 1);
         line += ' ';
@@ -90,10 +92,11 @@ void GridTableWriter::takePoint(const SweepPoint& point) {
 void GridTableWriter::writeSummary(const SweepSummary& summary) {
     const std::string names[] = {concat("Stage ", std::to_string(grid_.ranges()[0].stage)),
                                  concat("Stage ", std::to_string(grid_.ranges()[1].stage))};
-    out_ << '\n' << tableHeadings(names);
-    writeOptima(out_, summary, 2);
+    const std::string_view unit = quantityUnit(grid_.quantity());
+    out_ << '\n' << tableHeadings(names, unit);
+    writeOptima(out_, summary, 2, unit);
     if (summary.casePoint) {
-        out_ << "The case, " << pressuresText(*summary.casePoint, 2) << ":\n"
+        out_ << "The case, " << pressuresText(*summary.casePoint, 2, unit) << ":\n"
              << tableRow(*summary.casePoint, 2) << '\n';
     }
     if (summary.faults > 0) {

@@ -23,8 +23,9 @@ std::string psia(float pressure) {
     return concat(shortestDecimal(pressure), " psia");
 }
 
-// Pressures beyond these bound nothing the search can reach, and would not fit in the tenths.
-constexpr float kLowestBound = -1.0f;
+// Values beyond these bound nothing the search can reach, and would not fit in the tenths; the
+// lowest lies below absolute zero, for temperatures.
+constexpr float kLowestBound = -1000.0f;
 constexpr float kHighestBound = 2.0f * kHighestSearchPressure;
 
 // The first tenth whose pressure is at least p (or, when strictly, above p).
@@ -70,13 +71,80 @@ std::string stageList(const std::vector<VariedStage>& varied) {
     return text;
 }
 
+std::string degreesF(float temperature) {
+    return concat(shortestDecimal(temperature), " deg F");
+}
+
+// The search of temperatures: any stage may be varied, the last too (a heated stock tank), and
+// the stages need no order.
+ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const SweepOptions& options) {
+    ResolvedPlan resolved;
+    OptimizePlan& plan = resolved.plan;
+    plan.quantity = SweptQuantity::temperature;
+    plan.objective = options.objective;
+    const std::int32_t stageCount = fluidCase.stageCount;
+    if (stageCount < 1) {
+        resolved.error = concat("the case has no separator stage to vary (number of separators ",
+                                std::to_string(stageCount), ")");
+        return resolved;
+    }
+    std::vector<std::int32_t> stages;
+    for (const StageSweep& given : options.stages) {
+        if (given.stage > stageCount) {
+            resolved.error =
+                concat("--stage ", std::to_string(given.stage), " is outside the case's ",
+                       std::to_string(stageCount), stageCount == 1 ? " stage" : " stages");
+            return resolved;
+        }
+        stages.push_back(given.stage);
+    }
+    if (stages.empty()) {
+        for (std::int32_t stage = 1; stage < std::max(stageCount, 2); ++stage) {
+            stages.push_back(stage);
+        }
+    }
+    std::sort(stages.begin(), stages.end());
+    plan.lowest = options.lowest.value_or(fluidCase.standardTemperature);
+    plan.highest =
+        options.highest.value_or(options.maxTemperature.value_or(kDefaultMaxTemperature));
+    if (!(plan.lowest < plan.highest)) {
+        resolved.error = concat(
+            options.lowest ? "--min " : "the default --min, the case's standard temperature of ",
+            degreesF(plan.lowest), ", is not below ",
+            options.highest ? "--max " : "the default --max, ", degreesF(plan.highest),
+            ": give --min and --max");
+        return resolved;
+    }
+    for (std::int32_t stage : stages) {
+        plan.varied.push_back({.stage = stage,
+                               .lowest = firstTenthFrom(plan.lowest, false),
+                               .highest = lastTenthTo(plan.highest, false),
+                               .lowestIsMin = true,
+                               .highestIsMax = true});
+        if (plan.varied.back().lowest > plan.varied.back().highest) {
+            resolved.error = concat("no temperatures lie between ", shortestDecimal(plan.lowest),
+                                    " and ", degreesF(plan.highest),
+                                    " on whole tenths of a deg F: widen --min and --max");
+            return resolved;
+        }
+    }
+    return resolved;
+}
+
 }  // namespace
 
 float pressureOfTenths(std::int64_t tenths) {
     return static_cast<float>(static_cast<double>(tenths) / 10.0);
 }
 
+float temperatureOfHundredths(std::int64_t hundredths) {
+    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+}
+
 ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const SweepOptions& options) {
+    if (options.vary == SweptQuantity::temperature) {
+        return resolveTemperaturePlan(fluidCase, options);
+    }
     ResolvedPlan resolved;
     OptimizePlan& plan = resolved.plan;
     const std::int32_t stageCount = fluidCase.stageCount;
@@ -202,6 +270,20 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const SweepOptions&
             return resolved;
         }
     }
+    if (options.maxTrueVaporPressure) {
+        const float coolest = fluidCase.stageTemperature[static_cast<std::size_t>(stageCount - 1)];
+        float hottest = options.maxTemperature.value_or(kDefaultMaxTemperature);
+        if (options.maxTemperature && hottest < coolest) {
+            resolved.error =
+                concat("--max-temperature ", degreesF(hottest), " is below the last stage's own ",
+                       degreesF(coolest), ": the stage may be heated, not cooled");
+            return resolved;
+        }
+        // A case whose stock tank already runs above the default has no heating to offer.
+        hottest = std::max(hottest, coolest);
+        plan.vaporPressure = VaporPressureLimit{
+            .limit = *options.maxTrueVaporPressure, .coolest = coolest, .hottest = hottest};
+    }
     return resolved;
 }
 
@@ -217,14 +299,16 @@ public:
         if (best_) {
             refine();
         }
-        OptimumFound found;
-        found.pressure = fluidCase_.stagePressure;
+        found_.pressure = fluidCase_.stagePressure;
+        found_.temperature = fluidCase_.stageTemperature;
         if (best_) {
-            found.pressure = casePressures(*best_);
-            found.point = bestPoint_;
+            const FluidCase best = caseAt(*best_);
+            found_.pressure = best.stagePressure;
+            found_.temperature = best.stageTemperature;
+            found_.temperature[lastSlot()] = bestTemperature_;
+            found_.point = bestPoint_;
         }
-        found.trains = static_cast<std::int32_t>(scores_.size());
-        return found;
+        return found_;
     }
 
 private:
@@ -232,12 +316,93 @@ private:
 
     static constexpr double kWorst = -std::numeric_limits<double>::infinity();
 
-    StageValues casePressures(const Tenths& x) const {
-        StageValues pressures = fluidCase_.stagePressure;
+    std::size_t lastSlot() const { return static_cast<std::size_t>(fluidCase_.stageCount - 1); }
+    bool movesPressures() const { return plan_.quantity == SweptQuantity::pressure; }
+
+    FluidCase caseAt(const Tenths& x) const {
+        FluidCase run = fluidCase_;
+        StageValues& values = movesPressures() ? run.stagePressure : run.stageTemperature;
         for (std::size_t i = 0; i < varied_.size(); ++i) {
-            pressures[static_cast<std::size_t>(varied_[i].stage - 1)] = pressureOfTenths(x[i]);
+            values[static_cast<std::size_t>(varied_[i].stage - 1)] = pressureOfTenths(x[i]);
         }
-        return pressures;
+        return run;
+    }
+
+    SweepPoint train(const FluidCase& run, bool vaporPressure) {
+        ++found_.trains;
+        SweepPoint point = evaluateTrain(run, vaporPressure);
+        const bool lost =
+            !point.computed() || (vaporPressure && std::isnan(point.trueVaporPressure));
+        if (lost) {
+            if (found_.faults++ == 0) {
+                found_.firstFault =
+                    point.fault ? concat(faultMessage(*point.fault), " (Error Code ",
+                                         std::to_string(point.fault->code()), ")")
+                    : point.figureWarnings.empty() ? std::string("no true vapour pressure")
+                                                   : point.figureWarnings.front();
+            }
+        }
+        return point;
+    }
+
+    // Whether a computed train's oil meets the limit.
+    bool meets(const SweepPoint& point) const {
+        return point.computed() && point.trueVaporPressure <= plan_.vaporPressure->limit;
+    }
+
+    // The train of run with the last stage at the lowest temperature that meets the limit, from
+    // the case's own up to the hottest; unset when even the hottest does not.
+    std::optional<SweepPoint> heatedToLimit(FluidCase& run, float& temperature) {
+        const VaporPressureLimit& limit = *plan_.vaporPressure;
+        float& last = run.stageTemperature[lastSlot()];
+        last = limit.coolest;
+        SweepPoint point = train(run, true);
+        if (!point.computed() || meets(point)) {
+            temperature = last;
+            return point.computed() ? std::optional(std::move(point)) : std::nullopt;
+        }
+        if (!(limit.hottest > limit.coolest)) {
+            ++found_.infeasible;
+            noteLowest(point.trueVaporPressure);
+            return std::nullopt;
+        }
+        last = limit.hottest;
+        SweepPoint hottest = train(run, true);
+        if (!meets(hottest)) {
+            if (hottest.computed()) {
+                ++found_.infeasible;
+                noteLowest(hottest.trueVaporPressure);
+            }
+            return std::nullopt;
+        }
+        // Bisection on hundredths: below is known to break the limit, above to meet it (above
+        // stands for the hottest itself, which need not lie on a hundredth). A train or a vapour
+        // pressure that fails on the way counts as breaking it, so that heating goes on.
+        auto below =
+            static_cast<std::int64_t>(std::floor(static_cast<double>(limit.coolest) * 100.0));
+        auto above =
+            static_cast<std::int64_t>(std::ceil(static_cast<double>(limit.hottest) * 100.0));
+        float met = limit.hottest;
+        while (above - below > 1) {
+            const std::int64_t middle = below + ((above - below) / 2);
+            last = temperatureOfHundredths(middle);
+            SweepPoint tried = train(run, true);
+            if (meets(tried)) {
+                above = middle;
+                met = last;
+                hottest = std::move(tried);
+            } else {
+                below = middle;
+            }
+        }
+        temperature = met;
+        return hottest;
+    }
+
+    void noteLowest(float vaporPressure) {
+        if (!std::isnan(vaporPressure) && !(found_.lowestVaporPressure <= vaporPressure)) {
+            found_.lowestVaporPressure = vaporPressure;
+        }
     }
 
     // Higher is better: the gravity, or the formation volume factor with its sign turned.
@@ -246,27 +411,34 @@ private:
         if (known != scores_.end()) {
             return known->second;
         }
-        FluidCase run = fluidCase_;
-        run.stagePressure = casePressures(x);
-        SweepPoint point = evaluateTrain(run);
+        FluidCase run = caseAt(x);
+        float temperature = run.stageTemperature[lastSlot()];
+        std::optional<SweepPoint> point;
+        if (plan_.vaporPressure) {
+            point = heatedToLimit(run, temperature);
+        } else if (SweepPoint computed = train(run, false); computed.computed()) {
+            point = std::move(computed);
+        }
         double value = kWorst;
-        if (point.computed()) {
+        if (point) {
             value = plan_.objective == Objective::highestGravity
-                        ? static_cast<double>(point.stockTankOilGravity)
-                        : -static_cast<double>(point.oilFormationVolumeFactor);
+                        ? static_cast<double>(point->stockTankOilGravity)
+                        : -static_cast<double>(point->oilFormationVolumeFactor);
         }
         scores_.emplace(x, value);
         // Strictly better only: of equal results the first met stays.
         if (value > bestScore_) {
             best_ = x;
             bestScore_ = value;
-            bestPoint_ = std::move(point);
+            bestPoint_ = std::move(*point);
+            bestTemperature_ = temperature;
         }
         return value;
     }
 
+    // Stages whose pressures must fall from the one to the next.
     bool adjacent(std::size_t i, std::size_t j) const {
-        return varied_[i].stage + 1 == varied_[j].stage;
+        return movesPressures() && varied_[i].stage + 1 == varied_[j].stage;
     }
 
     // Whether x falls from stage to stage and keeps each stage within its tenths.
@@ -282,15 +454,20 @@ private:
         return true;
     }
 
-    // Up to count tenths of stage i, evenly spaced in their logarithm over its bounds.
+    // Up to count tenths of stage i, evenly spaced over its bounds: pressures in their
+    // logarithm, temperatures as they are.
     std::vector<std::int64_t> levels(std::size_t i, std::int32_t count) const {
-        const double low = std::log(static_cast<double>(varied_[i].lowest));
-        const double high = std::log(static_cast<double>(varied_[i].highest));
+        const auto spread = [this](double tenths) {
+            return movesPressures() ? std::log(tenths) : tenths;
+        };
+        const double low = spread(static_cast<double>(varied_[i].lowest));
+        const double high = spread(static_cast<double>(varied_[i].highest));
         std::vector<std::int64_t> tenths;
         for (std::int32_t k = 0; k < count; ++k) {
             const double share = count == 1 ? 0.0 : static_cast<double>(k) / (count - 1);
+            const double place = low + (share * (high - low));
             const auto t =
-                static_cast<std::int64_t>(std::llround(std::exp(low + (share * (high - low)))));
+                static_cast<std::int64_t>(std::llround(movesPressures() ? std::exp(place) : place));
             const std::int64_t kept = std::clamp(t, varied_[i].lowest, varied_[i].highest);
             if (tenths.empty() || kept > tenths.back()) {
                 tenths.push_back(kept);
@@ -327,10 +504,11 @@ private:
 
     void coarseGrid() {
         Tenths own;
+        const StageValues& values =
+            movesPressures() ? fluidCase_.stagePressure : fluidCase_.stageTemperature;
         for (const VariedStage& v : varied_) {
             own.push_back(std::llround(
-                static_cast<double>(fluidCase_.stagePressure[static_cast<std::size_t>(v.stage - 1)])
-                * 10.0));
+                static_cast<double>(values[static_cast<std::size_t>(v.stage - 1)]) * 10.0));
         }
         if (feasible(own)) {
             score(own);
@@ -358,6 +536,14 @@ private:
             score(x);
         }
         for (std::size_t i = 0; i < varied_.size(); ++i) {
+            if (!movesPressures()) {
+                // Temperatures are spaced evenly, and there is no ratio to speak of.
+                spacing_.push_back(grid[i].size() > 1
+                                       ? static_cast<double>(grid[i].back() - grid[i].front())
+                                             / static_cast<double>(grid[i].size() - 1)
+                                       : 10.0);
+                continue;
+            }
             spacing_.push_back(grid[i].size() > 1
                                    ? std::pow(static_cast<double>(grid[i].back())
                                                   / static_cast<double>(grid[i].front()),
@@ -428,9 +614,10 @@ private:
         std::vector<std::int64_t> bracket;
         for (std::size_t i = 0; i < x.size(); ++i) {
             // The coarse grid's spacing about the point, as a start.
-            bracket.push_back(std::max<std::int64_t>(
-                1, static_cast<std::int64_t>(
-                       std::ceil(static_cast<double>(x[i]) * (spacing_[i] - 1.0)))));
+            const double start =
+                movesPressures() ? static_cast<double>(x[i]) * (spacing_[i] - 1.0) : spacing_[i];
+            bracket.push_back(
+                std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(start))));
         }
         for (std::int32_t round = 0; round < kMostRounds; ++round) {
             const Tenths before = x;
@@ -471,13 +658,46 @@ private:
     std::optional<Tenths> best_;
     double bestScore_ = kWorst;
     SweepPoint bestPoint_;
-    std::vector<double> spacing_;  // the coarse grid's ratio of neighbouring pressures
+    float bestTemperature_ = 0;  // of the last stage, at the best
+    // The coarse grid's ratio of neighbouring pressures, or step of temperatures in tenths.
+    std::vector<double> spacing_;
+    OptimumFound found_;
 };
 
 }  // namespace
 
 OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan) {
     return Search(fluidCase, plan).run();
+}
+
+LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan& plan) {
+    LimitedOptimum result;
+    OptimizePlan free = plan;
+    free.vaporPressure.reset();
+    result.unlimited = optimizeStages(fluidCase, free);
+    if (!result.unlimited.point) {
+        result.limited = result.unlimited;
+        return result;
+    }
+    // The unlimited optimum's own oil, unheated: if it meets the limit it is the best the
+    // limited search could find too, since every point that meets the limit is one of its own.
+    FluidCase best = fluidCase;
+    best.stagePressure = result.unlimited.pressure;
+    SweepPoint own = evaluateTrain(best, true);
+    ++result.unlimited.trains;
+    result.unlimited.point->trueVaporPressure = own.trueVaporPressure;
+    result.unlimited.point->figureWarnings = own.figureWarnings;
+    if (std::isnan(own.trueVaporPressure)) {
+        ++result.unlimited.faults;
+    }
+    if (own.trueVaporPressure <= plan.vaporPressure->limit) {
+        result.limited = result.unlimited;
+        result.limited.trains = 0;
+        return result;
+    }
+    result.active = true;
+    result.limited = optimizeStages(fluidCase, plan);
+    return result;
 }
 
 }  // namespace sepflash

@@ -18,8 +18,22 @@
 // (a flash's step count, the rounding of each operation), which a derivative-free search takes
 // in its stride; a point with an arithmetic fault counts as worst. Of equal results, the first
 // met stays. Every train is run once: the results of each set of pressures are kept.
+//
+// With --vary temperature the same search moves the varied stages' temperatures instead, on
+// whole tenths of a deg F, with no order between the stages and a coarse grid evenly spaced in
+// the temperature itself.
+//
+// With a limit on the stock tank oil's true vapour pressure, each set of pressures is judged by
+// its train with the last stage at the lowest temperature, from the case's own up to the
+// hottest allowed, at which the true vapour pressure is at most the limit: the stock tank is
+// heated only as far as it must be, since heating costs gravity and oil. That temperature is
+// found by bisection on whole hundredths of a deg F, the true vapour pressure falling as the
+// temperature rises; a set of pressures whose oil breaks the limit even at the hottest is
+// infeasible and counts as worst, as a fault does.
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +55,19 @@ struct VariedStage {
     bool highestIsMax = false;  // the highest is --max's, not one tenth below the stage before
 };
 
+// The limit on the stock tank oil's true vapour pressure, and the heating that may meet it.
+struct VaporPressureLimit {
+    float limit = 0;    // psia
+    float coolest = 0;  // deg F: the last stage's own temperature in the case
+    float hottest = 0;  // deg F: --max-temperature, not below coolest
+};
+
 struct OptimizePlan {
     Objective objective = Objective::highestGravity;
-    float lowest = 0;   // psia, --min or the standard pressure
-    float highest = 0;  // psia, --max or the reservoir pressure
+    SweptQuantity quantity = SweptQuantity::pressure;  // what the search moves
+    float lowest = 0;   // psia, --min or the standard pressure (deg F: the standard temperature)
+    float highest = 0;  // psia, --max or the reservoir pressure (deg F: --max-temperature)
+    std::optional<VaporPressureLimit> vaporPressure;
     // In stage order. A varied stage next to another varied stage must lie above it; next to
     // a kept stage, its own tenths already keep it on the right side.
     std::vector<VariedStage> varied;
@@ -61,16 +84,39 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const SweepOptions&
 
 // The pressure of a tenth of a psia: the single nearest to tenths / 10.
 float pressureOfTenths(std::int64_t tenths);
+// The temperature of a hundredth of a deg F: the single nearest to hundredths / 100.
+float temperatureOfHundredths(std::int64_t hundredths);
 
 struct OptimumFound {
-    // Every stage's pressure: the varied ones as found, the others as the case has them.
+    // Every stage's pressure and temperature: the varied ones as found (the last stage's
+    // temperature as heated), the others as the case has them.
     StageValues pressure{};
-    // The train's results at those pressures; unset when every train met a fault.
+    StageValues temperature{};
+    // The train's results there, with the true vapour pressure under a limit; unset when no
+    // train of the search could be computed (or, under a limit, none met it).
     std::optional<SweepPoint> point;
-    std::int32_t trains = 0;  // distinct trains the search ran
+    std::int32_t trains = 0;  // trains the search ran, every heating step counted
+    // Trains, or true vapour pressures, that met a fault, each counted once it was met.
+    std::int32_t faults = 0;
+    std::string firstFault;  // what the first of them was
+    // Under a limit: the sets of pressures whose oil broke it even at the hottest, and the
+    // lowest true vapour pressure any of them reached there (NaN when none).
+    std::int32_t infeasible = 0;
+    float lowestVaporPressure = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Searches as the header says; the trains run on this thread.
 OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan);
+
+// A search under a limit on the true vapour pressure, beside the search without it.
+struct LimitedOptimum {
+    OptimumFound unlimited;  // its point holds its true vapour pressure, unheated
+    OptimumFound limited;    // the unlimited optimum itself when that meets the limit
+    // The unlimited optimum breaks the limit: the limit decides the optimum.
+    bool active = false;
+};
+
+// plan.vaporPressure must be set.
+LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan& plan);
 
 }  // namespace sepflash

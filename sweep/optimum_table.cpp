@@ -42,7 +42,10 @@ std::string variedText(const OptimizePlan& plan) {
     return text;
 }
 
-std::string figuresRow(std::string_view label, const SweepPoint& point) {
+constexpr int kVaporPressureDecimals = 3;
+
+std::string figuresRow(std::string_view label, const SweepPoint& point,
+                       bool vaporPressure = false) {
     std::string row;
     appendRightAligned(row, label);
     if (point.fault) {
@@ -53,7 +56,97 @@ std::string figuresRow(std::string_view label, const SweepPoint& point) {
     for (const Figure& figure : kFigures) {
         appendTableValue(row, point.*figure.value, kTableColumnWidth, figure.decimals);
     }
+    if (vaporPressure) {
+        if (std::isnan(point.trueVaporPressure)) {
+            appendRightAligned(row, "-");
+        } else {
+            appendTableValue(row, point.trueVaporPressure, kTableColumnWidth,
+                             kVaporPressureDecimals);
+        }
+    }
     return row;
+}
+
+std::string gainRow(std::string_view label, const SweepPoint& to, const SweepPoint& from) {
+    std::string gain;
+    appendRightAligned(gain, label);
+    for (const Figure& figure : kFigures) {
+        appendRightAligned(gain, gainText(to.*figure.value, from.*figure.value, figure.decimals));
+    }
+    return gain;
+}
+
+std::string titleOf(const OptimizePlan& plan, std::int32_t trains) {
+    std::string title = concat(variedText(plan), " for ", objectiveText(plan.objective), ", from ",
+                               shortestDecimal(plan.lowest), " to ", shortestDecimal(plan.highest),
+                               " ", quantityUnit(plan.quantity));
+    if (plan.vaporPressure) {
+        title += concat(", the true vapour pressure at most ",
+                        shortestDecimal(plan.vaporPressure->limit), " psia");
+    }
+    return concat(title, ": ", std::to_string(trains), trains == 1 ? " train" : " trains");
+}
+
+// What is given up, without the sign of a gain: ".85", or "-.01" should it be a gain after all.
+std::string lossText(float before, float after, int decimals) {
+    std::string text = gainText(before, after, decimals);
+    if (text.starts_with('+')) {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+bool isVaried(const OptimizePlan& plan, std::int32_t stage) {
+    return std::any_of(plan.varied.begin(), plan.varied.end(),
+                       [&](const VariedStage& v) { return v.stage == stage; });
+}
+
+// The stages, with the values found beside the case's own: the pressures, or the temperatures
+// of a search of temperatures, or under a limit both.
+std::string stageLines(const FluidCase& fluidCase, const OptimizePlan& plan,
+                       const OptimumFound& found) {
+    const bool pressures = plan.quantity == SweptQuantity::pressure;
+    const bool temperatures = !pressures || plan.vaporPressure;
+    std::string lines;
+    appendRightAligned(lines, "Stage");
+    if (pressures) {
+        appendRightAligned(lines, "Pressure");
+        appendRightAligned(lines, "The case");
+    }
+    if (temperatures) {
+        appendRightAligned(lines, "Temperature");
+        appendRightAligned(lines, "The case");
+    }
+    lines += '\n';
+    appendRightAligned(lines, "");
+    for (int k = 0; k < (pressures ? 2 : 0); ++k) {
+        appendRightAligned(lines, "psia");
+    }
+    for (int k = 0; k < (temperatures ? 2 : 0); ++k) {
+        appendRightAligned(lines, "deg F");
+    }
+    lines += '\n';
+    for (std::int32_t stage = 1; stage <= fluidCase.stageCount; ++stage) {
+        const auto slot = static_cast<std::size_t>(stage - 1);
+        appendRightAligned(lines, std::to_string(stage));
+        if (pressures) {
+            appendRightAligned(lines, shortestDecimal(found.pressure[slot]));
+            appendRightAligned(lines, shortestDecimal(fluidCase.stagePressure[slot]));
+        }
+        if (temperatures) {
+            appendRightAligned(lines, shortestDecimal(found.temperature[slot]));
+            appendRightAligned(lines, shortestDecimal(fluidCase.stageTemperature[slot]));
+        }
+        if (!isVaried(plan, stage)) {
+            lines += stage == fluidCase.stageCount ? "  kept: the last stage" : "  kept";
+            if (plan.vaporPressure && stage == fluidCase.stageCount
+                && found.temperature[slot] != fluidCase.stageTemperature[slot]) {
+                lines += ", heated";
+            }
+        }
+        lines += '\n';
+    }
+    return lines;
 }
 
 }  // namespace
@@ -70,36 +163,14 @@ std::string gainText(float optimum, float own, int decimals) {
 
 void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizePlan& plan,
                   const OptimumFound& found, const SweepPoint& casePoint, std::int32_t trains) {
-    out << variedText(plan) << " for " << objectiveText(plan.objective) << ", from "
-        << shortestDecimal(plan.lowest) << " to " << shortestDecimal(plan.highest)
-        << " psia: " << trains << (trains == 1 ? " train" : " trains") << "\n\n";
+    out << titleOf(plan, trains) << "\n\n";
     if (!found.point) {
-        out << "No pressures of the search could be computed: there is no optimum.\n";
+        out << "No " << quantityName(plan.quantity)
+            << "s of the search could be computed: there is no optimum.\n";
         out.flush();
         return;
     }
-    std::string lines;
-    for (std::string_view heading : {"Stage", "Pressure", "The case"}) {
-        appendRightAligned(lines, heading);
-    }
-    lines += '\n';
-    appendRightAligned(lines, "");
-    appendRightAligned(lines, "psia");
-    appendRightAligned(lines, "psia");
-    lines += '\n';
-    for (std::int32_t stage = 1; stage <= fluidCase.stageCount; ++stage) {
-        const auto slot = static_cast<std::size_t>(stage - 1);
-        appendRightAligned(lines, std::to_string(stage));
-        appendRightAligned(lines, shortestDecimal(found.pressure[slot]));
-        appendRightAligned(lines, shortestDecimal(fluidCase.stagePressure[slot]));
-        const bool varied = std::any_of(plan.varied.begin(), plan.varied.end(),
-                                        [&](const VariedStage& v) { return v.stage == stage; });
-        if (!varied) {
-            lines += stage == fluidCase.stageCount ? "  kept: the last stage" : "  kept";
-        }
-        lines += '\n';
-    }
-    out << lines << '\n';
+    out << stageLines(fluidCase, plan, found) << '\n';
 
     const SweepPoint& optimum = *found.point;
     const std::string blank[] = {""};
@@ -109,14 +180,66 @@ void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizeP
     }
     out << figuresRow("The case", casePoint) << '\n';
     if (casePoint.computed()) {
-        std::string gain;
-        appendRightAligned(gain, "Gain");
-        for (const Figure& figure : kFigures) {
-            appendRightAligned(
-                gain, gainText(optimum.*figure.value, casePoint.*figure.value, figure.decimals));
-        }
-        out << gain << '\n';
+        out << gainRow("Gain", optimum, casePoint) << '\n';
     }
+    out.flush();
+}
+
+void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizePlan& plan,
+                         const LimitedOptimum& found, const SweepPoint& casePoint,
+                         std::int32_t trains) {
+    const VaporPressureLimit& limit = *plan.vaporPressure;
+    out << titleOf(plan, trains) << "\n\n";
+    if (!found.limited.point) {
+        out << (found.unlimited.point
+                    ? "No pressures of the search meet the limit: there is no optimum.\n"
+                    : "No pressures of the search could be computed: there is no optimum.\n");
+        out.flush();
+        return;
+    }
+    out << stageLines(fluidCase, plan, found.limited) << '\n';
+    const SweepPoint& optimum = *found.limited.point;
+    const SweepPoint& unlimited = *found.unlimited.point;
+    const std::string blank[] = {""};
+    std::string headings = tableHeadings(blank, "");
+    const std::size_t firstEnd = headings.find('\n');
+    headings.insert(headings.size() - 1, std::string(kTableColumnWidth - 4, ' ') + "psia");
+    headings.insert(firstEnd, std::string(kTableColumnWidth - 3, ' ') + "TVP");
+    out << headings << figuresRow("Optimum", optimum, true) << '\n';
+    if (!optimum.warnings.empty()) {
+        out << "  (not to be trusted: " << optimum.warnings.front() << ")\n";
+    }
+    out << figuresRow("Unlimited", unlimited, true) << '\n'
+        << figuresRow("The case", casePoint, true) << '\n';
+    if (casePoint.computed()) {
+        out << gainRow("Gain", optimum, casePoint) << '\n';
+    }
+    out << gainRow("Limit cost", optimum, unlimited) << "\n\n";
+
+    const float heated =
+        found.limited.temperature[static_cast<std::size_t>(fluidCase.stageCount - 1)];
+    const std::string limitText = concat(shortestDecimal(limit.limit), " psia");
+    if (!found.active) {
+        out << "The limit of " << limitText << " is not active: the unlimited optimum's oil has a "
+            << "true vapour pressure of "
+            << tableValue(unlimited.trueVaporPressure, kVaporPressureDecimals)
+            << " psia with the last stage at its own " << shortestDecimal(heated) << " deg F.\n";
+        out.flush();
+        return;
+    }
+    out << "The limit of " << limitText << " is active: the last stage heated from "
+        << shortestDecimal(limit.coolest) << " to " << shortestDecimal(heated)
+        << " deg F brings the true vapour pressure to "
+        << tableValue(optimum.trueVaporPressure, kVaporPressureDecimals) << " psia, giving up "
+        << lossText(unlimited.stockTankOilGravity, optimum.stockTankOilGravity, kOilGravityDecimals)
+        << " deg API and "
+        << lossText(optimum.oilFormationVolumeFactor, unlimited.oilFormationVolumeFactor,
+                    kFormationVolumeFactorDecimals)
+        << " bbl/STB of formation volume factor against the unlimited optimum ("
+        << tableValue(unlimited.stockTankOilGravity, kOilGravityDecimals) << " deg API, "
+        << tableValue(unlimited.oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
+        << " bbl/STB, true vapour pressure "
+        << tableValue(unlimited.trueVaporPressure, kVaporPressureDecimals) << " psia).\n";
     out.flush();
 }
 

@@ -23,21 +23,69 @@ std::string psia(float pressure) {
     return concat(shortestDecimal(pressure), " psia");
 }
 
+std::string degreesF(float temperature) {
+    return concat(shortestDecimal(temperature), " deg F");
+}
+
+std::string stageOutsideCase(const FluidCase& fluidCase, std::int32_t stage) {
+    const std::int32_t stageCount = fluidCase.stageCount;
+    if (stageCount < 1) {
+        return concat("the case has no separator stage to sweep (number of separators ",
+                      std::to_string(stageCount), ")");
+    }
+    if (stage > stageCount) {
+        return concat("--stage ", std::to_string(stage), " is outside the case's ",
+                      std::to_string(stageCount), stageCount == 1 ? " stage" : " stages");
+    }
+    return {};
+}
+
 }  // namespace
+
+float caseValueOf(const FluidCase& fluidCase, std::int32_t stage, SweptQuantity quantity) {
+    const auto slot = static_cast<std::size_t>(stage - 1);
+    return quantity == SweptQuantity::pressure ? fluidCase.stagePressure[slot]
+                                               : fluidCase.stageTemperature[slot];
+}
+
+void setStageValue(FluidCase& fluidCase, std::int32_t stage, SweptQuantity quantity, float value) {
+    const auto slot = static_cast<std::size_t>(stage - 1);
+    (quantity == SweptQuantity::pressure ? fluidCase.stagePressure
+                                         : fluidCase.stageTemperature)[slot] = value;
+}
+
+ResolvedRange resolveTemperatureRange(const FluidCase& fluidCase, const StageSweep& options,
+                                      float maxTemperature, bool nameTheStage) {
+    ResolvedRange resolved;
+    resolved.error = stageOutsideCase(fluidCase, options.stage);
+    if (!resolved.error.empty()) {
+        return resolved;
+    }
+    const float own = caseValueOf(fluidCase, options.stage, SweptQuantity::temperature);
+    const float from = options.from.value_or(own);
+    const float to = options.to.value_or(maxTemperature);
+    if (!(from < to)) {
+        const std::string stageName = concat("stage ", std::to_string(options.stage));
+        resolved.error = concat("the range ", nameTheStage ? concat("of ", stageName, " ") : "",
+                                "from ", degreesF(from), " to ", degreesF(to), " is empty",
+                                options.to ? ": give a --to above --from"
+                                           : ": give --to, or a --max-temperature above --from");
+        return resolved;
+    }
+    resolved.range = {.stage = options.stage,
+                      .from = from,
+                      .to = to,
+                      .points = options.points,
+                      .quantity = SweptQuantity::temperature};
+    return resolved;
+}
 
 ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep& options,
                                    bool nameTheStage) {
     ResolvedRange resolved;
     const std::int32_t stageCount = fluidCase.stageCount;
-    if (stageCount < 1) {
-        resolved.error = concat("the case has no separator stage to sweep (number of separators ",
-                                std::to_string(stageCount), ")");
-        return resolved;
-    }
-    if (options.stage > stageCount) {
-        resolved.error =
-            concat("--stage ", std::to_string(options.stage), " is outside the case's ",
-                   std::to_string(stageCount), stageCount == 1 ? " stage" : " stages");
+    resolved.error = stageOutsideCase(fluidCase, options.stage);
+    if (!resolved.error.empty()) {
         return resolved;
     }
     const auto slot = static_cast<std::size_t>(options.stage - 1);
@@ -74,7 +122,13 @@ ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep&
 ResolvedRanges resolvePressureRanges(const FluidCase& fluidCase, const SweepOptions& options) {
     ResolvedRanges resolved;
     for (const StageSweep& stage : options.stages) {
-        ResolvedRange range = resolvePressureRange(fluidCase, stage, options.stages.size() > 1);
+        const bool nameTheStage = options.stages.size() > 1;
+        ResolvedRange range =
+            options.vary == SweptQuantity::pressure
+                ? resolvePressureRange(fluidCase, stage, nameTheStage)
+                : resolveTemperatureRange(fluidCase, stage,
+                                          options.maxTemperature.value_or(kDefaultMaxTemperature),
+                                          nameTheStage);
         if (!range.error.empty()) {
             resolved.error = std::move(range.error);
             resolved.ranges.clear();

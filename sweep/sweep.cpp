@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "flash/separator_train.hpp"
+#include "flash/train_figures.hpp"
 #include "run/warnings.hpp"
 
 namespace sepflash {
@@ -20,16 +21,20 @@ std::string_view faultMessage(const FatalError& fault) {
     return text;
 }
 
-SweepPoint evaluateTrain(const FluidCase& fluidCase) {
+SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
     SweepPoint point;
     try {
         const TrainResult result = runSeparatorTrain(fluidCase);
+        if (vaporPressure) {
+            point.trueVaporPressure = trueVaporPressure(result, point.figureWarnings);
+        }
         point.oilFormationVolumeFactor = result.oilFormationVolumeFactor;
         point.stockTankOilGravity = result.stockTankOilGravity;
         point.gasOilRatio = result.gasOilRatio;
         point.separatorGasGravity = result.separatorGasGravity;
         point.separatorGasHeatingValue = result.separatorGasHeatingValue;
         point.stockTankOilMoles = result.stockTankOilMoles;
+        point.stockTankOilDensity = result.stockTankOilDensity;
         point.warnings = resultWarnings(result);
     } catch (const FatalError& fault) {
         // A fault at one point says nothing of the next: keep it with the point and go on.
@@ -79,11 +84,11 @@ SweepPoint SweepGrid::evaluate(const FluidCase& fluidCase, std::int32_t index) c
     FluidCase run = fluidCase;
     bool atCase = true;
     for (std::size_t k = 0; k < ranges_.size(); ++k) {
-        const auto slot = static_cast<std::size_t>(ranges_[k].stage - 1);
-        atCase = atCase && pressures[k] == fluidCase.stagePressure[slot];
-        run.stagePressure[slot] = pressures[k];
+        const PressureRange& range = ranges_[k];
+        atCase = atCase && pressures[k] == caseValueOf(fluidCase, range.stage, range.quantity);
+        setStageValue(run, range.stage, range.quantity, pressures[k]);
     }
-    SweepPoint point = evaluateTrain(run);
+    SweepPoint point = evaluateTrain(run, vaporPressure_);
     point.index = index;
     point.pressure = pressures;
     point.atCasePressure = atCase;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,7 +23,8 @@ namespace sepflash {
 
 struct SweepPoint {
     std::int32_t index = 0;  // in sweep order: in a grid, row * columns + column
-    // psia, of the swept stages in the order given; the second is 0 in a sweep of one stage.
+    // psia (deg F when the sweep moves temperatures), of the swept stages in the order given;
+    // the second is 0 in a sweep of one stage.
     std::array<float, kMaxSweptStages> pressure{};
     // The train's results; meaningful only without a fault.
     float oilFormationVolumeFactor = 0;  // bbl/STB
@@ -31,12 +33,17 @@ struct SweepPoint {
     float separatorGasGravity = 0;       // air = 1
     float separatorGasHeatingValue = 0;  // BTU/SCF
     float stockTankOilMoles = 0;         // per mole of reservoir fluid
+    float stockTankOilDensity = 0;       // lb/ft3, at standard conditions
+    // psia; worked out only when asked for, and NaN where it could not be found.
+    float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
     // The arithmetic fault that ended the train at this point, if any.
     std::optional<FatalError> fault;
     bool atCasePressure = false;  // every swept stage is at the case's own pressure
     // What a person should know of this point's result before taking it (a flash stopped at
     // its step limit, a figure outside what the method describes); usually none.
     std::vector<std::string> warnings;
+    // Why a figure asked for beside the train's own is missing; the result stands.
+    std::vector<std::string> figureWarnings;
 
     bool computed() const { return !fault.has_value(); }
 };
@@ -46,8 +53,8 @@ std::string_view faultMessage(const FatalError& fault);
 
 // Runs the train on the case as it stands and returns its figures, or its arithmetic fault,
 // which is kept in the point, not thrown. The index, the pressures and atCasePressure are left
-// to the caller.
-SweepPoint evaluateTrain(const FluidCase& fluidCase);
+// to the caller. With vaporPressure, also the stock tank oil's true vapour pressure.
+SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure = false);
 
 // Runs the train on a copy of the case with the stage's pressure (stage counted from 1) set to
 // pressure.
@@ -71,6 +78,12 @@ public:
     std::int32_t columnOf(std::int32_t index) const { return index % columns(); }
     // The pressures of the swept stages at point index, in the order of the ranges.
     std::array<float, kMaxSweptStages> pressuresAt(std::int32_t index) const;
+    // What the ranges move: one quantity for every range.
+    SweptQuantity quantity() const { return ranges_.front().quantity; }
+
+    // Each point also works out the stock tank oil's true vapour pressure.
+    void addVaporPressure() { vaporPressure_ = true; }
+    bool vaporPressure() const { return vaporPressure_; }
 
     // Runs the train on a copy of the case with the swept stages at point index's pressures.
     SweepPoint evaluate(const FluidCase& fluidCase, std::int32_t index) const;
@@ -79,6 +92,7 @@ private:
     std::vector<PressureRange> ranges_;
     std::vector<std::vector<float>> pressures_;  // of each range, worked out once
     std::int32_t pointCount_ = 0;
+    bool vaporPressure_ = false;
 };
 
 // Told of every point in sweep order, on the thread that called runSweep.

@@ -1,5 +1,7 @@
 #include "sweep/sweep_csv.hpp"
 
+#include <cmath>
+#include <sepflash/sepflash.hpp>
 #include <vector>
 
 #include "core/line_end.hpp"
@@ -41,11 +43,13 @@ void appendCsvRecord(std::string& record, std::span<const float> pressures,
     }
     record += ',';
     const std::size_t start = record.size();
-    for (std::size_t i = 0; i < point.warnings.size(); ++i) {
-        if (i > 0) {
-            record += "; ";
+    for (const std::vector<std::string>* list : {&point.warnings, &point.figureWarnings}) {
+        for (const std::string& warning : *list) {
+            if (record.size() > start) {
+                record += "; ";
+            }
+            record += warning;
         }
-        record += point.warnings[i];
     }
     // Quoted as a whole only when it must be, which is rare enough not to build it twice.
     if (record.find_first_of(",\"\r\n", start) != std::string::npos) {
@@ -55,19 +59,136 @@ void appendCsvRecord(std::string& record, std::span<const float> pressures,
     }
 }
 
-CsvWriter::CsvWriter(OutputFile& file, const SweepGrid& grid)
-    : file_(file), stageCount_(grid.ranges().size()) {
-    std::vector<std::int32_t> stages;
-    for (const PressureRange& range : grid.ranges()) {
-        stages.push_back(range.stage);
+namespace {
+
+void appendStageName(std::string& header, const StageColumn& column) {
+    header += ",stage_";
+    header += std::to_string(column.stage);
+    header += '_';
+    header += quantityName(column.quantity);
+}
+
+void appendMetricStage(std::string& record, const StageColumn& column, float value) {
+    record += ',';
+    appendShortest(record, column.quantity == SweptQuantity::pressure ? metric::pressure(value)
+                                                                      : metric::temperature(value));
+}
+
+// A figure that could not be found is an empty field, as a point's figures are after a fault.
+void appendFigure(std::string& record, float value) {
+    record += ',';
+    if (!std::isnan(value)) {
+        appendShortest(record, value);
     }
-    file_.write(csvHeader(stages));
+}
+
+void appendMetricFigure(std::string& record, bool computed, float value, double (*convert)(float)) {
+    record += ',';
+    if (computed && !std::isnan(value)) {
+        appendShortest(record, convert(value));
+    }
+}
+
+}  // namespace
+
+std::string csvExtraHeader(const CsvExtras& extras) {
+    std::string header;
+    for (const StageColumn& column : extras.trailing) {
+        appendStageName(header, column);
+    }
+    if (extras.vaporPressure) {
+        header += ",true_vapor_pressure";
+    }
+    if (extras.limit) {
+        header += ",tvp_ok";
+    }
+    if (!extras.metric) {
+        return header;
+    }
+    for (const auto* columns : {&extras.leading, &extras.trailing}) {
+        for (const StageColumn& column : *columns) {
+            appendStageName(header, column);
+            header += column.quantity == SweptQuantity::pressure ? "_bara" : "_degc";
+        }
+    }
+    header +=
+        ",oil_formation_volume_factor_rm3_sm3,gas_oil_ratio_sm3_sm3,stock_tank_oil_density,"
+        "stock_tank_oil_density_kg_m3,separator_gas_heating_value_mj_sm3";
+    if (extras.vaporPressure) {
+        header += ",true_vapor_pressure_bara";
+    }
+    return header;
+}
+
+void appendCsvExtras(std::string& record, const CsvExtras& extras, std::span<const float> leading,
+                     std::span<const float> trailing, const SweepPoint& point) {
+    const bool computed = point.computed();
+    for (float value : trailing) {
+        record += ',';
+        appendShortest(record, value);
+    }
+    if (extras.vaporPressure) {
+        appendFigure(record, computed ? point.trueVaporPressure : NAN);
+    }
+    if (extras.limit) {
+        record += ',';
+        if (computed && !std::isnan(point.trueVaporPressure)) {
+            record += point.trueVaporPressure <= *extras.limit ? "true" : "false";
+        }
+    }
+    if (!extras.metric) {
+        return;
+    }
+    for (std::size_t k = 0; k < leading.size(); ++k) {
+        appendMetricStage(record, extras.leading[k], leading[k]);
+    }
+    for (std::size_t k = 0; k < trailing.size(); ++k) {
+        appendMetricStage(record, extras.trailing[k], trailing[k]);
+    }
+    appendMetricFigure(record, computed, point.oilFormationVolumeFactor,
+                       metric::formationVolumeFactor);
+    appendMetricFigure(record, computed, point.gasOilRatio, metric::gasOilRatio);
+    appendFigure(record, computed ? point.stockTankOilDensity : NAN);
+    appendMetricFigure(record, computed, point.stockTankOilDensity, metric::density);
+    appendMetricFigure(record, computed, point.separatorGasHeatingValue, metric::heatingValue);
+    if (extras.vaporPressure) {
+        appendMetricFigure(record, computed, point.trueVaporPressure, metric::pressure);
+    }
+}
+
+CsvWriter::CsvWriter(OutputFile& file, const SweepGrid& grid, CsvExtras extras)
+    : file_(file), stageCount_(grid.ranges().size()), extras_(std::move(extras)) {
+    std::string header;
+    if (grid.quantity() == SweptQuantity::pressure) {
+        std::vector<std::int32_t> stages;
+        for (const PressureRange& range : grid.ranges()) {
+            stages.push_back(range.stage);
+        }
+        header = csvHeader(stages);
+    } else {
+        for (const PressureRange& range : grid.ranges()) {
+            appendStageName(header, {range.stage, range.quantity});
+        }
+        header.erase(0, 1);
+        header += ',';
+        header += kCsvResultColumns;
+    }
+    extras_.leading.clear();
+    for (const PressureRange& range : grid.ranges()) {
+        extras_.leading.push_back({range.stage, range.quantity});
+    }
+    file_.write(header);
+    file_.write(csvExtraHeader(extras_));
     file_.write(kLineEnd);
 }
 
 void CsvWriter::takePoint(const SweepPoint& point) {
     record_.clear();
-    appendCsvRecord(record_, std::span(point.pressure).first(stageCount_), point);
+    const std::span<const float> swept = std::span(point.pressure).first(stageCount_);
+    appendCsvRecord(record_, swept, point);
+    if (extras_.any()) {
+        appendCsvExtras(record_, extras_, swept, {}, point);
+    }
     record_ += kLineEnd;
     file_.write(record_);
 }

@@ -11,6 +11,7 @@
 //   0.0001,error,2100,REAL divide by zero,,,,,,,
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,33 @@ inline constexpr std::string_view kCsvResultColumns =
 // "stage_1_pressure,stage_2_pressure,status,...".
 std::string csvHeader(std::span<const std::int32_t> stages);
 
+// A stage's value in a column of its own: "stage_3_temperature".
+struct StageColumn {
+    std::int32_t stage = 1;  // counted from 1
+    SweptQuantity quantity = SweptQuantity::pressure;
+};
+
+// The columns a run asks for beyond the default ones, all after them so that the default
+// columns keep their places: the stage values given beside the figures (the heated last stage's
+// temperature of --max-tvp), the true vapour pressure and whether it meets --max-tvp, and with
+// --units metric every column that has a metric unit again in that unit, the unit in its name,
+// with the stock tank oil density in both units.
+struct CsvExtras {
+    std::vector<StageColumn> leading;   // the stage columns that come first, in that order
+    std::vector<StageColumn> trailing;  // stage columns after the default ones
+    bool vaporPressure = false;         // true_vapor_pressure
+    std::optional<float> limit;         // tvp_ok: at most this, psia
+    bool metric = false;
+
+    bool any() const { return !trailing.empty() || vaporPressure || metric; }
+};
+
+// The header's columns after "warnings", each after a ",".
+std::string csvExtraHeader(const CsvExtras& extras);
+// The same columns of a record; leading and trailing are the values of their stage columns.
+void appendCsvExtras(std::string& record, const CsvExtras& extras, std::span<const float> leading,
+                     std::span<const float> trailing, const SweepPoint& point);
+
 // Appends the record of a point with these pressures, one per column of the header, without
 // its line end.
 void appendCsvRecord(std::string& record, std::span<const float> pressures,
@@ -38,12 +66,13 @@ void appendCsvRecord(std::string& record, std::span<const float> pressures,
 // construction.
 class CsvWriter : public SweepObserver {
 public:
-    CsvWriter(OutputFile& file, const SweepGrid& grid);
+    CsvWriter(OutputFile& file, const SweepGrid& grid, CsvExtras extras = {});
     void takePoint(const SweepPoint& point) override;
 
 private:
     OutputFile& file_;
     std::size_t stageCount_;
+    CsvExtras extras_;
     std::string record_;  // kept from record to record, so that its storage is made once
 };
 

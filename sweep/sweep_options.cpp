@@ -1,6 +1,7 @@
 #include "sweep/sweep_options.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <set>
 
 #include "console/answer_convert.hpp"
@@ -32,6 +33,8 @@ constexpr std::string_view kUsage =
     "  --points K      the number of pressures, evenly spaced, 2 to 100000 (default 41);\n"
     "                  a grid holds at most 1000000 points\n"
     "  --svg FILE      also write a plot to FILE as SVG (a contour map for a grid)\n"
+    "  --vary Q        pressure: sweep the stage's pressure (default); temperature: its\n"
+    "                  temperature, deg F, from the case's by default to --max-temperature\n"
     "  -j N, --jobs N  compute N points at a time (default: one per core)\n"
     "\n"
     "options of --optimize:\n"
@@ -42,9 +45,20 @@ constexpr std::string_view kUsage =
     "  --min P         the lowest pressure a stage may take, psia (default: the standard\n"
     "                  pressure)\n"
     "  --max P         the highest, psia (default: the reservoir pressure)\n"
+    "                  (with --vary temperature, --min and --max are deg F, by default the\n"
+    "                  standard temperature and --max-temperature)\n"
+    "  --max-tvp P     keep the stock tank oil's true vapour pressure at 100 deg F, by the\n"
+    "                  method's K-values, at or below P psia, heating the last stage from\n"
+    "                  its own temperature as far as --max-temperature if need be; in a\n"
+    "                  sweep or grid, mark the points above P in the CSV and the plot\n"
+    "  --max-temperature T\n"
+    "                  the hottest the last stage may be heated, deg F (default 200); with\n"
+    "                  --vary temperature, where the range ends by default\n"
     "\n"
     "  --case FILE     read the case from FILE instead of standard input (or give it as CASE)\n"
     "  --csv FILE      also write the points (or the optimum) to FILE as CSV\n"
+    "  --units U       field: the CSV in field units (default); metric: also each figure in\n"
+    "                  metric units, in columns of its own after the field ones\n"
     "  -q, --quiet     no warnings on standard error\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
@@ -67,6 +81,10 @@ enum class OptionKind {
     quiet,
     help,
     version,
+    vary,
+    units,
+    maxTrueVaporPressure,
+    maxTemperature,
 };
 
 struct OptionName {
@@ -75,15 +93,28 @@ struct OptionName {
 };
 
 constexpr OptionName kOptionNames[] = {
-    {"--case", OptionKind::casePath},       {"--stage", OptionKind::stage},
-    {"--from", OptionKind::from},           {"--to", OptionKind::to},
-    {"--points", OptionKind::points},       {"--csv", OptionKind::csvPath},
-    {"--svg", OptionKind::svgPath},         {"-j", OptionKind::jobs},
-    {"--jobs", OptionKind::jobs},           {"--optimize", OptionKind::optimize},
-    {"--objective", OptionKind::objective}, {"--min", OptionKind::lowest},
-    {"--max", OptionKind::highest},         {"-q", OptionKind::quiet},
-    {"--quiet", OptionKind::quiet},         {"-h", OptionKind::help},
-    {"--help", OptionKind::help},           {"--version", OptionKind::version},
+    {"--case", OptionKind::casePath},
+    {"--stage", OptionKind::stage},
+    {"--from", OptionKind::from},
+    {"--to", OptionKind::to},
+    {"--points", OptionKind::points},
+    {"--csv", OptionKind::csvPath},
+    {"--svg", OptionKind::svgPath},
+    {"-j", OptionKind::jobs},
+    {"--jobs", OptionKind::jobs},
+    {"--optimize", OptionKind::optimize},
+    {"--objective", OptionKind::objective},
+    {"--min", OptionKind::lowest},
+    {"--max", OptionKind::highest},
+    {"-q", OptionKind::quiet},
+    {"--quiet", OptionKind::quiet},
+    {"-h", OptionKind::help},
+    {"--help", OptionKind::help},
+    {"--version", OptionKind::version},
+    {"--vary", OptionKind::vary},
+    {"--units", OptionKind::units},
+    {"--max-tvp", OptionKind::maxTrueVaporPressure},
+    {"--max-temperature", OptionKind::maxTemperature},
 };
 
 // Options that take no value.
@@ -175,16 +206,27 @@ public:
                                    "a number of points", stage.points);
             case OptionKind::jobs:
                 return takeInteger(name, value, 1u, kMaxJobs, "a number of jobs", options.jobs);
+            // Pressures or temperatures, as --vary, which may come later, says: judged at the end.
             case OptionKind::from:
-                return takePressure(name, value, stage.from, texts_.back().from);
+                return takeLater(name, value, stage.from, texts_.back().from);
             case OptionKind::to:
-                return takePressure(name, value, stage.to, texts_.back().to);
+                return takeLater(name, value, stage.to, texts_.back().to);
             case OptionKind::lowest:
-                return takePressure(name, value, options.lowest, lowestText_);
+                return takeLater(name, value, options.lowest, lowestText_);
             case OptionKind::highest:
-                return takePressure(name, value, options.highest, highestText_);
+                return takeLater(name, value, options.highest, highestText_);
             case OptionKind::objective:
                 return takeObjective(name, value);
+            case OptionKind::vary:
+                return takeChoice(name, value, "pressure", "temperature", SweptQuantity::pressure,
+                                  SweptQuantity::temperature, options.vary);
+            case OptionKind::units:
+                return takeChoice(name, value, "field", "metric", Units::field, Units::metric,
+                                  options.units);
+            case OptionKind::maxTrueVaporPressure:
+                return judge(name, value, SweptQuantity::pressure, options.maxTrueVaporPressure);
+            case OptionKind::maxTemperature:
+                return judge(name, value, SweptQuantity::temperature, options.maxTemperature);
         }
         return true;
     }
@@ -198,6 +240,20 @@ public:
     void finish() {
         SweepOptions& options = parsed_.options;
         for (std::size_t i = 0; i < options.stages.size(); ++i) {
+            for (const auto& [text, target] : {std::pair{&texts_[i].from, &options.stages[i].from},
+                                               std::pair{&texts_[i].to, &options.stages[i].to}}) {
+                if (target->has_value()
+                    && !judge(text == &texts_[i].from ? "--from" : "--to", *text, options.vary,
+                              *target)) {
+                    return;
+                }
+            }
+        }
+        if ((options.lowest && !judge("--min", lowestText_, options.vary, options.lowest))
+            || (options.highest && !judge("--max", highestText_, options.vary, options.highest))) {
+            return;
+        }
+        for (std::size_t i = 0; i < options.stages.size(); ++i) {
             const StageSweep& stage = options.stages[i];
             if (stage.from && stage.to && !(*stage.from < *stage.to)) {
                 fail(concat("--from ", texts_[i].from, " is not below --to ", texts_[i].to,
@@ -207,6 +263,18 @@ public:
         }
         if (!options.csvPath.empty() && options.csvPath == options.svgPath) {
             fail(concat("--csv and --svg name the same file ", quoted(options.csvPath)));
+        } else if (options.units == Units::metric && options.csvPath.empty()) {
+            fail("--units metric adds columns to the CSV: give --csv");
+        } else if (options.maxTemperature && !options.maxTrueVaporPressure
+                   && options.vary != SweptQuantity::temperature) {
+            fail(
+                "--max-temperature bounds the heating of --max-tvp or the range of --vary "
+                "temperature: give one of them");
+        } else if (options.optimize && options.maxTrueVaporPressure
+                   && options.vary == SweptQuantity::temperature) {
+            fail(
+                "--max-tvp heats the last stage of a search of pressures: it is not an option "
+                "of --optimize with --vary temperature");
         } else if (options.optimize) {
             finishOptimize();
         } else if (const std::string_view name = optimizeOnly(); !name.empty()) {
@@ -278,7 +346,7 @@ private:
         }
         if (options.lowest && options.highest && !(*options.lowest < *options.highest)) {
             fail(concat("--min ", lowestText_, " is not below --max ", highestText_,
-                        ": there is no pressure to search"));
+                        ": there is no ", quantityName(options.vary), " to search"));
             return;
         }
         if (stagesGiven_ == 0) {
@@ -322,17 +390,45 @@ private:
         return true;
     }
 
-    bool takePressure(std::string_view name, std::string_view value, std::optional<float>& target,
-                      std::string& text) {
-        const Read<float> pressure = toReal(value);
-        if (value.empty() || !pressure) {
-            return fail(concat(name, ": ", quoted(value), " is not a pressure"));
+    // Keeps the text, to be judged once --vary is known.
+    static bool takeLater(std::string_view /*name*/, std::string_view value,
+                          std::optional<float>& target, std::string& text) {
+        target = 0.0f;
+        text = value;
+        return true;
+    }
+
+    // A pressure must be above 0; a temperature above absolute zero.
+    bool judge(std::string_view name, std::string_view value, SweptQuantity quantity,
+               std::optional<float>& target) {
+        const Read<float> read = toReal(value);
+        const std::string_view what = quantityName(quantity);
+        if (value.empty() || !read) {
+            return fail(concat(name, ": ", quoted(value), " is not a ", what));
         }
-        if (!(pressure.value > 0.0f)) {
+        if (quantity == SweptQuantity::pressure && !(read.value > 0.0f)) {
             return fail(concat(name, " ", value, " is not a positive pressure"));
         }
-        target = pressure.value;
-        text = value;
+        if (quantity == SweptQuantity::temperature
+            && !(read.value > kAbsoluteZeroFahrenheit && std::isfinite(read.value))) {
+            return fail(concat(name, " ", value,
+                               " is not a temperature above absolute zero, -459.67 deg F"));
+        }
+        target = read.value;
+        return true;
+    }
+
+    template <class Choice>
+    bool takeChoice(std::string_view name, std::string_view value, std::string_view first,
+                    std::string_view second, Choice firstChoice, Choice secondChoice,
+                    Choice& target) {
+        if (value == first) {
+            target = firstChoice;
+        } else if (value == second) {
+            target = secondChoice;
+        } else {
+            return fail(concat(name, ": ", quoted(value), " is neither ", first, " nor ", second));
+        }
         return true;
     }
 
@@ -410,6 +506,14 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
 
 std::string_view sweepUsage() {
     return kUsage;
+}
+
+std::string_view quantityName(SweptQuantity quantity) {
+    return quantity == SweptQuantity::pressure ? "pressure" : "temperature";
+}
+
+std::string_view quantityUnit(SweptQuantity quantity) {
+    return quantity == SweptQuantity::pressure ? "psia" : "deg F";
 }
 
 }  // namespace sepflash

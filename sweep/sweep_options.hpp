@@ -22,12 +22,28 @@ inline constexpr std::size_t kMaxSweptStages = 2;
 // About five seconds of trains on one core, and a plot of a few megabytes.
 inline constexpr std::int64_t kMaxGridPoints = 1000000;
 inline constexpr unsigned kMaxJobs = 1024;
+// The hottest a heated stock tank or stabiliser is taken to run, deg F, unless told.
+inline constexpr float kDefaultMaxTemperature = 200.0f;
+// Absolute zero, deg F: no temperature of a stage lies at or below it.
+inline constexpr float kAbsoluteZeroFahrenheit = -459.67f;
+
+// What a swept stage moves.
+enum class SweptQuantity {
+    pressure,     // psia
+    temperature,  // deg F
+};
+
+// The units of the CSV's figures: field alone, or metric columns beside the field ones.
+enum class Units {
+    field,
+    metric,
+};
 
 // One swept stage: --stage and the --from, --to and --points that follow it.
 struct StageSweep {
     std::int32_t stage = 1;     // counted from 1, as the dialogue counts stages
-    std::optional<float> from;  // psia; unset: from the case
-    std::optional<float> to;    // psia; unset: from the case
+    std::optional<float> from;  // psia, or deg F with --vary temperature; unset: from the case
+    std::optional<float> to;    // psia, or deg F with --vary temperature; unset: from the case
     std::int32_t points = kDefaultSweepPoints;
 };
 
@@ -43,13 +59,21 @@ struct SweepOptions {
     std::vector<StageSweep> stages;
     bool optimize = false;
     Objective objective = Objective::highestGravity;
-    std::optional<float> lowest;   // --min, psia; unset: the case's standard pressure
-    std::optional<float> highest;  // --max, psia; unset: the case's reservoir pressure
-    unsigned jobs = 0;             // points computed at a time; 0: one per core
-    std::string casePath;          // empty: the case comes on standard input
-    std::string csvPath;           // empty: no CSV file
-    std::string svgPath;           // empty: no plot
-    bool quiet = false;            // no warnings
+    // --min and --max: psia, or deg F with --vary temperature; unset: from the case.
+    std::optional<float> lowest;
+    std::optional<float> highest;
+    SweptQuantity vary = SweptQuantity::pressure;  // --vary
+    Units units = Units::field;                    // --units
+    // --max-tvp, psia: the highest true vapour pressure of the stock tank oil allowed.
+    std::optional<float> maxTrueVaporPressure;
+    // --max-temperature, deg F: how far the last stage may be heated to meet --max-tvp, and
+    // where a temperature sweep ends by default; unset: kDefaultMaxTemperature.
+    std::optional<float> maxTemperature;
+    unsigned jobs = 0;     // points computed at a time; 0: one per core
+    std::string casePath;  // empty: the case comes on standard input
+    std::string csvPath;   // empty: no CSV file
+    std::string svgPath;   // empty: no plot
+    bool quiet = false;    // no warnings
     bool help = false;
     bool version = false;
 };
@@ -63,13 +87,19 @@ struct ParsedOptions {
 // or after "=" (--points 50, --points=50). --from, --to and --points belong to the --stage
 // before them; with one --stage they may also come before it, as with none. Every other option,
 // and each of those per stage, may be given once. --stage, --points and -j take decimal
-// integers; --from, --to, --min and --max take pressures written as the case file's answers
-// are (so --from 500 is the very single-precision value of the answer 500), which must be above
-// 0, each --from below its --to and --min below --max. --help stops the reading: the rest is
-// not judged.
+// integers; --from, --to, --min, --max, --max-tvp and --max-temperature take values written as
+// the case file's answers are (so --from 500 is the very single-precision value of the answer
+// 500). Pressures must be above 0 and temperatures above absolute zero (--from, --to, --min and
+// --max are temperatures with --vary temperature), each --from below its --to and --min below
+// --max. --help stops the reading: the rest is not judged.
 ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments);
 
 // The text of --help, ending in a line end.
 std::string_view sweepUsage();
+
+// "pressure" or "temperature", as the CSV's columns and the headings name it.
+std::string_view quantityName(SweptQuantity quantity);
+// "psia" or "deg F".
+std::string_view quantityUnit(SweptQuantity quantity);
 
 }  // namespace sepflash

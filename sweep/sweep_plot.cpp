@@ -281,17 +281,22 @@ private:
     Scale pressure_;
 };
 
-std::optional<Marked> markedGravity(const SweepSummary& summary) {
+// The unit after a value of the swept stage, with its blank: " psia", " \u00B0F".
+std::string_view unitOf(const PressureRange& range) {
+    return range.quantity == SweptQuantity::pressure ? " psia" : " \u00B0F";
+}
+
+std::optional<Marked> markedGravity(const SweepSummary& summary, std::string_view unit) {
     if (!summary.highestGravity) {
         return std::nullopt;
     }
     const SweepPoint& point = *summary.highestGravity;
     return Marked{"optimum-gravity", point.pressure[0], point.stockTankOilGravity,
                   concat("highest ", tableValue(point.stockTankOilGravity, kOilGravityDecimals),
-                         " \u00B0API at ", shortestDecimal(point.pressure[0]), " psia")};
+                         " \u00B0API at ", shortestDecimal(point.pressure[0]), unit)};
 }
 
-std::optional<Marked> markedVolumeFactor(const SweepSummary& summary) {
+std::optional<Marked> markedVolumeFactor(const SweepSummary& summary, std::string_view unit) {
     if (!summary.lowestFormationVolumeFactor) {
         return std::nullopt;
     }
@@ -299,7 +304,7 @@ std::optional<Marked> markedVolumeFactor(const SweepSummary& summary) {
     return Marked{"optimum-fvf", point.pressure[0], point.oilFormationVolumeFactor,
                   concat("lowest ",
                          tableValue(point.oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
-                         " bbl/STB at ", shortestDecimal(point.pressure[0]), " psia")};
+                         " bbl/STB at ", shortestDecimal(point.pressure[0]), unit)};
 }
 
 }  // namespace
@@ -314,8 +319,9 @@ std::string renderSweepPlot(const std::vector<PlotPoint>& points, const Pressure
         "viewBox=\"0 0 800 600\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
         "font-size=\"12\">\n");
     const std::string title =
-        concat("Stage ", stage, " pressure sweep: ", std::to_string(range.points), " points from ",
-               shortestDecimal(range.from), " to ", shortestDecimal(range.to), " psia");
+        concat("Stage ", stage, " ", quantityName(range.quantity),
+               " sweep: ", std::to_string(range.points), " points from ",
+               shortestDecimal(range.from), " to ", shortestDecimal(range.to), unitOf(range));
     svg.add("<title>", escaped(title), "</title>\n");
     svg.add("<rect width=\"800\" height=\"600\" fill=\"#fff\"/>\n");
     svg.label(kPlotWidth / 2.0, kTitleBaseline, "middle", title,
@@ -329,8 +335,8 @@ std::string renderSweepPlot(const std::vector<PlotPoint>& points, const Pressure
               &PlotPoint::oilFormationVolumeFactor, kPanelTop[1]},
         Panel{"Gas-oil ratio, SCF/STB", "#2e8b3e", &PlotPoint::gasOilRatio, kPanelTop[2]},
     };
-    const std::optional<Marked> gravity = markedGravity(summary);
-    const std::optional<Marked> volumeFactor = markedVolumeFactor(summary);
+    const std::optional<Marked> gravity = markedGravity(summary, unitOf(range));
+    const std::optional<Marked> volumeFactor = markedVolumeFactor(summary, unitOf(range));
     renderer.drawPanel(panels[0], gravity, svg);
     renderer.drawPanel(panels[1], volumeFactor, svg);
     renderer.drawPanel(panels[2], std::nullopt, svg);
@@ -344,11 +350,12 @@ std::string renderSweepPlot(const std::vector<PlotPoint>& points, const Pressure
                                       svg);
         }
     }
-    renderer.drawPressureAxis(concat("Stage ", stage, " pressure, psia"), svg);
+    renderer.drawPressureAxis(
+        concat("Stage ", stage, " ", quantityName(range.quantity), ",", unitOf(range)), svg);
 
     std::string note = gravity ? "Dashed: the optima. " : "No point could be computed. ";
     if (casePressure >= range.from && casePressure <= range.to) {
-        note += concat("Dotted: the case, ", shortestDecimal(casePressure), " psia.");
+        note += concat("Dotted: the case, ", shortestDecimal(casePressure), unitOf(range), ".");
     }
     if (summary.faults > 0) {
         note += concat(" Shaded: ", std::to_string(summary.faults), " of ",

@@ -102,16 +102,18 @@ std::string tableHeadings(std::span<const std::string> pressureNames, std::strin
     return lines;
 }
 
-std::string pressuresText(const SweepPoint& point, std::size_t pressureColumns) {
+std::string pressuresText(const SweepPoint& point, std::size_t pressureColumns,
+                          std::string_view unit) {
     std::string text = shortestDecimal(point.pressure[0]);
     if (pressureColumns > 1) {
         text += " and ";
         text += shortestDecimal(point.pressure[1]);
     }
-    return text + " psia";
+    return concat(text, " ", unit);
 }
 
-void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pressureColumns) {
+void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pressureColumns,
+                 std::string_view unit) {
     if (!summary.highestGravity) {
         out << "No point of the sweep could be computed: there is no optimum.\n";
         return;
@@ -120,12 +122,12 @@ void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pre
     const SweepPoint& volumeFactor = *summary.lowestFormationVolumeFactor;
     out << "Highest stock tank oil gravity, "
         << tableValue(gravity.stockTankOilGravity, kOilGravityDecimals) << " deg API, at "
-        << pressuresText(gravity, pressureColumns) << ":\n"
+        << pressuresText(gravity, pressureColumns, unit) << ":\n"
         << tableRow(gravity, pressureColumns) << '\n';
     writeDoubt(out, gravity);
     out << "Lowest oil formation volume factor, "
         << tableValue(volumeFactor.oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
-        << " bbl/STB, at " << pressuresText(volumeFactor, pressureColumns) << ":\n"
+        << " bbl/STB, at " << pressuresText(volumeFactor, pressureColumns, unit) << ":\n"
         << tableRow(volumeFactor, pressureColumns) << '\n';
     writeDoubt(out, volumeFactor);
 }
@@ -134,11 +136,15 @@ TableWriter::TableWriter(std::ostream& out, bool flushEachRow)
     : out_(out), flushEachRow_(flushEachRow) {}
 
 void TableWriter::writeHeading(const PressureRange& range, float casePressure) {
-    const std::string pressure[] = {"Pressure"};
-    out_ << "Stage " << range.stage << " pressure sweep: " << range.points << " points from "
-         << shortestDecimal(range.from) << " to " << shortestDecimal(range.to)
-         << " psia (the case: " << shortestDecimal(casePressure) << " psia)\n\n"
-         << tableHeadings(pressure);
+    quantity_ = range.quantity;
+    const bool pressure = range.quantity == SweptQuantity::pressure;
+    const std::string name[] = {pressure ? "Pressure" : "Temperature"};
+    const std::string_view unit = quantityUnit(range.quantity);
+    out_ << "Stage " << range.stage << ' ' << quantityName(range.quantity)
+         << " sweep: " << range.points << " points from " << shortestDecimal(range.from) << " to "
+         << shortestDecimal(range.to) << ' ' << unit
+         << " (the case: " << shortestDecimal(casePressure) << ' ' << unit << ")\n\n"
+         << tableHeadings(name, unit);
     if (flushEachRow_) {
         out_.flush();
     }
@@ -156,7 +162,7 @@ void TableWriter::takePoint(const SweepPoint& point) {
 
 void TableWriter::writeSummary(const SweepSummary& summary) {
     out_ << '\n';
-    writeOptima(out_, summary, 1);
+    writeOptima(out_, summary, 1, quantityUnit(quantity_));
     if (summary.faults > 0) {
         out_ << "Points with an arithmetic fault, left out of the optimum: " << summary.faults
              << " of " << summary.points << "\n";

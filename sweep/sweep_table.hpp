@@ -57,10 +57,13 @@ std::string tableHeadings(std::span<const std::string> pressureNames,
 // "Highest stock tank oil gravity, 41.27 deg API, at 140 psia:" and the like, each followed by
 // its row, and under an optimum whose result has a warning a line that says so, so that it is
 // never offered bare. pressures is "140 psia" or "140 and 30 psia".
-void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pressureColumns);
+// unit: that of the swept values, "psia" or "deg F".
+void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pressureColumns,
+                 std::string_view unit = "psia");
 
 // The pressures of a point as its lines name them: "140 psia", "550 and 70 psia".
-std::string pressuresText(const SweepPoint& point, std::size_t pressureColumns);
+std::string pressuresText(const SweepPoint& point, std::size_t pressureColumns,
+                          std::string_view unit = "psia");
 
 class TableWriter : public SweepObserver {
 public:
@@ -77,6 +80,7 @@ private:
     std::ostream& out_;
     bool flushEachRow_;
     std::string row_;  // kept from row to row, so that its storage is made once
+    SweptQuantity quantity_ = SweptQuantity::pressure;
 };
 
 }  // namespace sepflash

@@ -70,21 +70,24 @@ std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
                                        const FluidCase& fluidCase, const PressureRange& range,
                                        const SweepSummary& summary) {
     std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
-    if (range.stage == fluidCase.stageCount) {
+    // Heating the last stage is what a heated stock tank does; raising its pressure is not.
+    if (range.stage == fluidCase.stageCount && range.quantity == SweptQuantity::pressure) {
         warnings.push_back(lastStageWarning(range.stage));
     }
+    const std::string_view unit = quantityUnit(range.quantity);
     const auto judge = [&](const std::optional<SweepPoint>& optimum, std::string_view what) {
         if (!optimum) {
             return;
         }
         if (optimum->index == 0 || optimum->index == range.points - 1) {
             warnings.push_back(concat("the ", what, " lies at the end of the range, ",
-                                      shortestDecimal(optimum->pressure[0]),
-                                      " psia: widen the range"));
+                                      shortestDecimal(optimum->pressure[0]), " ", unit,
+                                      ": widen the range"));
         }
         if (!optimum->warnings.empty()) {
             warnings.push_back(concat("the ", what, ", at ", shortestDecimal(optimum->pressure[0]),
-                                      " psia, is not to be trusted: ", optimum->warnings.front()));
+                                      " ", unit,
+                                      ", is not to be trusted: ", optimum->warnings.front()));
         }
     };
     judge(summary.highestGravity, kWhatGravity);
@@ -94,10 +97,7 @@ std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
 
 // The warnings a case with these stage pressures gives that the case as entered does not:
 // stages that do not fall, a stage above the reservoir pressure.
-std::vector<std::string> newInputWarnings(const FluidCase& fluidCase,
-                                          const StageValues& pressures) {
-    FluidCase changed = fluidCase;
-    changed.stagePressure = pressures;
+std::vector<std::string> newInputWarnings(const FluidCase& fluidCase, const FluidCase& changed) {
     const std::vector<std::string> own = inputWarnings(fluidCase);
     std::vector<std::string> fresh;
     for (std::string& warning : inputWarnings(changed)) {
@@ -115,10 +115,11 @@ std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
                                       const SweepSummary& summary) {
     std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
     for (const PressureRange& range : grid.ranges()) {
-        if (range.stage == fluidCase.stageCount) {
+        if (range.stage == fluidCase.stageCount && range.quantity == SweptQuantity::pressure) {
             warnings.push_back(lastStageWarning(range.stage));
         }
     }
+    const std::string_view unit = quantityUnit(grid.quantity());
     const auto judge = [&](const std::optional<SweepPoint>& optimum, std::string_view what) {
         if (!optimum) {
             return;
@@ -127,13 +128,14 @@ std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
         for (std::size_t k = 0; k < 2; ++k) {
             const PressureRange& range = grid.ranges()[k];
             if (place[k] == 0 || place[k] == range.points - 1) {
-                warnings.push_back(concat(
-                    "the ", what, " lies at the end of the stage ", std::to_string(range.stage),
-                    " range, ", shortestDecimal(optimum->pressure[k]), " psia: widen the range"));
+                warnings.push_back(concat("the ", what, " lies at the end of the stage ",
+                                          std::to_string(range.stage), " range, ",
+                                          shortestDecimal(optimum->pressure[k]), " ", unit,
+                                          ": widen the range"));
             }
         }
         if (!optimum->warnings.empty()) {
-            warnings.push_back(concat("the ", what, ", at ", pressuresText(*optimum, 2),
+            warnings.push_back(concat("the ", what, ", at ", pressuresText(*optimum, 2, unit),
                                       ", is not to be trusted: ", optimum->warnings.front()));
         }
     };
@@ -154,17 +156,20 @@ std::vector<std::string> optimumWarnings(const std::vector<AnswerRecord>& answer
     for (std::size_t i = 0; i < plan.varied.size(); ++i) {
         const VariedStage& v = plan.varied[i];
         const auto slot = static_cast<std::size_t>(v.stage - 1);
-        const float pressure = found.pressure[slot];
+        const bool pressures = plan.quantity == SweptQuantity::pressure;
+        const float pressure = pressures ? found.pressure[slot] : found.temperature[slot];
+        const std::string_view name = quantityName(plan.quantity);
         const std::string stage =
-            concat("stage ", std::to_string(v.stage), " at ", shortestDecimal(pressure), " psia");
+            concat("stage ", std::to_string(v.stage), " at ", shortestDecimal(pressure), " ",
+                   quantityUnit(plan.quantity));
         if (pressure == pressureOfTenths(v.highest) && v.highestIsMax) {
-            warnings.push_back(concat("at the optimum ", stage,
-                                      " lies at --max: the best pressure may lie above it"));
+            warnings.push_back(concat("at the optimum ", stage, " lies at --max: the best ", name,
+                                      " may lie above it"));
         } else if (pressure == pressureOfTenths(v.lowest) && v.lowestIsMin) {
-            warnings.push_back(concat("at the optimum ", stage,
-                                      " lies at --min: the best pressure may lie below it"));
+            warnings.push_back(concat("at the optimum ", stage, " lies at --min: the best ", name,
+                                      " may lie below it"));
         }
-        if (v.stage < fluidCase.stageCount) {
+        if (pressures && v.stage < fluidCase.stageCount) {
             const float next = found.pressure[slot + 1];
             const bool nextVaried =
                 i + 1 < plan.varied.size() && plan.varied[i + 1].stage == v.stage + 1;
@@ -198,12 +203,12 @@ void addGridDoubts(const FluidCase& fluidCase, const SweepGrid& grid, SweepSumma
         if (!*optimum) {
             continue;
         }
-        StageValues pressures = fluidCase.stagePressure;
+        FluidCase changed = fluidCase;
         for (std::size_t k = 0; k < 2; ++k) {
-            pressures[static_cast<std::size_t>(grid.ranges()[k].stage - 1)] =
-                (*optimum)->pressure[k];
+            setStageValue(changed, grid.ranges()[k].stage, grid.ranges()[k].quantity,
+                          (*optimum)->pressure[k]);
         }
-        for (std::string& doubt : newInputWarnings(fluidCase, pressures)) {
+        for (std::string& doubt : newInputWarnings(fluidCase, changed)) {
             (*optimum)->warnings.push_back(std::move(doubt));
         }
     }
@@ -235,6 +240,158 @@ OutputFiles openOutputFiles(const SweepOptions& options, DiskCalls& disk) {
     return files;
 }
 
+// The trains of a search that met a fault count as worst and are left out; under a limit, how
+// many there were is always said, -q or not, as the faults of a sweep are in its summary.
+void writeSearchFaults(std::ostream& err, const OptimumFound& found) {
+    if (found.faults > 0) {
+        err << "sepflash-sweep: " << found.faults << " of " << found.trains
+            << " trains of the search met a fault and were counted as worst, the first: "
+            << found.firstFault << '\n';
+        err.flush();
+    }
+}
+
+// The optimum's CSV: every stage's value (its pressure, or its temperature in a search of
+// temperatures), the figures, and the columns the options add.
+std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
+                       const OptimizePlan& plan, const OptimumFound& found) {
+    const auto stageCount = static_cast<std::size_t>(fluidCase.stageCount);
+    CsvExtras extras;
+    extras.metric = options.units == Units::metric;
+    std::vector<std::int32_t> stages;
+    for (std::int32_t stage = 1; stage <= fluidCase.stageCount; ++stage) {
+        stages.push_back(stage);
+        extras.leading.push_back({stage, plan.quantity});
+    }
+    if (plan.vaporPressure) {
+        extras.trailing.push_back({fluidCase.stageCount, SweptQuantity::temperature});
+        extras.vaporPressure = true;
+    }
+    std::string header = csvHeader(stages);
+    if (plan.quantity == SweptQuantity::temperature) {
+        std::size_t at = 0;
+        while ((at = header.find("_pressure,", at)) != std::string::npos) {
+            header.replace(at, 9, "_temperature");
+        }
+    }
+    std::string text = concat(header, csvExtraHeader(extras), kLineEnd);
+    if (found.point) {
+        const StageValues& values =
+            plan.quantity == SweptQuantity::pressure ? found.pressure : found.temperature;
+        const std::span<const float> leading = std::span(values).first(stageCount);
+        appendCsvRecord(text, leading, *found.point);
+        const float heated[] = {found.temperature[stageCount - 1]};
+        if (extras.any()) {
+            appendCsvExtras(
+                text, extras, leading,
+                plan.vaporPressure ? std::span<const float>(heated) : std::span<const float>(),
+                *found.point);
+        }
+        text += kLineEnd;
+    }
+    return text;
+}
+
+int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
+                       const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
+                       const OptimizePlan& plan, OutputFiles& files) {
+    const VaporPressureLimit& limit = *plan.vaporPressure;
+    const LimitedOptimum found = optimizeUnderLimit(fluidCase, plan);
+    const SweepPoint casePoint = evaluateTrain(fluidCase, true);
+    const std::int32_t trains = found.unlimited.trains + found.limited.trains + 1;
+    writeLimitedOptimum(streams.out, fluidCase, plan, found, casePoint, trains);
+    writeSearchFaults(streams.err, found.unlimited);
+    if (found.active) {
+        writeSearchFaults(streams.err, found.limited);
+    }
+    const bool infeasible = found.unlimited.point && !found.limited.point;
+    if (infeasible) {
+        streams.err << "sepflash-sweep: no pressures of the search keep the stock tank oil's true "
+                       "vapour pressure at or below "
+                    << shortestDecimal(limit.limit) << " psia, even with the last stage at "
+                    << shortestDecimal(limit.hottest) << " deg F";
+        if (!std::isnan(found.limited.lowestVaporPressure)) {
+            streams.err << " (the lowest reached there: "
+                        << shortestDecimal(found.limited.lowestVaporPressure) << " psia)";
+        }
+        streams.err << ": raise --max-tvp or --max-temperature\n";
+        streams.err.flush();
+    }
+    if (!options.quiet) {
+        std::vector<std::string> warnings =
+            optimumWarnings(answers, fluidCase, plan, found.limited);
+        if (found.limited.point) {
+            const float heated =
+                found.limited.temperature[static_cast<std::size_t>(fluidCase.stageCount - 1)];
+            if (heated == limit.hottest && limit.hottest > limit.coolest) {
+                warnings.push_back(
+                    concat("at the optimum the last stage is heated as far as it may be, to ",
+                           shortestDecimal(heated),
+                           " deg F: a higher --max-temperature may give a better optimum"));
+            }
+            for (const std::string& warning : found.limited.point->figureWarnings) {
+                warnings.push_back(warning);
+            }
+        }
+        writeWarnings(streams.err, warnings);
+    }
+    if (files.csv) {
+        files.csv->commit(optimumCsv(options, fluidCase, plan, found.limited));
+    }
+    return found.limited.point ? kSweepDone : kSweepFailed;
+}
+
+// Counts what the options add to each point: the points above the limit of the true vapour
+// pressure, and those where it could not be found.
+class ExtraFigureCount : public SweepObserver {
+public:
+    explicit ExtraFigureCount(float limit) : limit_(limit) {}
+    void takePoint(const SweepPoint& point) override {
+        if (!point.computed()) {
+            return;
+        }
+        if (std::isnan(point.trueVaporPressure)) {
+            if (missing_++ == 0 && !point.figureWarnings.empty()) {
+                firstMissing_ = point.figureWarnings.front();
+            }
+        } else if (point.trueVaporPressure > limit_) {
+            ++above_;
+        }
+    }
+
+    // Said whatever -q says: a point left out is never left out silently.
+    void write(std::ostream& err, const SweepGrid& grid) const {
+        const std::string of = concat(" of ", std::to_string(grid.pointCount()), " points");
+        err << "sepflash-sweep: " << above_ << of << " have a true vapour pressure above "
+            << shortestDecimal(limit_)
+            << " psia (at the case's last-stage temperature where the sweep does not move it)\n";
+        if (missing_ > 0) {
+            err << "sepflash-sweep: the true vapour pressure could not be found at " << missing_
+                << of << ", left empty";
+            if (!firstMissing_.empty()) {
+                err << ", the first: " << firstMissing_;
+            }
+            err << '\n';
+        }
+        err.flush();
+    }
+
+private:
+    float limit_;
+    std::int32_t above_ = 0;
+    std::int32_t missing_ = 0;
+    std::string firstMissing_;
+};
+
+// The CSV's extra columns of a sweep or a grid.
+CsvExtras sweepCsvExtras(const SweepOptions& options) {
+    CsvExtras extras;
+    extras.metric = options.units == Units::metric;
+    extras.vaporPressure = options.maxTrueVaporPressure.has_value();
+    extras.limit = options.maxTrueVaporPressure;
+    return extras;
+}
+
 unsigned jobsOf(const SweepOptions& options) {
     return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 }
@@ -247,6 +404,9 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     }
     const OptimizePlan& plan = resolved.plan;
     OutputFiles files = openOutputFiles(options, streams.disk);
+    if (plan.vaporPressure) {
+        return runLimitedOptimize(options, streams, answers, fluidCase, plan, files);
+    }
     const OptimumFound found = optimizeStages(fluidCase, plan);
     SweepPoint casePoint = evaluateTrain(fluidCase);
     writeOptimum(streams.out, fluidCase, plan, found, casePoint, found.trains + 1);
@@ -254,19 +414,7 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
         writeWarnings(streams.err, optimumWarnings(answers, fluidCase, plan, found));
     }
     if (files.csv) {
-        std::vector<std::int32_t> stages;
-        for (std::int32_t stage = 1; stage <= fluidCase.stageCount; ++stage) {
-            stages.push_back(stage);
-        }
-        std::string text = concat(csvHeader(stages), kLineEnd);
-        if (found.point) {
-            appendCsvRecord(
-                text,
-                std::span(found.pressure).first(static_cast<std::size_t>(fluidCase.stageCount)),
-                *found.point);
-            text += kLineEnd;
-        }
-        files.csv->commit(text);
+        files.csv->commit(optimumCsv(options, fluidCase, plan, found));
     }
     return found.point ? kSweepDone : kSweepFailed;
 }
@@ -277,25 +425,32 @@ int runGrid(const SweepOptions& options, const SweepStreams& streams,
     std::array<float, kMaxSweptStages> casePressures{};
     for (std::size_t k = 0; k < grid.ranges().size(); ++k) {
         casePressures[k] =
-            fluidCase.stagePressure[static_cast<std::size_t>(grid.ranges()[k].stage - 1)];
+            caseValueOf(fluidCase, grid.ranges()[k].stage, grid.ranges()[k].quantity);
     }
     OutputFiles files = openOutputFiles(options, streams.disk);
     GridTableWriter table(streams.out, streams.flushEachRow, grid, casePressures);
     std::vector<SweepObserver*> observers = {&table};
     std::unique_ptr<CsvWriter> csv;
     if (files.csv) {
-        csv = std::make_unique<CsvWriter>(*files.csv, grid);
+        csv = std::make_unique<CsvWriter>(*files.csv, grid, sweepCsvExtras(options));
         observers.push_back(csv.get());
     }
     std::unique_ptr<GridPlotCollector> plot;
     if (files.svg) {
-        plot = std::make_unique<GridPlotCollector>(grid);
+        plot = std::make_unique<GridPlotCollector>(grid, options.maxTrueVaporPressure);
         observers.push_back(plot.get());
+    }
+    std::optional<ExtraFigureCount> extra;
+    if (options.maxTrueVaporPressure) {
+        observers.push_back(&extra.emplace(*options.maxTrueVaporPressure));
     }
     table.writeHeading();
     SweepSummary summary = runSweep(fluidCase, grid, observers, jobsOf(options));
     addGridDoubts(fluidCase, grid, summary);
     table.writeSummary(summary);
+    if (extra) {
+        extra->write(streams.err, grid);
+    }
     if (!options.quiet) {
         writeWarnings(streams.err, gridWarnings(answers, fluidCase, grid, summary));
     }
@@ -314,13 +469,13 @@ int runOneStage(const SweepOptions& options, const SweepStreams& streams,
                 const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
                 const SweepGrid& grid) {
     const PressureRange& range = grid.ranges()[0];
-    const float casePressure = fluidCase.stagePressure[static_cast<std::size_t>(range.stage - 1)];
+    const float casePressure = caseValueOf(fluidCase, range.stage, range.quantity);
     OutputFiles files = openOutputFiles(options, streams.disk);
     TableWriter table(streams.out, streams.flushEachRow);
     std::vector<SweepObserver*> observers = {&table};
     std::unique_ptr<CsvWriter> csv;
     if (files.csv) {
-        csv = std::make_unique<CsvWriter>(*files.csv, grid);
+        csv = std::make_unique<CsvWriter>(*files.csv, grid, sweepCsvExtras(options));
         observers.push_back(csv.get());
     }
     std::unique_ptr<PlotCollector> plot;
@@ -328,9 +483,16 @@ int runOneStage(const SweepOptions& options, const SweepStreams& streams,
         plot = std::make_unique<PlotCollector>(range.points);
         observers.push_back(plot.get());
     }
+    std::optional<ExtraFigureCount> extra;
+    if (options.maxTrueVaporPressure) {
+        observers.push_back(&extra.emplace(*options.maxTrueVaporPressure));
+    }
     table.writeHeading(range, casePressure);
     const SweepSummary summary = runSweep(fluidCase, grid, observers, jobsOf(options));
     table.writeSummary(summary);
+    if (extra) {
+        extra->write(streams.err, grid);
+    }
     if (!options.quiet) {
         writeWarnings(streams.err, sweepWarnings(answers, fluidCase, range, summary));
     }
@@ -391,7 +553,10 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         if (!resolved.error.empty()) {
             return usageProblem(streams.err, resolved.error);
         }
-        const SweepGrid grid(resolved.ranges);
+        SweepGrid grid(resolved.ranges);
+        if (options.maxTrueVaporPressure) {
+            grid.addVaporPressure();
+        }
         return resolved.ranges.size() == 1 ? runOneStage(options, streams, answers, fluidCase, grid)
                                            : runGrid(options, streams, answers, fluidCase, grid);
     } catch (const FatalError& error) {
