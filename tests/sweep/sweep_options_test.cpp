@@ -171,6 +171,19 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
         {{"--from", "500", "--to", "500.0"},
          "--from 500 is not below --to 500.0: the range is empty"},
         {{"--csv", "x", "--svg", "x"}, "--csv and --svg name the same file 'x'"},
+        {{"--units", "kelvin"}, "--units: 'kelvin' is neither field nor metric"},
+        {{"--vary", "volume"}, "--vary: 'volume' is neither pressure nor temperature"},
+        {{"--optimize", "--max-tvp", "-1"}, "--max-tvp -1 is not a positive pressure"},
+        {{"--max-tvp", "ten"}, "--max-tvp: 'ten' is not a pressure"},
+        {{"--vary", "temperature", "--from", "-500"},
+         "--from -500 is not a temperature above absolute zero, -459.67 deg F"},
+        {{"--to", "x", "--vary", "temperature"}, "--to: 'x' is not a temperature"},
+        {{"--max-temperature", "150"},
+         "--max-temperature bounds the heating of --max-tvp or the range of --vary temperature: "
+         "give one of them"},
+        {{"--optimize", "--vary", "temperature", "--max-tvp", "10"},
+         "--max-tvp heats the last stage of a search of pressures: it is not an option of "
+         "--optimize with --vary temperature"},
         {{"--svg="}, "--svg needs a file name"},
         {{"--help=yes"}, "--help takes no value"},
         {{"--case", "missing.case"},
@@ -197,6 +210,13 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
          "psia: give --min"},
         {{"--optimize", "--max", "2E6"},
          "--max 2000000 psia is above the 1000000 psia the search takes: give a lower --max"},
+        // The last stage runs at 60 deg F: heating may start there, not below it.
+        {{"--optimize", "--max-tvp", "10", "--max-temperature", "50"},
+         "--max-temperature 50 deg F is below the last stage's own 60 deg F: the stage may be "
+         "heated, not cooled"},
+        {{"--vary", "temperature", "--stage", "2", "--max-temperature", "50"},
+         "the range from 60 deg F to 50 deg F is empty: give --to, or a --max-temperature above "
+         "--from"},
         {{"--optimize", "--min", "500.01", "--max", "500.09"},
          "no pressures of stage 1 lie between 500.01 and 500.09 psia on whole tenths of a psia, "
          "with the other stages as the case has them: widen --min and --max"},
