@@ -342,15 +342,15 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
 }
 
 // Counts what the options add to each point: the points above the limit of the true vapour
-// pressure, and those where it could not be found.
+// pressure, and those without one, whose train met a fault or whose vapour pressure could not
+// be found.
 class ExtraFigureCount : public SweepObserver {
 public:
     explicit ExtraFigureCount(float limit) : limit_(limit) {}
     void takePoint(const SweepPoint& point) override {
         if (!point.computed()) {
-            return;
-        }
-        if (std::isnan(point.trueVaporPressure)) {
+            ++faults_;
+        } else if (std::isnan(point.trueVaporPressure)) {
             if (missing_++ == 0 && !point.figureWarnings.empty()) {
                 firstMissing_ = point.figureWarnings.front();
             }
@@ -365,11 +365,13 @@ public:
         err << "sepflash-sweep: " << above_ << of << " have a true vapour pressure above "
             << shortestDecimal(limit_)
             << " psia (at the case's last-stage temperature where the sweep does not move it)\n";
-        if (missing_ > 0) {
-            err << "sepflash-sweep: the true vapour pressure could not be found at " << missing_
-                << of << ", left empty";
+        if (faults_ + missing_ > 0) {
+            err << "sepflash-sweep: " << faults_ + missing_ << of
+                << " have no true vapour pressure, left empty: " << faults_
+                << " whose train met an arithmetic fault, " << missing_
+                << " whose vapour pressure could not be found";
             if (!firstMissing_.empty()) {
-                err << ", the first: " << firstMissing_;
+                err << " (the first: " << firstMissing_ << ")";
             }
             err << '\n';
         }
@@ -379,6 +381,7 @@ public:
 private:
     float limit_;
     std::int32_t above_ = 0;
+    std::int32_t faults_ = 0;
     std::int32_t missing_ = 0;
     std::string firstMissing_;
 };

@@ -231,6 +231,35 @@ TEST_F(TemperatureSweep, TheDefaultRangeRunsFromTheCaseToTheHottest) {
     EXPECT_EQ(svg.find("psia"), std::string::npos);
 }
 
+TEST_F(TemperatureSweep, TheOptimiserMovesTemperaturesAndReportsOneTrainAtThem) {
+    const std::string answers = testing::volatileCaseText();
+    const testing::ToolRun run = testing::runTool({"--optimize", "--vary", "temperature", "--min",
+                                                   "40", "--max", "160", "--csv", "optimum.csv"},
+                                                  answers);
+    ASSERT_EQ(run.status, kSweepDone) << run.err;
+    EXPECT_TRUE(run.out.starts_with(
+        "Stages 1 and 2 for the highest stock tank oil gravity, from 40 to 160 deg F: "))
+        << run.out;
+    const Table optimum = csvTable("optimum.csv");
+    ASSERT_EQ(optimum.rows.size(), 1u);
+    const auto& row = optimum.rows[0];
+    FluidCase changed = testing::caseFrom(answers);
+    const FluidCase own = changed;
+    for (std::size_t stage = 0; stage < 3; ++stage) {
+        const std::string& text = row.at("stage_" + std::to_string(stage + 1) + "_temperature");
+        changed.stageTemperature[stage] = answerValue(text);
+        EXPECT_GE(changed.stageTemperature[stage], 40.0f) << text;
+        EXPECT_LE(changed.stageTemperature[stage], 160.0f) << text;
+    }
+    // The last stage is kept, and so are every stage's pressures.
+    EXPECT_THAT(changed.stageTemperature[2], SameFloat(own.stageTemperature[2]));
+    EXPECT_EQ(changed.stagePressure, own.stagePressure);
+    const TrainResult alone = runSeparatorTrain(changed);
+    EXPECT_THAT(answerValue(row.at("stock_tank_oil_gravity")),
+                SameFloat(alone.stockTankOilGravity));
+    EXPECT_GE(alone.stockTankOilGravity, runSeparatorTrain(own).stockTankOilGravity);
+}
+
 // The metric factors from the definitions of the units, formed here on their own.
 constexpr double kBaraPerPsia = 6894.757293168 / 100000.0;
 constexpr double kMegajoulesPerSm3PerBtuPerScf = (1055.05585262 / 0.028316846592) / 1.0e6;
