@@ -21,7 +21,8 @@ constexpr std::string_view kUsage =
     "gas-oil ratio, separator gas gravity and heating value and the stock tank oil moles (for\n"
     "a grid, a matrix of the oil gravity), then the pressures of the highest oil gravity and of\n"
     "the lowest formation volume factor. With --optimize, finds the pressures of the stages\n"
-    "that give the highest oil gravity or the lowest formation volume factor.\n"
+    "that give the highest oil gravity or the lowest formation volume factor. With --vary\n"
+    "temperature, the same for the stages' temperatures.\n"
     "\n"
     "The case is read in the answer format of sepflash, one answer per line.\n"
     "\n"
@@ -33,8 +34,9 @@ constexpr std::string_view kUsage =
     "  --points K      the number of pressures, evenly spaced, 2 to 100000 (default 41);\n"
     "                  a grid holds at most 1000000 points\n"
     "  --svg FILE      also write a plot to FILE as SVG (a contour map for a grid)\n"
-    "  --vary Q        pressure: sweep the stage's pressure (default); temperature: its\n"
-    "                  temperature, deg F, from the case's by default to --max-temperature\n"
+    "  --vary Q        pressure: sweep (or search) the stages' pressures (default);\n"
+    "                  temperature: their temperatures, deg F, in a sweep by default from\n"
+    "                  the case's to --max-temperature\n"
     "  -j N, --jobs N  compute N points at a time (default: one per core)\n"
     "\n"
     "options of --optimize:\n"
@@ -51,6 +53,7 @@ constexpr std::string_view kUsage =
     "                  method's K-values, at or below P psia, heating the last stage from\n"
     "                  its own temperature as far as --max-temperature if need be; in a\n"
     "                  sweep or grid, mark the points above P in the CSV and the plot\n"
+    "                  (the method's estimate, not a laboratory Reid vapour pressure)\n"
     "  --max-temperature T\n"
     "                  the hottest the last stage may be heated, deg F (default 200); with\n"
     "                  --vary temperature, where the range ends by default\n"
@@ -63,7 +66,8 @@ constexpr std::string_view kUsage =
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "\n"
-    "exit status: 0 done, 1 a bad case or no point computed, 2 a bad option\n";
+    "exit status: 0 done, 1 a bad case, no point computed or none within --max-tvp,\n"
+    "2 a bad option\n";
 
 enum class OptionKind {
     casePath,
