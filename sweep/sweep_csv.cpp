@@ -91,6 +91,16 @@ void appendMetricFigure(std::string& record, bool computed, float value, double 
 
 }  // namespace
 
+std::string csvHeader(std::span<const StageColumn> columns) {
+    std::string header;
+    for (const StageColumn& column : columns) {
+        appendStageName(header, column);
+    }
+    header += ',';
+    header += kCsvResultColumns;
+    return header.substr(1);
+}
+
 std::string csvExtraHeader(const CsvExtras& extras) {
     std::string header;
     for (const StageColumn& column : extras.trailing) {
@@ -158,26 +168,11 @@ void appendCsvExtras(std::string& record, const CsvExtras& extras, std::span<con
 
 CsvWriter::CsvWriter(OutputFile& file, const SweepGrid& grid, CsvExtras extras)
     : file_(file), stageCount_(grid.ranges().size()), extras_(std::move(extras)) {
-    std::string header;
-    if (grid.quantity() == SweptQuantity::pressure) {
-        std::vector<std::int32_t> stages;
-        for (const PressureRange& range : grid.ranges()) {
-            stages.push_back(range.stage);
-        }
-        header = csvHeader(stages);
-    } else {
-        for (const PressureRange& range : grid.ranges()) {
-            appendStageName(header, {range.stage, range.quantity});
-        }
-        header.erase(0, 1);
-        header += ',';
-        header += kCsvResultColumns;
-    }
     extras_.leading.clear();
     for (const PressureRange& range : grid.ranges()) {
         extras_.leading.push_back({range.stage, range.quantity});
     }
-    file_.write(header);
+    file_.write(csvHeader(extras_.leading));
     file_.write(csvExtraHeader(extras_));
     file_.write(kLineEnd);
 }

@@ -51,6 +51,10 @@ struct CsvExtras {
     bool any() const { return !trailing.empty() || vaporPressure || metric; }
 };
 
+// The header, without its line end, with these stage columns first:
+// "stage_1_temperature,status,...".
+std::string csvHeader(std::span<const StageColumn> columns);
+
 // The header's columns after "warnings", each after a ",".
 std::string csvExtraHeader(const CsvExtras& extras);
 // The same columns of a record; leading and trailing are the values of their stage columns.

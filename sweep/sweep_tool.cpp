@@ -258,23 +258,14 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
     const auto stageCount = static_cast<std::size_t>(fluidCase.stageCount);
     CsvExtras extras;
     extras.metric = options.units == Units::metric;
-    std::vector<std::int32_t> stages;
     for (std::int32_t stage = 1; stage <= fluidCase.stageCount; ++stage) {
-        stages.push_back(stage);
         extras.leading.push_back({stage, plan.quantity});
     }
     if (plan.vaporPressure) {
         extras.trailing.push_back({fluidCase.stageCount, SweptQuantity::temperature});
         extras.vaporPressure = true;
     }
-    std::string header = csvHeader(stages);
-    if (plan.quantity == SweptQuantity::temperature) {
-        std::size_t at = 0;
-        while ((at = header.find("_pressure,", at)) != std::string::npos) {
-            header.replace(at, 9, "_temperature");
-        }
-    }
-    std::string text = concat(header, csvExtraHeader(extras), kLineEnd);
+    std::string text = concat(csvHeader(extras.leading), csvExtraHeader(extras), kLineEnd);
     if (found.point) {
         const StageValues& values =
             plan.quantity == SweptQuantity::pressure ? found.pressure : found.temperature;
