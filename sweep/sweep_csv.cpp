@@ -9,17 +9,6 @@
 
 namespace sepflash {
 
-std::string csvHeader(std::span<const std::int32_t> stages) {
-    std::string header;
-    for (std::int32_t stage : stages) {
-        header += "stage_";
-        header += std::to_string(stage);
-        header += "_pressure,";
-    }
-    header += kCsvResultColumns;
-    return header;
-}
-
 void appendCsvRecord(std::string& record, std::span<const float> pressures,
                      const SweepPoint& point) {
     for (float pressure : pressures) {

@@ -26,10 +26,6 @@ inline constexpr std::string_view kCsvResultColumns =
     "status,code,message,oil_formation_volume_factor,stock_tank_oil_gravity,gas_oil_ratio,"
     "separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles,warnings";
 
-// The header, without its line end, for the pressures of these stages (counted from 1):
-// "stage_1_pressure,stage_2_pressure,status,...".
-std::string csvHeader(std::span<const std::int32_t> stages);
-
 // A stage's value in a column of its own: "stage_3_temperature".
 struct StageColumn {
     std::int32_t stage = 1;  // counted from 1
@@ -52,7 +48,7 @@ struct CsvExtras {
 };
 
 // The header, without its line end, with these stage columns first:
-// "stage_1_temperature,status,...".
+// "stage_1_pressure,stage_2_pressure,status,...", "stage_1_temperature,status,...".
 std::string csvHeader(std::span<const StageColumn> columns);
 
 // The header's columns after "warnings", each after a ",".
