@@ -175,8 +175,8 @@ float trueVaporPressure(const TrainResult& result, std::vector<std::string>& war
                 atHigh = atMiddle;
             }
         }
-        const double lowP = low;
-        const double highP = high;
+        const auto lowP = static_cast<double>(low);
+        const auto highP = static_cast<double>(high);
         return static_cast<float>(lowP + ((highP - lowP) * (atLow / (atLow - atHigh))));
     } catch (const FatalError& fault) {
         warnings.push_back("the stock tank oil's true vapour pressure is left empty: "

@@ -240,8 +240,8 @@ OutputFiles openOutputFiles(const SweepOptions& options, DiskCalls& disk) {
     return files;
 }
 
-// The trains of a search that met a fault count as worst and are left out; under a limit, how
-// many there were is always said, -q or not, as the faults of a sweep are in its summary.
+// The trains of a search that met a fault count as worst and are left out; how many there were
+// is always said, -q or not, as the faults of a sweep are in its summary.
 void writeSearchFaults(std::ostream& err, const OptimumFound& found) {
     if (found.faults > 0) {
         err << "sepflash-sweep: " << found.faults << " of " << found.trains
@@ -404,6 +404,7 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     const OptimumFound found = optimizeStages(fluidCase, plan);
     SweepPoint casePoint = evaluateTrain(fluidCase);
     writeOptimum(streams.out, fluidCase, plan, found, casePoint, found.trains + 1);
+    writeSearchFaults(streams.err, found);
     if (!options.quiet) {
         writeWarnings(streams.err, optimumWarnings(answers, fluidCase, plan, found));
     }

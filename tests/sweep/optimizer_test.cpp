@@ -110,11 +110,17 @@ std::vector<std::string> cellsOf(const std::string& line) {
 
 using OptimizeFiles = testing::ScratchDirectory;
 
+constexpr std::string_view kVolatileSearchFaults =
+    "sepflash-sweep: 102 of 520 trains of the search met a fault and were counted as worst, the "
+    "first: REAL divide by zero (Error Code 2100)\n";
+
 TEST_F(OptimizeFiles, ThePrintedFiguresAreASingleRunAtThePrintedPressures) {
     const testing::ToolRun run =
         testing::runTool({"--optimize", "--csv", "optimum.csv"}, testing::volatileCaseText());
     ASSERT_EQ(run.status, kSweepDone) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The trains that fault (first-stage pressures of thousands of psia) count as worst, and are
+    // counted aloud.
+    EXPECT_EQ(run.err, kVolatileSearchFaults);
     const std::vector<std::string> lines = testing::linesOf(run.out);
     ASSERT_EQ(lines.size(), 13u) << run.out;
     EXPECT_TRUE(lines[0].starts_with(
@@ -245,8 +251,9 @@ TEST(OptimizeWarnings, AnOptimumAtABoundOrPressedAgainstTheNextStageSaysSo) {
                 << run.err;
         }
     }
-    // Without a bound in the way, none.
-    EXPECT_EQ(testing::runTool({"--optimize"}, testing::volatileCaseText()).err, "");
+    // Without a bound in the way, no warning: only the count of the trains that faulted.
+    EXPECT_EQ(testing::runTool({"--optimize"}, testing::volatileCaseText()).err,
+              kVolatileSearchFaults);
 }
 
 TEST(OptimizeWarnings, AnOptimumWhoseResultHasAWarningIsNotToBeTrusted) {
@@ -263,7 +270,11 @@ TEST(OptimizeWarnings, AnOptimumWhoseResultHasAWarningIsNotToBeTrusted) {
                            "formation volume factor"),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(testing::runTool({"--optimize", "-q"}, fluid).err, "");
+    // -q leaves out the warnings, never the count of trains that faulted.
+    const std::string quiet = testing::runTool({"--optimize", "-q"}, fluid).err;
+    EXPECT_EQ(quiet.find("warning"), std::string::npos) << quiet;
+    EXPECT_TRUE(quiet.starts_with("sepflash-sweep: 13 of 97 trains of the search met a fault"))
+        << quiet;
 }
 
 TEST_F(OptimizeFiles, WhenEveryTrainFailsThereIsNoOptimum) {

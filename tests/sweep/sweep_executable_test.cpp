@@ -102,7 +102,10 @@ TEST_F(SweepExecutable, TheVolatileGridAndTheOptimumOfItsStages) {
 
     const Outcome optimum = run({"--optimize"}, SEPFLASH_EXAMPLES_DIR "/volatile_oil.case");
     EXPECT_EQ(optimum.status, 0);
-    EXPECT_EQ(optimum.err, "");
+    EXPECT_TRUE(
+        optimum.err.starts_with("sepflash-sweep: 102 of 520 trains of the search met a "
+                                "fault and were counted as worst"))
+        << optimum.err;
     EXPECT_TRUE(optimum.out.starts_with(
         "Stages 1 and 2 for the highest stock tank oil gravity, from 14.7 to 5300 psia: "))
         << optimum.out;
