@@ -167,14 +167,12 @@ void appendJsonFigures(std::string& out, const std::vector<Figure>& figures, boo
     }
 }
 
-std::string headerOf(std::string_view defaults, const std::vector<Figure>& figures,
-                     std::string_view last) {
+std::string headerOf(std::string_view defaults, const std::vector<Figure>& figures) {
     std::string header(defaults);
     for (const Figure& figure : figures) {
         header += ',';
         header += figure.name;
     }
-    header += last;
     return header;
 }
 
@@ -208,15 +206,16 @@ std::array<NamedValue, 6> answersOf(const TrainResult& r) {
 std::string csvHeader(const BatchExtras& extras) {
     return headerOf(
         "case,status,code,message,oil_formation_volume_factor,stock_tank_oil_gravity,"
-        "gas_oil_ratio,separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles",
-        caseExtras(BatchCase{}, extras), ",warnings");
+        "gas_oil_ratio,separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles,"
+        "warnings",
+        caseExtras(BatchCase{}, extras));
 }
 
 std::string stagesHeader(const BatchExtras& extras) {
     return headerOf(
         "case,stage,pressure,temperature,vapor_fraction,iteration_count,converged,gas_moles,"
         "gas_gravity,gas_heating_value,gas_oil_ratio",
-        stageExtras(StageResult{}, extras), "");
+        stageExtras(StageResult{}, extras));
 }
 
 BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtras& extras) {
@@ -269,9 +268,9 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extra
             appendNumber(out, answer.value);
         }
     }
-    appendCsvFigures(out, caseExtras(c, extras), c.ok);
     out += ',';
     out += csvField(joinedWarnings(c.warnings));
+    appendCsvFigures(out, caseExtras(c, extras), c.ok);
     out += kLineEnd;
 }
 
@@ -323,7 +322,6 @@ void appendJsonLine(std::string& out, const BatchCase& c, const BatchExtras& ext
             out += "null";
         }
     }
-    appendJsonFigures(out, caseExtras(c, extras), c.ok);
     out += ",\"warnings\":[";
     for (std::size_t i = 0; i < c.warnings.size(); ++i) {
         if (i > 0) {
@@ -331,7 +329,9 @@ void appendJsonLine(std::string& out, const BatchCase& c, const BatchExtras& ext
         }
         appendJsonString(out, c.warnings[i]);
     }
-    out += "],\"stages\":[";
+    out += ']';
+    appendJsonFigures(out, caseExtras(c, extras), c.ok);
+    out += ",\"stages\":[";
     if (c.ok) {
         for (std::size_t s = 0; s < c.result.stages.size(); ++s) {
             const StageResult& stage = c.result.stages[s];

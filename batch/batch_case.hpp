@@ -37,8 +37,7 @@ struct BatchCase {
 BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtras& extras = {});
 
 // The headers of the main CSV and of the stages CSV, without their CR LF. The extras' columns
-// come after the default ones (in the main CSV, before the warnings), so that the default
-// columns keep their places.
+// come after every default one, so that the default columns keep their places.
 std::string csvHeader(const BatchExtras& extras = {});
 std::string stagesHeader(const BatchExtras& extras = {});
 

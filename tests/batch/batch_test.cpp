@@ -337,14 +337,9 @@ TEST_F(Batch, MetricColumnsAreTheFieldColumnsConverted) {
         }
     };
 
-    // The warnings stay last; every default column keeps its place.
-    const std::vector<std::string>& header = rows.front();
-    EXPECT_EQ(header.back(), "warnings");
+    // Every default column keeps its place, the new ones after them.
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::size_t figures = defaults[r].size() - 1;
-        EXPECT_TRUE(
-            std::equal(defaults[r].begin(), defaults[r].begin() + figures, rows[r].begin()));
-        EXPECT_EQ(rows[r].back(), defaults[r].back());
+        EXPECT_TRUE(std::equal(defaults[r].begin(), defaults[r].end(), rows[r].begin())) << r;
     }
     check(rows, {{"oil_formation_volume_factor_rm3_sm3", "oil_formation_volume_factor", same},
                  {"gas_oil_ratio_sm3_sm3", "gas_oil_ratio", volumeRatio},
@@ -373,13 +368,14 @@ TEST_F(Batch, AnExtraFigureThatCannotBeHadIsLeftEmptyWithAWarning) {
     EXPECT_EQ(outcome.status, 0);
     const auto rows = csvRows(outcome.out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][10], "true_vapor_pressure");
+    EXPECT_EQ(rows[0][11], "true_vapor_pressure");
     EXPECT_EQ(rows[1][1], "ok");
-    EXPECT_EQ(rows[1][10], "");
-    EXPECT_NE(rows[1][11].find("true vapour pressure is left empty: it is above 1000 psia"),
+    EXPECT_EQ(rows[1][11], "");
+    EXPECT_NE(rows[1][10].find("true vapour pressure is left empty: it is above 1000 psia"),
               std::string::npos)
-        << rows[1][11];
-    EXPECT_NE(readBytes("rows.json").find("\"true_vapor_pressure\":null,"), std::string::npos);
+        << rows[1][10];
+    EXPECT_NE(readBytes("rows.json").find("\"true_vapor_pressure\":null,\"stages\""),
+              std::string::npos);
 }
 
 }  // namespace
