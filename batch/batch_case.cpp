@@ -16,13 +16,6 @@ namespace sepflash {
 
 namespace {
 
-std::string withoutTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
-
 // The answers of a case file, or the system's reason why they cannot be read. Read with the
 // system's calls: a file stream and a string stream would cost more to set up than the case
 // costs to run.
@@ -251,7 +244,7 @@ BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtr
         c.ok = true;
     } catch (const FatalError& error) {
         c.code = std::to_string(error.code());
-        c.message = withoutTrailingBlanks(error.what());
+        c.message = error.messageText();
     }
     return c;
 }

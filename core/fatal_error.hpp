@@ -88,6 +88,15 @@ public:
     // "Negative liquid density at reservoir conditions".
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
+    // The message as a line of text uses it, without the blank that ends an arithmetic fault's:
+    // "REAL divide by zero".
+    std::string_view messageText() const noexcept {
+        std::string_view text = message_;
+        while (!text.empty() && text.back() == ' ') {
+            text.remove_suffix(1);
+        }
+        return text;
+    }
     // The report's error code, and its status: the IoErrorKind, or 0 where the report shows none.
     std::uint16_t code() const noexcept { return code_; }
     std::uint16_t status() const noexcept { return status_; }

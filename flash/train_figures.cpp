@@ -19,13 +19,9 @@ std::string stageName(std::size_t slot) {
     return "stage " + std::to_string(slot + 1);
 }
 
-// Why a figure's arithmetic stopped: the fault's message, without the blank it ends in.
+// Why a figure's arithmetic stopped.
 std::string reason(const FatalError& fault) {
-    std::string text = fault.message();
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
+    return std::string(fault.messageText());
 }
 
 // Apparent molecular weight of a liquid, summed in component order as the train sums the stock

@@ -620,7 +620,7 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         caseText += concat(": ", tableValue(caseOwn.stockTankOilGravity, kOilGravityDecimals),
                            " \u00B0API");
     } else {
-        caseText += concat(": ", faultMessage(*caseOwn.fault));
+        caseText += concat(": ", caseOwn.fault->messageText());
     }
     if (!caseInside) {
         caseText += ", outside the grid";

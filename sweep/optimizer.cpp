@@ -336,7 +336,7 @@ private:
         if (lost) {
             if (found_.faults++ == 0) {
                 found_.firstFault =
-                    point.fault ? concat(faultMessage(*point.fault), " (Error Code ",
+                    point.fault ? concat(point.fault->messageText(), " (Error Code ",
                                          std::to_string(point.fault->code()), ")")
                     : point.figureWarnings.empty() ? std::string("no true vapour pressure")
                                                    : point.figureWarnings.front();

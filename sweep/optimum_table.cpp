@@ -49,7 +49,7 @@ std::string figuresRow(std::string_view label, const SweepPoint& point,
     std::string row;
     appendRightAligned(row, label);
     if (point.fault) {
-        row += concat("  ", faultMessage(*point.fault), " (Error Code ",
+        row += concat("  ", point.fault->messageText(), " (Error Code ",
                       std::to_string(point.fault->code()), ")");
         return row;
     }

@@ -13,14 +13,6 @@
 
 namespace sepflash {
 
-std::string_view faultMessage(const FatalError& fault) {
-    std::string_view text = fault.message();
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
     SweepPoint point;
     try {

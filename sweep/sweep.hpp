@@ -48,9 +48,6 @@ struct SweepPoint {
     bool computed() const { return !fault.has_value(); }
 };
 
-// The fault's message without the blank that ends the message of every arithmetic fault.
-std::string_view faultMessage(const FatalError& fault);
-
 // Runs the train on the case as it stands and returns its figures, or its arithmetic fault,
 // which is kept in the point, not thrown. The index, the pressures and atCasePressure are left
 // to the caller. With vaporPressure, also the stock tank oil's true vapour pressure.

@@ -19,7 +19,7 @@ void appendCsvRecord(std::string& record, std::span<const float> pressures,
         record += "error,";
         record += std::to_string(point.fault->code());
         record += ',';
-        record += csvField(faultMessage(*point.fault));
+        record += csvField(point.fault->messageText());
         record += ",,,,,,,";
         return;
     }

@@ -64,7 +64,7 @@ void appendTableRow(std::string& row, const SweepPoint& point, std::size_t press
     }
     if (point.fault) {
         row += "  ";
-        row += faultMessage(*point.fault);
+        row += point.fault->messageText();
         row += " (Error Code ";
         row += std::to_string(point.fault->code());
         row += ")";

@@ -32,6 +32,8 @@ TEST(FatalError, MathErrorsCarryMessageCodeAndStatusZero) {
     for (const Row& row : rows) {
         const FatalError error = FatalError::math(row.error);
         EXPECT_EQ(error.message(), row.message);
+        // The same without its last blank, as a line of text quotes it.
+        EXPECT_EQ(std::string(error.messageText()) + " ", row.message);
         EXPECT_EQ(error.code(), row.code);
         EXPECT_EQ(error.status(), 0);
     }

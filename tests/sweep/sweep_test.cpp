@@ -113,7 +113,7 @@ TEST(Sweep, AFaultStaysWithItsPointAndTheSweepGoesOn) {
     ASSERT_EQ(recorder.points.size(), 12u);
     ASSERT_FALSE(recorder.points[0].computed());
     EXPECT_EQ(recorder.points[0].fault->code(), 2100);
-    EXPECT_EQ(faultMessage(*recorder.points[0].fault), "REAL divide by zero");
+    EXPECT_EQ(recorder.points[0].fault->messageText(), "REAL divide by zero");
     EXPECT_EQ(tableRow(recorder.points[0]), "     0.0001  REAL divide by zero (Error Code 2100)");
     for (std::size_t i = 1; i < recorder.points.size(); ++i) {
         EXPECT_TRUE(recorder.points[i].computed()) << i;
