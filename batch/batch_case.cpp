@@ -1,55 +1,29 @@
 #include "batch/batch_case.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <array>
-#include <cerrno>
 #include <cmath>
-
-#include <system_error>
 
 #include "core/line_end.hpp"
 #include "report/data_text.hpp"
+#include "toolkit/inputs.hpp"
 
 namespace sepflash {
 
 namespace {
 
-// The answers of a case file, or the system's reason why they cannot be read. Read with the
-// system's calls: a file stream and a string stream would cost more to set up than the case
-// costs to run.
+// A case is a few hundred bytes; this is far above any, and keeps a file that is no case
+// (a disk image, a sparse file of a gigabyte) from taking the memory of every thread.
+constexpr std::size_t kLargestCase = std::size_t{4} << 20;
+
+// The answers of a case file, or the reason why they cannot be read: a file that cannot be
+// opened, is no file or pipe, or is larger than kLargestCase.
 bool readAnswers(const std::string& path, std::string& answers, std::string& reason) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        reason = std::generic_category().message(errno);
-        return false;
+    InputFile file = InputFile::open(path);
+    if (file.isOpen() && file.readAll(answers, kLargestCase)) {
+        return true;
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(descriptor);
-        reason = std::generic_category().message(EISDIR);
-        return false;
-    }
-    answers.clear();
-    std::array<char, 4096> block{};
-    for (;;) {
-        const ssize_t count = ::read(descriptor, block.data(), block.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            reason = std::generic_category().message(errno);
-            ::close(descriptor);
-            return false;
-        }
-        if (count == 0) {
-            break;
-        }
-        answers.append(block.data(), static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return true;
+    reason = file.problem();
+    return false;
 }
 
 void appendNumber(std::string& out, float v) {
@@ -254,7 +228,7 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extra
     out += c.ok ? ",ok," : ",error,";
     out += c.code;
     out += ',';
-    out += csvField(c.message);
+    out += csvField(validUtf8(c.message));
     for (const NamedValue& answer : answersOf(c.result)) {
         out += ',';
         if (c.ok) {
@@ -262,7 +236,7 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extra
         }
     }
     out += ',';
-    out += csvField(joinedWarnings(c.warnings));
+    out += csvField(validUtf8(joinedWarnings(c.warnings)));
     appendCsvFigures(out, caseExtras(c, extras), c.ok);
     out += kLineEnd;
 }

@@ -1,18 +1,24 @@
 #include "batch/batch_tool.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -21,9 +27,12 @@
 #include <sepflash/sepflash.hpp>
 
 #include "batch/batch_case.hpp"
+#include "console/console_ends.hpp"
 #include "core/line_end.hpp"
 #include "report/output_file.hpp"
 #include "report/results_report.hpp"
+#include "toolkit/claims.hpp"
+#include "toolkit/inputs.hpp"
 
 namespace sepflash {
 
@@ -160,134 +169,232 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
     return parsed;
 }
 
-// The case paths in the order given, one at a time, so that a list of any length is never held
-// whole: a directory's *.case files in name order, then each --list file's lines.
-class CaseSource {
+// The case paths in the order given, gathered once before any case runs: a directory's *.case
+// files in name order, then each --list file's lines. A list is read only once, since a pipe
+// cannot be read again; the paths are held in memory up to kSpoolInMemory bytes and go on to
+// an unnamed temporary file beyond, so that a list of millions of cases holds little memory.
+class CaseList {
 public:
-    CaseSource(const BatchOptions& options, std::istream& in) : options_(options), in_(in) {
-        for (const std::string& list : options.lists) {
-            if (list == "-") {
-                continue;
-            }
-            auto& file = lists_.emplace_back(std::make_unique<std::ifstream>());
-            file->open(list, std::ios::binary);
-            if (!file->is_open()) {
-                error_ = "--list '" + list + "' cannot be read";
-            }
+    void add(std::string_view path) {
+        ++count_;
+        if (spill_ == nullptr && held_ + path.size() <= kSpoolInMemory) {
+            held_ += path.size();
+            paths_.emplace_back(path);
+            return;
         }
+        if (spill_ == nullptr) {
+            spill_.reset(std::tmpfile());
+            if (spill_ == nullptr) {
+                throw std::runtime_error(std::string("no temporary file for the list of cases: ")
+                                         + std::strerror(errno));
+            }
+            for (const std::string& held : paths_) {
+                spool(held);
+            }
+            paths_.clear();
+            paths_.shrink_to_fit();
+        }
+        spool(path);
     }
 
-    // Why the source cannot be read, or nothing.
-    const std::string& error() const { return error_; }
+    std::size_t size() const { return count_; }
 
-    // Whether a list comes on standard input, which can be read only once.
-    bool readsStandardInput() const {
-        return std::find(options_.lists.begin(), options_.lists.end(), "-") != options_.lists.end();
-    }
-
-    // Whether there is a next path, which next then gives.
-    bool empty() {
-        if (!pending_ && !read(pending_.emplace())) {
-            pending_.reset();
-            return true;
+    // Back to the first path.
+    void rewind() {
+        next_ = 0;
+        if (spill_ != nullptr) {
+            std::fflush(spill_.get());
+            std::rewind(spill_.get());
         }
-        return false;
     }
 
     // The next path, or false after the last.
     bool next(std::string& path) {
-        if (pending_) {
-            path = std::move(*pending_);
-            pending_.reset();
+        if (next_ == count_) {
+            return false;
+        }
+        ++next_;
+        if (spill_ == nullptr) {
+            path = paths_[next_ - 1];
             return true;
         }
-        return read(path);
+        std::uint32_t length = 0;
+        path.resize(0);
+        if (std::fread(&length, sizeof length, 1, spill_.get()) == 1) {
+            path.resize(length);
+            if (length == 0 || std::fread(path.data(), length, 1, spill_.get()) == 1) {
+                return true;
+            }
+        }
+        throw std::runtime_error("the list of cases could not be read back");
     }
 
 private:
-    bool read(std::string& path) {
-        for (;;) {
-            if (!directory_.empty()) {
-                path = std::move(directory_.back());
-                directory_.pop_back();
-                return true;
-            }
-            if (given_ < options_.cases.size()) {
-                const std::string& given = options_.cases[given_++];
-                std::error_code ignored;
-                if (!fs::is_directory(given, ignored)) {
-                    path = given;
-                    return true;
-                }
-                for (const auto& entry : fs::directory_iterator(given, ignored)) {
-                    if (entry.path().extension() == ".case" && !entry.is_directory(ignored)) {
-                        directory_.push_back((fs::path(given) / entry.path().filename()).string());
-                    }
-                }
-                // Taken from the back: the last name first in the vector.
-                std::sort(directory_.begin(), directory_.end(), std::greater<>());
-                continue;
-            }
-            if (list_ < options_.lists.size()) {
-                std::istream& lines = currentList();
-                while (std::getline(lines, path)) {
-                    if (!path.empty() && path.back() == '\r') {
-                        path.pop_back();
-                    }
-                    if (!path.empty()) {
-                        return true;
-                    }
-                }
-                ++list_;
-                continue;
-            }
-            return false;
+    static constexpr std::size_t kSpoolInMemory = std::size_t{64} << 20;
+
+    void spool(std::string_view path) {
+        const auto length = static_cast<std::uint32_t>(path.size());
+        if (std::fwrite(&length, sizeof length, 1, spill_.get()) != 1
+            || (length > 0 && std::fwrite(path.data(), length, 1, spill_.get()) != 1)) {
+            throw std::runtime_error(std::string("the list of cases cannot be spooled: ")
+                                     + std::strerror(errno));
         }
     }
 
-    std::istream& currentList() {
-        if (options_.lists[list_] == "-") {
-            return in_;
-        }
-        std::size_t file = 0;
-        for (std::size_t l = 0; l < list_; ++l) {
-            file += options_.lists[l] == "-" ? 0 : 1;
-        }
-        return *lists_[file];
-    }
-
-    const BatchOptions& options_;
-    std::istream& in_;
-    std::vector<std::unique_ptr<std::ifstream>> lists_;
-    std::string error_;
-    std::size_t given_ = 0;
-    std::size_t list_ = 0;
-    std::vector<std::string> directory_;  // what is left of the directory being read
-    std::optional<std::string> pending_;  // a path read ahead by empty()
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::vector<std::string> paths_;
+    std::size_t held_ = 0;
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    std::unique_ptr<std::FILE, CloseFile> spill_;
 };
 
-// Two cases whose reports would land in the same file, or nothing. Holds every name: only with
-// --results-dir, where a clash must be refused before any case runs.
-std::string sameReportName(CaseSource& source, const std::string& dir, std::size_t& count) {
-    std::unordered_map<std::string, std::string> seen;
-    count = 0;
-    for (std::string path; source.next(path); ++count) {
-        std::string name = fs::path(path).stem().string();
-        const auto [at, fresh] = seen.emplace(std::move(name), path);
-        if (!fresh) {
-            return "'" + at->second + "' and '" + path + "' would both write '"
-                   + (fs::path(dir) / (at->first + ".results")).string() + "'";
+// What the cases are checked against as they are gathered: the outputs, and with --results-dir
+// the reports' names, which must differ.
+class CaseChecks {
+public:
+    CaseChecks(const FileClaims& claims, const std::string& resultsDir)
+        : claims_(claims), resultsDir_(resultsDir) {}
+
+    // Why the case cannot be in this batch, or nothing.
+    std::string check(const std::string& path) {
+        if (path.find('\0') != std::string::npos) {
+            return {};  // its row will say so
+        }
+        if (std::string problem = claims_.checkInput("the case", path); !problem.empty()) {
+            return problem;
+        }
+        if (resultsDir_.empty()) {
+            return {};
+        }
+        const std::string stem = fs::path(path).stem().string();
+        if (const std::string taken = claims_.reportTakenBy(stem); !taken.empty()) {
+            return "the report of '" + path + "' would be " + taken;
+        }
+        stems_.push_back(std::hash<std::string>{}(stem));
+        return {};
+    }
+
+    // Two cases whose reports would land in the same file, or nothing. Only the stems' hashes
+    // are held while the cases are gathered; the list of the cases is read again only where two
+    // hashes agree, to find the names and rule out a chance agreement.
+    std::string sameReport(CaseList& cases) {
+        if (resultsDir_.empty()) {
+            return {};
+        }
+        std::vector<std::size_t> sorted = stems_;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<std::size_t> twice;
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+            if (sorted[i] == sorted[i - 1] && (twice.empty() || twice.back() != sorted[i])) {
+                twice.push_back(sorted[i]);
+            }
+        }
+        if (twice.empty()) {
+            return {};
+        }
+        std::unordered_map<std::string, std::string> seen;
+        std::string problem;
+        cases.rewind();
+        for (std::string path; problem.empty() && cases.next(path);) {
+            if (path.find('\0') != std::string::npos) {
+                continue;
+            }
+            std::string stem = fs::path(path).stem().string();
+            if (!std::binary_search(twice.begin(), twice.end(), std::hash<std::string>{}(stem))) {
+                continue;
+            }
+            const auto [at, fresh] = seen.emplace(std::move(stem), path);
+            if (!fresh) {
+                problem = "'" + at->second + "' and '" + path + "' would both write '"
+                          + (fs::path(resultsDir_) / (at->first + ".results")).string() + "'";
+            }
+        }
+        cases.rewind();
+        return problem;
+    }
+
+private:
+    const FileClaims& claims_;
+    const std::string& resultsDir_;
+    std::vector<std::size_t> stems_;
+};
+
+// Gathers every case, or says why the batch cannot run.
+std::string gatherCases(const BatchOptions& options, const BatchStreams& streams,
+                        CaseChecks& checks, CaseList& cases) {
+    const auto add = [&](const std::string& path) {
+        std::string problem = checks.check(path);
+        if (problem.empty()) {
+            cases.add(path);
+        }
+        return problem;
+    };
+    for (const std::string& given : options.cases) {
+        std::error_code error;
+        if (!fs::is_directory(given, error)) {
+            if (std::string problem = add(given); !problem.empty()) {
+                return problem;
+            }
+            continue;
+        }
+        std::vector<std::string> found;
+        fs::directory_iterator entries(given, error);
+        for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+            const fs::directory_entry& entry = *entries;
+            std::error_code kind;
+            if (entry.path().extension() == ".case" && !entry.is_directory(kind)) {
+                found.push_back((fs::path(given) / entry.path().filename()).string());
+            }
+        }
+        if (error) {
+            return "the directory '" + given + "' cannot be read: " + error.message();
+        }
+        std::sort(found.begin(), found.end());
+        for (const std::string& path : found) {
+            if (std::string problem = add(path); !problem.empty()) {
+                return problem;
+            }
         }
     }
-    return {};
+    for (const std::string& list : options.lists) {
+        InputFile file;
+        std::optional<StreamInput> fromStream;
+        std::optional<FileInput> fromFile;
+        if (list == "-") {
+            fromStream.emplace(streams.in);
+        } else {
+            file = InputFile::open(list);
+            if (!file.isOpen()) {
+                return "--list '" + list + "' cannot be read: " + file.problem();
+            }
+            fromFile.emplace(file.descriptor(), file.firstBytes());
+        }
+        ConsoleInput& lines = fromFile ? static_cast<ConsoleInput&>(*fromFile) : *fromStream;
+        bool endedByLineFeed = false;
+        for (std::string path; lines.readLine(path, endedByLineFeed);) {
+            if (!path.empty() && path.back() == '\r') {
+                path.pop_back();
+            }
+            if (path.empty()) {
+                continue;
+            }
+            if (std::string problem = add(path); !problem.empty()) {
+                return problem;
+            }
+        }
+    }
+    return checks.sameReport(cases);
 }
 
-// An output: a file put in place when the batch is done, or a stream.
+// An output: a file put in place when the batch is done, or a stream (standard output).
 class Output {
 public:
-    Output(std::ostream* stream, const std::string& path) : stream_(stream) {
+    Output(std::ostream* stream, const std::string& path, DiskCalls& disk) : stream_(stream) {
         if (!path.empty()) {
-            file_ = std::make_unique<OutputFile>(path);
+            file_ = std::make_unique<OutputFile>(path, disk);
             file_->open();
         }
     }
@@ -297,6 +404,7 @@ public:
             file_->write(bytes);
         } else if (stream_ != nullptr) {
             stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            failIfBad();
         }
     }
     void finish() {
@@ -304,10 +412,18 @@ public:
             file_->commit();
         } else if (stream_ != nullptr) {
             stream_->flush();
+            failIfBad();
         }
     }
 
 private:
+    // A stream that reports its failures by its state alone (one of the tests' string streams).
+    void failIfBad() const {
+        if (!stream_->good()) {
+            throw FatalError::io(IoErrorKind::deviceFull, "standard output", kWriteFailedCode);
+        }
+    }
+
     std::ostream* stream_;
     std::unique_ptr<OutputFile> file_;
 };
@@ -326,7 +442,7 @@ struct CaseRows {
 // (a wake-up costs more than a case); at most window chunks are taken ahead of the one take
 // waits for.
 template <class Produce, class Take>
-void runInOrder(CaseSource& source, unsigned jobs, std::size_t chunkSize, Produce produce,
+void runInOrder(CaseList& source, unsigned jobs, std::size_t chunkSize, Produce produce,
                 Take take) {
     if (jobs <= 1) {
         for (std::string path; source.next(path);) {
@@ -463,6 +579,15 @@ private:
 
 constexpr std::size_t kLargestChunk = 64;
 
+// "Device full error in file rows.csv (Error Code 1008): No space left on device".
+std::string outputFailure(const FatalError& error) {
+    std::string text = error.message() + " (Error Code " + std::to_string(error.code()) + ")";
+    if (!error.context().empty()) {
+        text += ": " + error.context();
+    }
+    return text;
+}
+
 int usageProblem(std::ostream& err, std::string_view problem) {
     err << "sepflash-batch: " << problem << " (see --help)\n";
     err.flush();
@@ -487,47 +612,97 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         streams.out.flush();
         return kBatchDone;
     }
-    CaseSource source(options, streams.in);
-    if (!source.error().empty()) {
-        return usageProblem(streams.err, source.error());
+    // Every file of the batch is claimed before anything is touched: an output that is
+    // another output, a case, a list or a report is refused, as is one that cannot be made.
+    FileClaims claims;
+    std::string toStandardOutput;  // which output goes there
+    const auto claimOutput = [&](std::string_view what, const std::string& path) -> std::string {
+        if (path.empty()) {
+            return {};
+        }
+        if (path != "-") {
+            return claims.output(what, path);
+        }
+        if (!toStandardOutput.empty()) {
+            return std::string(what) + " and " + toStandardOutput
+                   + " would both go to standard output";
+        }
+        toStandardOutput = what;
+        if (streams.outClosed) {
+            return std::string(what) + " goes to standard output, which is closed";
+        }
+        return streams.outDescriptor >= 0
+                   ? claims.outputDescriptor("standard output", streams.outDescriptor)
+                   : std::string();
+    };
+    const std::string csvPath = options.csvPath.empty() ? "-" : options.csvPath;
+    for (const auto& [what, path] : {std::pair<std::string_view, const std::string&>{"--csv", csvPath},
+                                     {"--json", options.jsonPath},
+                                     {"--stages", options.stagesPath}}) {
+        if (std::string problem = claimOutput(what, path); !problem.empty()) {
+            return usageProblem(streams.err, problem);
+        }
     }
     const bool withReports = !options.resultsDir.empty();
-    std::size_t total = 0;
     if (withReports) {
-        CaseSource names(options, streams.in);
-        if (const std::string twice = sameReportName(names, options.resultsDir, total);
-            !twice.empty()) {
-            return usageProblem(streams.err, twice);
-        }
-        std::error_code error;
-        fs::create_directories(options.resultsDir, error);
-        if (!fs::is_directory(options.resultsDir)) {
-            return usageProblem(streams.err,
-                                "--results-dir '" + options.resultsDir + "' cannot be made");
-        }
-    } else if (!source.readsStandardInput()) {
-        // Counted without holding them: the paths are read again as the cases run.
-        CaseSource counting(options, streams.in);
-        for (std::string path; counting.next(path);) {
-            ++total;
+        if (std::string problem = claims.reportDirectory(options.resultsDir); !problem.empty()) {
+            return usageProblem(streams.err, problem);
         }
     }
-    if (source.empty()) {
+    bool standardInputTaken = false;
+    for (const std::string& list : options.lists) {
+        std::string problem;
+        if (list == "-") {
+            if (std::exchange(standardInputTaken, true)) {
+                problem = "--list - names standard input twice";
+            } else if (streams.inDescriptor >= 0) {
+                problem = claims.inputDescriptor("--list -", streams.inDescriptor);
+            }
+        } else {
+            problem = claims.input("--list", list);
+        }
+        if (!problem.empty()) {
+            return usageProblem(streams.err, problem);
+        }
+    }
+    CaseList source;
+    CaseChecks checks(claims, options.resultsDir);
+    if (std::string problem = gatherCases(options, streams, checks, source); !problem.empty()) {
+        return usageProblem(streams.err, problem);
+    }
+    if (source.size() == 0) {
         return usageProblem(streams.err, "no cases");
+    }
+    const std::size_t total = source.size();
+    if (withReports) {
+        std::error_code error;
+        fs::create_directories(options.resultsDir, error);
+        if (!fs::is_directory(options.resultsDir, error)) {
+            return usageProblem(streams.err, "--results-dir '" + options.resultsDir
+                                                 + "' cannot be made: "
+                                                 + (error ? error : std::make_error_code(std::errc::not_a_directory)).message());
+        }
+        if (::faccessat(AT_FDCWD, options.resultsDir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            return usageProblem(streams.err, "--results-dir '" + options.resultsDir
+                                                 + "': " + std::strerror(errno));
+        }
     }
     const unsigned jobs =
         options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 
+    const auto pathOf = [](const std::string& path) { return path == "-" ? std::string() : path; };
+    const auto streamOf = [&](const std::string& path) {
+        return path == "-" ? &streams.out : nullptr;
+    };
     std::optional<Output> csv;
     std::optional<Output> json;
     std::optional<Output> stages;
     try {
-        csv.emplace(options.csvPath.empty() ? &streams.out : nullptr, options.csvPath);
-        json.emplace(nullptr, options.jsonPath);
-        stages.emplace(nullptr, options.stagesPath);
+        csv.emplace(streamOf(csvPath), pathOf(csvPath), streams.disk);
+        json.emplace(streamOf(options.jsonPath), pathOf(options.jsonPath), streams.disk);
+        stages.emplace(streamOf(options.stagesPath), pathOf(options.stagesPath), streams.disk);
     } catch (const FatalError& error) {
-        return usageProblem(streams.err,
-                            std::string("an output cannot be written: ") + error.what());
+        return usageProblem(streams.err, outputFailure(error));
     }
 
     int status = kBatchDone;
@@ -551,12 +726,16 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             if (withReports && c.ok) {
                 const std::string name = fs::path(c.path).stem().string() + ".results";
                 try {
-                    writeReportFile((fs::path(options.resultsDir) / name).string(), c.report);
+                    writeReportFile((fs::path(options.resultsDir) / name).string(), c.report,
+                                    streams.disk);
                 } catch (const FatalError& error) {
                     // The case ran; its report did not land. The row says so.
                     c.ok = false;
                     c.code = std::to_string(error.code());
-                    c.message = error.what();
+                    c.message = error.messageText();
+                    if (!error.context().empty()) {
+                        c.message += ": " + error.context();
+                    }
                 }
             }
             CaseRows rows;
@@ -595,10 +774,9 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         stages->finish();
     } catch (const FatalError& error) {
         // An output file failed while it was written; what was not put in place is removed.
-        streams.err << "sepflash-batch: " << error.what() << " (Error Code " << error.code()
-                    << ")\n";
+        streams.err << "sepflash-batch: " << outputFailure(error) << '\n';
         streams.err.flush();
-        return kBatchFailed;
+        return kBatchUsage;
     }
     return status;
 }

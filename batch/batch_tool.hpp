@@ -14,17 +14,25 @@
 #include <span>
 #include <string_view>
 
+#include "report/output_file.hpp"
+
 namespace sepflash {
 
 inline constexpr int kBatchDone = 0;    // every case ran
-inline constexpr int kBatchFailed = 1;  // some case ended in an error row, or a file failed
-inline constexpr int kBatchUsage = 2;   // bad usage, no case, an output that cannot be made
+inline constexpr int kBatchFailed = 1;  // some case ended in an error row
+inline constexpr int kBatchUsage = 2;   // bad usage, no case, an output that failed
 
 struct BatchStreams {
     std::istream& in;       // the list, for --list -
     std::ostream& out;      // the CSV, unless --csv names a file; --help, --version
     std::ostream& err;      // problems and the progress line
     bool progress = false;  // show a progress line (standard error is a terminal)
+    // The descriptors under in and out, where they are the process's own, so that a file
+    // named as an output can be told from them; -1 where they are not descriptors.
+    int inDescriptor = -1;
+    int outDescriptor = -1;
+    bool outClosed = false;  // the process started with standard output closed
+    DiskCalls& disk = systemDiskCalls();  // for the outputs and the reports
 };
 
 // Returns the exit status.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <istream>
 #include <ostream>
@@ -29,7 +30,8 @@ void StreamOutput::flush() {
 bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
     constexpr std::size_t kBlock = 4096;
     for (;;) {
-        const std::size_t end = buffer_.find('\n', next_);
+        // Each byte is searched once, so that a line of any length is read in linear time.
+        const std::size_t end = buffer_.find('\n', std::max(next_, scanned_));
         if (end != std::string::npos || ended_) {
             const std::size_t stop = end != std::string::npos ? end : buffer_.size();
             if (stop == next_ && end == std::string::npos) {
@@ -39,15 +41,20 @@ bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
             line.assign(buffer_, next_, stop - next_);
             endedByLineFeed = end != std::string::npos;
             next_ = endedByLineFeed ? end + 1 : stop;
+            scanned_ = next_;
             return true;
         }
         buffer_.erase(0, next_);
         next_ = 0;
         const std::size_t held = buffer_.size();
-        buffer_.resize(held + kBlock);
+        scanned_ = held;
+        // A long line is read in blocks as large as what is held already, so that it takes
+        // few calls.
+        const std::size_t block = std::max(kBlock, held);
+        buffer_.resize(held + block);
         ssize_t count = 0;
         do {
-            count = ::read(descriptor_, buffer_.data() + held, kBlock);
+            count = ::read(descriptor_, buffer_.data() + held, block);
         } while (count < 0 && errno == EINTR);
         buffer_.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
         if (count < 0) {

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sepflash {
 
@@ -52,12 +53,16 @@ private:
 class FileInput final : public ConsoleInput {
 public:
     explicit FileInput(int descriptor) : descriptor_(descriptor) {}
+    // With bytes already read from the descriptor, which come first.
+    FileInput(int descriptor, std::string firstBytes)
+        : descriptor_(descriptor), buffer_(std::move(firstBytes)) {}
     bool readLine(std::string& line, bool& endedByLineFeed) override;
 
 private:
     int descriptor_;
-    std::string buffer_;    // read, and not yet taken from ...
-    std::size_t next_ = 0;  // ... here on
+    std::string buffer_;       // read, and not yet taken from ...
+    std::size_t next_ = 0;     // ... here on
+    std::size_t scanned_ = 0;  // where the search for the line feed goes on from
     bool ended_ = false;    // the end of the file, or a failed read, was met
 };
 

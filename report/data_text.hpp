@@ -23,7 +23,13 @@ void appendShortest(std::string& out, double v);
 // a comma, a quote, a CR or an LF; as it is otherwise.
 std::string csvField(std::string_view text);
 
-// Appends text as a JSON string, quotes included, escaping what JSON requires.
+// Appends text as a JSON string, quotes included, escaping what JSON requires. A byte that
+// starts no valid UTF-8 sequence (a Latin-1 letter of a path or an answer) becomes U+FFFD, so
+// that every line is valid JSON.
 void appendJsonString(std::string& out, std::string_view text);
+
+// The text with each invalid UTF-8 sequence replaced by U+FFFD, as Unicode's "maximal subpart"
+// practice (and Python's errors="replace") replaces it; valid text comes back unchanged.
+std::string validUtf8(std::string_view text);
 
 }  // namespace sepflash

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -57,12 +58,14 @@ int DiskCalls::rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 
+int DiskCalls::unlink(const char* path) {
+    return ::unlink(path);
+}
+
 DiskCalls& systemDiskCalls() {
     static DiskCalls calls;
     return calls;
 }
-
-namespace {
 
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -72,12 +75,68 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+OutputTarget locateOutput(const std::string& path) {
+    OutputTarget target;
+    target.path = path;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        target.exists = true;
+        target.device = status.st_dev;
+        target.inode = status.st_ino;
+        if (S_ISDIR(status.st_mode)) {
+            target.directory = true;
+            target.error = EISDIR;
+        } else if (!S_ISREG(status.st_mode)) {
+            target.direct = true;
+            target.characterDevice = S_ISCHR(status.st_mode);
+        } else if (struct stat own {}; ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+            // The rename must replace the file the link leads to, not the link.
+            if (char* real = ::realpath(path.c_str(), nullptr)) {
+                target.path = real;
+                std::free(real);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own
+            } else {
+                target.error = errno;
+            }
+        }
+        return target;
+    }
+    if (errno != ENOENT) {
+        target.error = errno;
+        return target;
+    }
+    // Nothing there yet, but a link may name where the file is to be made, as the shell's
+    // redirection takes it.
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat own {};
+        if (::lstat(current.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) {
+            target.path = current;
+            return target;
+        }
+        std::string text(static_cast<std::size_t>(own.st_size > 0 ? own.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
+            target.error = length < 0 ? errno : ENAMETOOLONG;
+            return target;
+        }
+        text.resize(static_cast<std::size_t>(length));
+        current = text.starts_with('/') ? text : directoryOf(current) + "/" + text;
+    }
+    target.error = ELOOP;
+    return target;
+}
+
+namespace {
+
 // Beside the named file, so that the rename cannot cross file systems; the leading dot keeps
-// it out of ordinary listings.
+// it out of ordinary listings. A name near the longest a directory takes is cut, so that the
+// temporary name fits too.
 std::string temporaryTemplate(const std::string& path) {
+    constexpr std::size_t kLongestName = 255;
+    constexpr std::size_t kAdded = 8;  // "." and "-XXXXXX"
     const std::size_t slash = path.rfind('/');
     const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, base) + "." + path.substr(base) + "-XXXXXX";
+    return path.substr(0, base) + "." + path.substr(base, kLongestName - kAdded) + "-XXXXXX";
 }
 
 // Makes the rename durable. The new file is complete and in place when this runs, so a failure
@@ -99,23 +158,46 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::open() {
+    const OutputTarget target = locateOutput(path_);
+    if (target.error != 0) {
+        errno = target.error;
+        fail(kCannotCreateCode);
+    }
+    block_.clear();
+    block_.reserve(kFileBlockSize);
+    if (target.direct) {
+        // Without waiting: a pipe that nobody reads is refused at once (ENXIO), rather than
+        // holding the run until a reader comes.
+        const int descriptor =
+            ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor < 0) {
+            fail(kCannotCreateCode);
+        }
+        descriptor_ = descriptor;
+        direct_ = true;
+        const int flags = ::fcntl(descriptor_, F_GETFL);
+        if (flags < 0 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            fail(kCannotCreateCode);
+        }
+        return;
+    }
+    target_ = target.path;
     std::optional<mode_t> replacedMode;
-    struct stat existing {};
-    if (::stat(path_.c_str(), &existing) == 0) {
-        // The rename would replace a file we may not write, or a directory entry that is no
-        // file at all: refuse both, as the report file does.
-        if (!S_ISREG(existing.st_mode)
-            || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (target.exists) {
+        // The rename would replace a file we may not write: refuse it, as the report file does.
+        struct stat existing {};
+        if (::stat(target_.c_str(), &existing) != 0) {
+            fail(kCannotCreateCode);
+        }
+        if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
             fail(kCannotCreateCode);
         }
         replacedMode = existing.st_mode & 0777;
-    } else if (errno != ENOENT) {
-        fail(kCannotCreateCode);
     }
 
     // Created exclusively under a name nobody can predict, so that a link planted in a shared
     // directory cannot redirect the write.
-    std::string temporary = temporaryTemplate(path_);
+    std::string temporary = temporaryTemplate(target_);
     const int descriptor = disk_->makeTemporary(temporary.data());
     if (descriptor < 0) {
         fail(kCannotCreateCode);
@@ -127,8 +209,6 @@ void OutputFile::open() {
     if (replacedMode) {
         ::fchmod(descriptor_, *replacedMode);
     }
-    block_.clear();
-    block_.reserve(kFileBlockSize);
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -147,6 +227,13 @@ void OutputFile::commit(std::string_view lastBytes) {
     block_ += lastBytes;
     writeAll(block_, kCloseFailedCode);
     block_.clear();
+    if (direct_) {
+        // Nothing to put in place, and a pipe or a device has no disk to sync.
+        if (disk_->close(std::exchange(descriptor_, -1)) != 0) {
+            fail(kCloseFailedCode);
+        }
+        return;
+    }
     if (disk_->sync(descriptor_) != 0) {
         fail(kCloseFailedCode);
     }
@@ -154,11 +241,11 @@ void OutputFile::commit(std::string_view lastBytes) {
     if (disk_->close(descriptor) != 0) {
         fail(kCloseFailedCode);
     }
-    if (disk_->rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    if (disk_->rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
         fail(kCloseFailedCode);
     }
     temporaryPath_.clear();
-    syncDirectory(directoryOf(path_));
+    syncDirectory(directoryOf(target_));
 }
 
 void OutputFile::writeAll(std::string_view bytes, std::uint16_t code) {
@@ -170,6 +257,9 @@ void OutputFile::writeAll(std::string_view bytes, std::uint16_t code) {
         // A full disk or a file-size limit shows as a short count and then as an error; a
         // count of 0 would never end.
         if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
             fail(code);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -177,8 +267,12 @@ void OutputFile::writeAll(std::string_view bytes, std::uint16_t code) {
 }
 
 void OutputFile::fail(std::uint16_t code) {
+    // A short count leaves errno as it was: a file that takes no more bytes is full.
+    const int reason = errno != 0 ? errno : ENOSPC;
     discard();
-    throw FatalError::io(IoErrorKind::deviceFull, path_, code);
+    FatalError error = FatalError::io(IoErrorKind::deviceFull, path_, code);
+    error.setContext(std::strerror(reason));
+    throw error;
 }
 
 void OutputFile::discard() noexcept {
@@ -187,7 +281,7 @@ void OutputFile::discard() noexcept {
         descriptor_ = -1;
     }
     if (!temporaryPath_.empty()) {
-        ::unlink(temporaryPath_.c_str());
+        disk_->unlink(temporaryPath_.c_str());
         temporaryPath_.clear();
     }
     block_.clear();

@@ -1,13 +1,18 @@
 #pragma once
 
-// A file that is replaced only by a complete one (the report, and the sweep tool's table and
-// plot): the bytes go to a new temporary file beside the named one, and commit syncs it to disk
-// and renames it over the named file in one step. Whatever fails before that, an earlier file
-// of that name keeps its bytes and the temporary file is removed: by the failing call itself,
-// or by the destructor when an exception unwinds past an uncommitted file.
+// An output named on a command line (the report, the tools' tables, plots and rows). A regular
+// file, or a name not yet taken, is replaced only by a complete one: the bytes go to a new
+// temporary file beside it, and commit syncs it to disk and renames it over the file in one
+// step. Whatever fails before that, an earlier file of that name keeps its bytes and the
+// temporary file is removed: by the failing call itself, or by the destructor when an exception
+// unwinds past an uncommitted file. A symbolic link is written through: the file it leads to is
+// the one replaced, and the link stays. Anything else that takes bytes (a pipe, a terminal, a
+// device such as /dev/null) is written directly, since it cannot be replaced and holds nothing
+// to keep.
 //
 // Failures are thrown as "Device full" errors naming the file: kCannotCreateCode from open,
-// kWriteFailedCode from write, kCloseFailedCode from commit.
+// kWriteFailedCode from write, kCloseFailedCode from commit. The error's context is the
+// system's reason ("No space left on device").
 
 #include <string>
 #include <string_view>
@@ -37,10 +42,30 @@ public:
     virtual int sync(int descriptor);  // fsync
     virtual int close(int descriptor);
     virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
 };
 
 // The calls as the system makes them.
 DiskCalls& systemDiskCalls();
+
+// Where the bytes of an output named path go, worked out before anything is written.
+struct OutputTarget {
+    // The file replaced, with every symbolic link followed (a link that leads nowhere yet
+    // leads to the file it names); for a pipe or a device, path as given.
+    std::string path;
+    bool exists = false;  // and then its device and inode
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool direct = false;           // a pipe, a terminal or a device: written, not replaced
+    bool characterDevice = false;  // /dev/null and the like, which may take several outputs
+    bool directory = false;
+    int error = 0;  // errno of the first call that failed; 0 when the rest holds
+};
+
+OutputTarget locateOutput(const std::string& path);
+
+// The directory of a path ("." for a bare name).
+std::string directoryOf(const std::string& path);
 
 class OutputFile {
 public:
@@ -49,10 +74,11 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Makes the temporary file. Refused, before anything is written, when the name is a
-    // directory or another non-regular file, when an existing file of that name is not writable
-    // by this process, or when no temporary file can be made beside it. A replaced file's
-    // permission bits carry over; a new one gets 0666 less the umask.
+    // Makes the temporary file, or opens what is written directly. Refused, before anything is
+    // written, when the name is a directory, a pipe nobody reads, or a socket, when an existing
+    // file of that name is not writable by this process, or when no temporary file can be made
+    // beside it. A replaced file's permission bits carry over; a new one gets 0666 less the
+    // umask.
     void open();
     // Bytes go to disk in blocks of kFileBlockSize; the rest waits for commit.
     void write(std::string_view bytes);
@@ -61,6 +87,8 @@ public:
     void commit(std::string_view lastBytes = {});
 
     bool isOpen() const { return descriptor_ >= 0; }
+    // Whether the bytes go straight to a pipe or a device rather than to a file put in place.
+    bool isDirect() const { return direct_; }
 
 private:
     void writeAll(std::string_view bytes, std::uint16_t code);
@@ -69,8 +97,10 @@ private:
 
     DiskCalls* disk_;
     std::string path_;
+    std::string target_;  // the file replaced: the path with its symbolic links followed
     std::string temporaryPath_;
     int descriptor_ = -1;
+    bool direct_ = false;
     std::string block_;
 };
 

@@ -19,7 +19,7 @@ void appendCsvRecord(std::string& record, std::span<const float> pressures,
         record += "error,";
         record += std::to_string(point.fault->code());
         record += ',';
-        record += csvField(point.fault->messageText());
+        record += csvField(validUtf8(point.fault->messageText()));
         record += ",,,,,,,";
         return;
     }
@@ -44,7 +44,7 @@ void appendCsvRecord(std::string& record, std::span<const float> pressures,
     if (record.find_first_of(",\"\r\n", start) != std::string::npos) {
         const std::string joined = record.substr(start);
         record.resize(start);
-        record += csvField(joined);
+        record += csvField(validUtf8(joined));
     }
 }
 

@@ -103,7 +103,7 @@ std::string reportedCode(const std::string& transcript) {
 
 class Batch : public testing::ScratchDirectory {};
 
-// An output that fails while it is written ends the batch with status 1 and leaves no file,
+// An output that fails while it is written ends the batch with status 2 and leaves no file,
 // also while workers wait for room to hand on their cases. In a child process under a
 // file-size limit, which a hang would keep from ending.
 TEST_F(Batch, AnOutputThatFailsWhileWrittenStopsEveryThread) {
@@ -136,7 +136,7 @@ TEST_F(Batch, AnOutputThatFailsWhileWrittenStopsEveryThread) {
         FAIL() << "the batch did not end after its output failed";
     }
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(entriesOf("."), std::set<std::string>{"cases.list"});
 }
 
@@ -224,9 +224,10 @@ TEST_F(Batch, UsageAndCasesThatCannotBeRead) {
         {{"--results-dir", "out", "a", "b"}, 2, "sepflash-batch: 'a/x.case' and 'b/x.case' would"},
         {{"--csv", "no/such/dir/rows.csv", worked},
          2,
-         "sepflash-batch: an output cannot be written: Device full error in file "
-         "no/such/dir/rows.csv"},
-        {{"--list", "no-such-list"}, 2, "sepflash-batch: --list 'no-such-list' cannot be read"},
+         "sepflash-batch: --csv 'no/such/dir/rows.csv': No such file or directory"},
+        {{"--list", "no-such-list"},
+         2,
+         "sepflash-batch: --list 'no-such-list' cannot be read: No such file or directory"},
     };
     for (const Row& row : rows) {
         std::string trace;

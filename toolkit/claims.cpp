@@ -1,0 +1,204 @@
+#include "toolkit/claims.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "report/output_file.hpp"
+
+namespace sepflash {
+
+namespace {
+
+std::string quoted(std::string_view what, const std::string& path) {
+    return std::string(what) + " '" + path + "'";
+}
+
+std::string realPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string text(real);
+    std::free(real);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own
+    return text;
+}
+
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string realPathOfName(const std::string& path) {
+    const std::string directory = realPath(directoryOf(path));
+    if (directory.empty()) {
+        return {};
+    }
+    return (directory == "/" ? "" : directory) + "/" + baseName(path);
+}
+
+std::string FileClaims::conflict(const Claim& claim) const {
+    for (const Claim& earlier : claims_) {
+        if (!claim.output && !earlier.output) {
+            continue;  // a file may be read twice
+        }
+        const bool same = claim.hasInode && earlier.hasInode
+                              ? claim.device == earlier.device && claim.inode == earlier.inode
+                              : !claim.realPath.empty() && claim.realPath == earlier.realPath;
+        if (same && !(claim.shareable && earlier.shareable)) {
+            return claim.what + " is the same file as " + earlier.what;
+        }
+    }
+    return {};
+}
+
+std::string FileClaims::add(Claim claim) {
+    std::string problem = conflict(claim);
+    if (problem.empty()) {
+        claims_.push_back(std::move(claim));
+    }
+    return problem;
+}
+
+std::string FileClaims::output(std::string_view what, const std::string& path) {
+    const OutputTarget target = locateOutput(path);
+    Claim claim{.what = quoted(what, path), .output = true};
+    if (target.error != 0) {
+        return claim.what + ": " + std::strerror(target.error);
+    }
+    if (target.exists) {
+        claim.hasInode = true;
+        claim.device = target.device;
+        claim.inode = target.inode;
+        claim.shareable = target.characterDevice;
+    }
+    if (!target.direct) {
+        // The temporary file is made in the directory, and then renamed over the file.
+        const std::string directory = directoryOf(target.path);
+        struct stat status {};
+        if (::stat(directory.c_str(), &status) != 0) {
+            return claim.what + ": " + std::strerror(errno);
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            return claim.what + ": " + std::strerror(ENOTDIR);
+        }
+        if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0
+            || (target.exists
+                && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)) {
+            return claim.what + ": " + std::strerror(errno);
+        }
+        claim.realPath = realPathOfName(target.path);
+    }
+    return add(std::move(claim));
+}
+
+std::string FileClaims::outputDescriptor(std::string_view what, int descriptor) {
+    struct stat status {};
+    Claim claim{.what = std::string(what), .output = true};
+    if (::fstat(descriptor, &status) == 0) {
+        claim.hasInode = true;
+        claim.device = status.st_dev;
+        claim.inode = status.st_ino;
+        claim.shareable = S_ISCHR(status.st_mode);
+    }
+    return add(std::move(claim));
+}
+
+namespace {
+
+// Nothing there is nothing to destroy: opening it says why it cannot be read.
+bool identify(const std::string& path, bool& hasInode, dev_t& device, ino_t& inode,
+              bool& shareable) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    hasInode = true;
+    device = status.st_dev;
+    inode = status.st_ino;
+    shareable = S_ISCHR(status.st_mode);
+    return true;
+}
+
+}  // namespace
+
+std::string FileClaims::input(std::string_view what, const std::string& path) {
+    Claim claim{.what = quoted(what, path)};
+    if (!identify(path, claim.hasInode, claim.device, claim.inode, claim.shareable)) {
+        return {};
+    }
+    return add(std::move(claim));
+}
+
+std::string FileClaims::checkInput(std::string_view what, const std::string& path) const {
+    Claim claim{.what = quoted(what, path)};
+    if (!identify(path, claim.hasInode, claim.device, claim.inode, claim.shareable)) {
+        return {};
+    }
+    return conflict(claim);
+}
+
+std::string FileClaims::inputDescriptor(std::string_view what, int descriptor) {
+    struct stat status {};
+    Claim claim{.what = std::string(what)};
+    if (::fstat(descriptor, &status) != 0) {
+        return {};
+    }
+    claim.hasInode = true;
+    claim.device = status.st_dev;
+    claim.inode = status.st_ino;
+    claim.shareable = S_ISCHR(status.st_mode);
+    return add(std::move(claim));
+}
+
+std::string FileClaims::reportDirectory(const std::string& directory) {
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+        return quoted("--results-dir", directory) + ": " + std::strerror(ENOTDIR);
+    }
+    std::string real = realPath(directory);
+    if (real.empty()) {
+        real = realPathOfName(directory);  // made later
+    }
+    if (real.empty()) {
+        return {};
+    }
+    const std::string prefix = (real == "/" ? "" : real) + "/";
+    constexpr std::string_view kSuffix = ".results";
+    for (const Claim& claim : claims_) {
+        if (!claim.output) {
+            continue;
+        }
+        std::string path = claim.realPath;
+        if (path.empty() && claim.hasInode) {
+            continue;  // a device or a pipe: no report is written there
+        }
+        // An existing output is known by inode; its name in the directory is what a report
+        // would take.
+        if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos
+            && path.ends_with(kSuffix)) {
+            reportsTaken_.emplace_back(
+                path.substr(prefix.size(), path.size() - prefix.size() - kSuffix.size()),
+                claim.what);
+        }
+    }
+    return {};
+}
+
+std::string FileClaims::reportTakenBy(std::string_view stem) const {
+    for (const auto& [taken, what] : reportsTaken_) {
+        if (taken == stem) {
+            return what;
+        }
+    }
+    return {};
+}
+
+}  // namespace sepflash

@@ -1,0 +1,65 @@
+#pragma once
+
+// The files of one run, each with one part to play: no output may be another output, an input
+// or a report the run will write, since writing it would destroy what it holds or what was
+// written there first. Two names are the same file when they lead to the same device and inode
+// (through links, "./", hard links); a file not there yet is known by its directory's real path
+// and its name. A character device such as /dev/null may take several outputs: it keeps
+// nothing.
+//
+// Every check is made before anything runs, so that a refusal touches no file.
+
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sepflash {
+
+class FileClaims {
+public:
+    // Each returns why the claim is refused, as a line for the user, or an empty string.
+    //
+    // An output named on the command line (what: "--csv"), which must go to a directory that
+    // exists and may be written, as an existing file of that name must be.
+    std::string output(std::string_view what, const std::string& path);
+    // An output already open as a descriptor (what: "standard output").
+    std::string outputDescriptor(std::string_view what, int descriptor);
+    // An input: a case or a list, named or on a descriptor. Compared with the outputs so far.
+    std::string input(std::string_view what, const std::string& path);
+    std::string inputDescriptor(std::string_view what, int descriptor);
+    // The same check as input, for the many cases of a batch: nothing is kept of them.
+    std::string checkInput(std::string_view what, const std::string& path) const;
+
+    // The reports a batch writes into directory, NAME.results for each case; the outputs
+    // claimed before this call must not be one of them. Returns the problem, as output does.
+    std::string reportDirectory(const std::string& directory);
+    // Whether the report of a case of this stem would be an output claimed before
+    // reportDirectory; then which one.
+    std::string reportTakenBy(std::string_view stem) const;
+
+private:
+    struct Claim {
+        std::string what;
+        bool output = false;
+        bool hasInode = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool shareable = false;  // a character device
+        std::string realPath;    // of a file not there yet, or empty
+    };
+
+    std::string add(Claim claim);
+    std::string conflict(const Claim& claim) const;
+
+    std::vector<Claim> claims_;
+    std::vector<std::pair<std::string, std::string>> reportsTaken_;  // stem, what
+};
+
+// The real path of the directory a path names a file in, with the file's name; empty when the
+// directory cannot be resolved.
+std::string realPathOfName(const std::string& path);
+
+}  // namespace sepflash

@@ -1,0 +1,127 @@
+#include "toolkit/inputs.hpp"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace sepflash {
+
+InputFile::~InputFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      problem_(std::move(other.problem_)),
+      firstBytes_(std::move(other.firstBytes_)),
+      size_(other.size_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        problem_ = std::move(other.problem_);
+        firstBytes_ = std::move(other.firstBytes_);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+InputFile InputFile::open(const std::string& path) {
+    InputFile file;
+    if (path.find('\0') != std::string::npos) {
+        file.problem_ = "the name holds a NUL byte";
+        return file;
+    }
+    // Without waiting: a FIFO opened for reading would otherwise wait here for a writer.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        file.problem_ = std::strerror(errno);
+        return file;
+    }
+    file.descriptor_ = descriptor;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        file.problem_ = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        file.problem_ = std::strerror(EISDIR);
+    } else if (S_ISREG(status.st_mode)) {
+        file.size_ = static_cast<std::size_t>(status.st_size);
+    } else if (!S_ISFIFO(status.st_mode)) {
+        file.problem_ = "not a file or a pipe";
+    } else {
+        // An empty pipe tells a writer that has yet to write (EAGAIN) from none at all (the
+        // end at once): only the first is worth waiting for.
+        int waiting = 0;
+        if (::ioctl(descriptor, FIONREAD, &waiting) == 0 && waiting == 0) {
+            char first = 0;
+            ssize_t count = 0;
+            do {
+                count = ::read(descriptor, &first, 1);
+            } while (count < 0 && errno == EINTR);
+            if (count == 0) {
+                file.problem_ = "a pipe that nobody writes to";
+            } else if (count == 1) {
+                file.firstBytes_.assign(1, first);
+            } else if (errno != EAGAIN) {
+                file.problem_ = std::strerror(errno);
+            }
+        }
+    }
+    // A regular file never waits, so only a pipe needs its reads to wait again.
+    if (file.problem_.empty() && S_ISFIFO(status.st_mode)) {
+        const int flags = ::fcntl(descriptor, F_GETFL);
+        if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            file.problem_ = std::strerror(errno);
+        }
+    }
+    if (!file.problem_.empty()) {
+        ::close(std::exchange(file.descriptor_, -1));
+    }
+    return file;
+}
+
+bool InputFile::readAll(std::string& text, std::size_t limit) {
+    const auto tooLarge = [&] {
+        problem_ = "larger than " + std::to_string(limit / (1024 * 1024))
+                   + " MiB, which no case comes near";
+        return false;
+    };
+    if (limit != 0 && size_ > limit) {
+        return tooLarge();
+    }
+    text = std::move(firstBytes_);
+    firstBytes_.clear();
+    // A regular file is read in one call, and its end met in the next.
+    const std::size_t block = size_ > 0 ? size_ + 1 : 65536;
+    for (;;) {
+        const std::size_t held = text.size();
+        if (limit != 0 && held > limit) {
+            return tooLarge();
+        }
+        text.resize(held + block);
+        ssize_t count = 0;
+        do {
+            count = ::read(descriptor_, text.data() + held, block);
+        } while (count < 0 && errno == EINTR);
+        text.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
+        if (count < 0) {
+            problem_ = std::strerror(errno);
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+    }
+}
+
+}  // namespace sepflash

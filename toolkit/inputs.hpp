@@ -1,0 +1,46 @@
+#pragma once
+
+// The inputs named on a command line: a case file or a list of them. Each must be a regular
+// file or a pipe with someone writing to it; a directory, a device (/dev/zero would be read for
+// ever), a socket or a FIFO that nobody writes to (which would wait for ever) is refused with
+// the reason. Standard input is read whatever it is, and is not opened here.
+
+#include <cstddef>
+#include <string>
+
+namespace sepflash {
+
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens path, or leaves the file closed with problem() saying why ("Is a directory",
+    // "a device, not a file").
+    static InputFile open(const std::string& path);
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    int descriptor() const { return descriptor_; }
+    const std::string& problem() const { return problem_; }
+    // The bytes read from a pipe to learn whether anyone writes to it; they come before the
+    // rest of what the descriptor gives.
+    const std::string& firstBytes() const { return firstBytes_; }
+    // For a regular file, its size; otherwise 0.
+    std::size_t size() const { return size_; }
+
+    // Reads what is left, after firstBytes, into text. Refused, with the reason in problem(),
+    // when the input holds more than limit bytes (0: no limit) or a read fails.
+    bool readAll(std::string& text, std::size_t limit = 0);
+
+private:
+    int descriptor_ = -1;
+    std::string problem_;
+    std::string firstBytes_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace sepflash
