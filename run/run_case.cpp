@@ -61,7 +61,8 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
             if (warn) {
                 append(warnings, resultWarnings(result));
             }
-            writeReportFile(options.resultsPath, formatResultsReport(fluidCase, result));
+            writeReportFile(options.resultsPath, formatResultsReport(fluidCase, result),
+                            options.disk != nullptr ? *options.disk : systemDiskCalls());
         } catch (const FatalError& error) {
             // The only place a fault is caught: whatever step raised it, the steps after it do
             // not run. An unfinished report file has been removed on the way here.
@@ -74,7 +75,14 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
         if (warn) {
             ConsoleOutput& err = *diagnostics;
             if (fault && !fault->context().empty()) {
-                err.write(std::string(kNotePrefix).append(fault->context()).append("\n"));
+                // The report file's error names no reason; the system's is its context.
+                const bool report =
+                    fault->status() == static_cast<std::uint16_t>(IoErrorKind::deviceFull);
+                const std::string note =
+                    report ? "the report file '" + options.resultsPath
+                                 + "' cannot be written: " + fault->context()
+                           : fault->context();
+                err.write(std::string(kNotePrefix).append(note).append("\n"));
             }
             // The answers' own warnings come first: they say what was read.
             std::vector<std::string> all = answerWarnings(answers);

@@ -19,6 +19,7 @@ struct RunOptions {
     // Where warnings and notes go, after the run's own output; nullptr: nowhere.
     std::ostream* diagnostics = nullptr;
     bool quiet = false;  // neither warnings nor notes
+    DiskCalls* disk = nullptr;  // for the report file; nullptr: the system's calls
 };
 
 // Runs one case with the console on in and out, writing the report to options.resultsPath.

@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "console/console_ends.hpp"
-#include "run/program.hpp"
+#include "sepflash/program.hpp"
+#include "toolkit/descriptors.hpp"
+#include "toolkit/interrupts.hpp"
 
 int main(int argc, char** argv) {
+    // A closed standard descriptor would be taken by the report's temporary file.
+    sepflash::guardStandardDescriptors();
+    sepflash::removeTemporariesOnInterrupt();
     // A console that cannot be written to goes unnoticed: a reader that has gone away must not
     // end the run before "Results" is written.
     std::signal(SIGPIPE, SIG_IGN);
@@ -22,5 +27,10 @@ int main(int argc, char** argv) {
     sepflash::FileInput in(STDIN_FILENO);
     sepflash::FileOutput out(STDOUT_FILENO);
     sepflash::FileOutput err(STDERR_FILENO);
-    return sepflash::runProgram(arguments, {.in = in, .out = out, .err = err});
+    return sepflash::runProgram(arguments, {.in = in,
+                                            .out = out,
+                                            .err = err,
+                                            .inDescriptor = STDIN_FILENO,
+                                            .outDescriptor = STDOUT_FILENO,
+                                            .disk = sepflash::interruptibleDiskCalls()});
 }

@@ -49,9 +49,13 @@ std::string FileClaims::conflict(const Claim& claim) const {
         if (!claim.output && !earlier.output) {
             continue;  // a file may be read twice
         }
-        const bool same = claim.hasInode && earlier.hasInode
-                              ? claim.device == earlier.device && claim.inode == earlier.inode
-                              : !claim.realPath.empty() && claim.realPath == earlier.realPath;
+        // Two files not there yet are known by where they would be made, worked out only
+        // then, since it takes a call for every folder of the path.
+        const bool same = claim.hasInode || earlier.hasInode
+                              ? claim.hasInode && earlier.hasInode && claim.device == earlier.device
+                                    && claim.inode == earlier.inode
+                              : !claim.path.empty() && !earlier.path.empty()
+                                    && realPathOfName(claim.path) == realPathOfName(earlier.path);
         if (same && !(claim.shareable && earlier.shareable)) {
             return claim.what + " is the same file as " + earlier.what;
         }
@@ -67,11 +71,12 @@ std::string FileClaims::add(Claim claim) {
     return problem;
 }
 
-std::string FileClaims::output(std::string_view what, const std::string& path) {
+std::string FileClaims::output(std::string_view what, const std::string& path,
+                               bool checkDirectory) {
     const OutputTarget target = locateOutput(path);
     Claim claim{.what = quoted(what, path), .output = true};
     if (target.error != 0) {
-        return claim.what + ": " + std::strerror(target.error);
+        return checkDirectory ? claim.what + ": " + std::strerror(target.error) : std::string();
     }
     if (target.exists) {
         claim.hasInode = true;
@@ -80,6 +85,9 @@ std::string FileClaims::output(std::string_view what, const std::string& path) {
         claim.shareable = target.characterDevice;
     }
     if (!target.direct) {
+        claim.path = target.path;
+    }
+    if (!target.direct && checkDirectory) {
         // The temporary file is made in the directory, and then renamed over the file.
         const std::string directory = directoryOf(target.path);
         struct stat status {};
@@ -94,7 +102,6 @@ std::string FileClaims::output(std::string_view what, const std::string& path) {
                 && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)) {
             return claim.what + ": " + std::strerror(errno);
         }
-        claim.realPath = realPathOfName(target.path);
     }
     return add(std::move(claim));
 }
@@ -176,10 +183,10 @@ std::string FileClaims::reportDirectory(const std::string& directory) {
         if (!claim.output) {
             continue;
         }
-        std::string path = claim.realPath;
-        if (path.empty() && claim.hasInode) {
+        if (claim.path.empty()) {
             continue;  // a device or a pipe: no report is written there
         }
+        const std::string path = realPathOfName(claim.path);
         // An existing output is known by inode; its name in the directory is what a report
         // would take.
         if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos

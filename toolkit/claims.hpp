@@ -24,7 +24,9 @@ public:
     //
     // An output named on the command line (what: "--csv"), which must go to a directory that
     // exists and may be written, as an existing file of that name must be.
-    std::string output(std::string_view what, const std::string& path);
+    // checkDirectory false: only whether it is another file of the run (the default report
+    // name, whose failure to be made is reported as the run's own error).
+    std::string output(std::string_view what, const std::string& path, bool checkDirectory = true);
     // An output already open as a descriptor (what: "standard output").
     std::string outputDescriptor(std::string_view what, int descriptor);
     // An input: a case or a list, named or on a descriptor. Compared with the outputs so far.
@@ -48,7 +50,7 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
         bool shareable = false;  // a character device
-        std::string realPath;    // of a file not there yet, or empty
+        std::string path;        // of a file replaced, links followed; empty for a descriptor
     };
 
     std::string add(Claim claim);

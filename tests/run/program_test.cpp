@@ -1,6 +1,6 @@
 // sepflash's command line and its warnings, run in-process in a directory of each test's own.
 
-#include "run/program.hpp"
+#include "sepflash/program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F(Program, TheCommandLine) {
         std::vector<std::string_view> arguments;
         int status;
         std::string_view outStart;  // what standard output starts with
-        std::string_view errStart;
+        std::string errStart;
         std::set<std::string> left;  // the directory afterwards
     };
     const Row rows[] = {
@@ -101,7 +101,18 @@ TEST_F(Program, TheCommandLine) {
         {{worked, worked}, 2, "", "sepflash: more than one case file", {}},
         {{"--results"}, 2, "", "sepflash: --results needs a value", {}},
         {{"--results", "report.txt", worked}, 0, "Input mole fraction", "", {"report.txt"}},
-        {{"--results=sub/report.txt", worked}, 1, "Input mole fraction", "", {}},
+        {{"--results=sub/report.txt", worked},
+         2,
+         "",
+         "sepflash: --results 'sub/report.txt': No such file or directory\n",
+         {}},
+        {{"--results", "-", worked}, 2, "", "sepflash: --results - would put the report", {}},
+        {{"--results", worked, worked},
+         2,
+         "",
+         "sepflash: --results '" + worked + "' is the same file as the case file",
+         {}},
+        {{"--explain="}, 2, "", "sepflash: --explain needs a file name", {}},
         {{"-q", worked}, 0, "Input mole fraction", "", {"Results"}},
         {{"--explain", worked}, 0, "Input mole fraction carbon dioxide:\n", "", {}},
         {{"--explain", worked, worked}, 2, "", "sepflash: --explain runs nothing", {}},
@@ -124,15 +135,26 @@ TEST_F(Program, TheCommandLine) {
     }
 }
 
-TEST_F(Program, AReportPathThatCannotBeWrittenEndsInItsErrorReport) {
+// Named, it is refused before the first question; by default, the run ends in the report
+// file's error report, and a note gives the system's reason.
+TEST_F(Program, AReportPathThatCannotBeWrittenIsRefusedOrEndsInItsErrorReport) {
     fs::create_directory("taken");
-    const Outcome outcome = run({"--results", "taken", (kExamples / "worked.case").string()});
-    EXPECT_EQ(outcome.status, 1);
+    const std::string worked = (kExamples / "worked.case").string();
+    const Outcome named = run({"--results", "taken", worked});
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, "sepflash: --results 'taken': Is a directory\n");
+    fs::create_directory("Results");
+    const Outcome byDefault = run({worked});
+    EXPECT_EQ(byDefault.status, 1);
     EXPECT_TRUE(
-        outcome.out.ends_with("? Error: Device full error in file taken\r\n"
-                              "  Error Code 1003, Status  0008\r\n"))
-        << outcome.out;
+        byDefault.out.ends_with("? Error: Device full error in file Results\r\n"
+                                "  Error Code 1003, Status  0008\r\n"))
+        << byDefault.out;
+    EXPECT_EQ(byDefault.err,
+              "sepflash: note: the report file 'Results' cannot be written: Is a directory\n");
     EXPECT_TRUE(fs::is_empty("taken"));
+    EXPECT_TRUE(fs::is_empty("Results"));
 }
 
 TEST_F(Program, ExplainShowsEachAnswerAndWhatWasReadRunningNothing) {

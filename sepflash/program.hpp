@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/console_ends.hpp"
+#include "report/output_file.hpp"
 
 namespace sepflash {
 
@@ -23,6 +24,11 @@ struct ProgramStreams {
     ConsoleInput& in;
     ConsoleOutput& out;
     ConsoleOutput& err;
+    // The descriptors under in and out, where they are the process's own, so that a report
+    // named after one of them can be refused; -1 where they are not descriptors.
+    int inDescriptor = -1;
+    int outDescriptor = -1;
+    DiskCalls& disk = systemDiskCalls();  // for the report file
 };
 
 // Returns the exit status: that of the run (0 or 1), 0 after --help or --version, kExitUsage.

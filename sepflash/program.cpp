@@ -1,16 +1,9 @@
-#include "run/program.hpp"
+#include "sepflash/program.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
@@ -19,6 +12,8 @@
 #include "console/error_report.hpp"
 #include "run/run_case.hpp"
 #include "run/warnings.hpp"
+#include "toolkit/claims.hpp"
+#include "toolkit/inputs.hpp"
 
 namespace sepflash {
 
@@ -91,6 +86,10 @@ ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
             if (!value) {
                 return parsed;
             }
+            if (value->empty()) {
+                parsed.error = "--explain needs a file name";
+                return parsed;
+            }
             options.explainPath = *value;
         } else {
             parsed.error = "unknown option '" + std::string(argument) + "'";
@@ -107,41 +106,6 @@ int usageProblem(ConsoleOutput& err, std::string_view problem) {
     err.write(std::string("sepflash: ").append(problem).append(" (see --help)\n"));
     err.flush();
     return kExitUsage;
-}
-
-// A file descriptor, closed on the way out.
-class CaseFile {
-public:
-    CaseFile() = default;
-    ~CaseFile() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    CaseFile(const CaseFile&) = delete;
-    CaseFile& operator=(const CaseFile&) = delete;
-    void open(const std::string& path) { descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
-    bool isOpen() const { return descriptor_ >= 0; }
-    int descriptor() const { return descriptor_; }
-
-private:
-    int descriptor_ = -1;
-};
-
-// Opens a case file for reading, or says why it cannot be read.
-std::optional<std::string> openCaseFile(const std::string& path, CaseFile& file) {
-    // A directory opens, and only its first read fails: refuse it as a file that cannot be read,
-    // not as answers that end at once.
-    std::error_code ignored;
-    errno = std::filesystem::is_directory(path, ignored) ? EISDIR : 0;
-    if (errno == 0) {
-        file.open(path);
-    }
-    if (file.isOpen()) {
-        return std::nullopt;
-    }
-    return "cannot read the case file '" + path
-           + "': " + std::strerror(errno != 0 ? errno : ENOENT);
 }
 
 // Each answer beside its question and the value read, then the warnings; runs nothing.
@@ -224,24 +188,62 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
         return kExitNormal;
     }
 
-    CaseFile file;
-    const std::string& path = options.explainPath.empty() ? options.casePath : options.explainPath;
+    // The files of the run are claimed before the first question: a report that would
+    // replace the case, or go where the console goes, is refused, as is one whose folder
+    // cannot take it.
+    FileClaims claims;
+    const auto refuse = [&](const std::string& problem) {
+        streams.err.write("sepflash: " + problem + "\n");
+        streams.err.flush();
+        return kExitUsage;
+    };
+    const bool explaining = !options.explainPath.empty();
+    if (!explaining && streams.outDescriptor >= 0) {
+        claims.outputDescriptor("standard output", streams.outDescriptor);
+    }
+    InputFile file;
+    const std::string& path = explaining ? options.explainPath : options.casePath;
     if (!path.empty() && path != "-") {
-        if (const std::optional<std::string> problem = openCaseFile(path, file)) {
-            streams.err.write("sepflash: " + *problem + "\n");
-            streams.err.flush();
-            return kExitUsage;
+        file = InputFile::open(path);
+        if (!file.isOpen()) {
+            return refuse("cannot read the case file '" + path + "': " + file.problem());
+        }
+        if (!explaining) {
+            if (std::string problem = claims.input("the case file", path); !problem.empty()) {
+                return refuse(problem);
+            }
+        }
+    } else if (!explaining && streams.inDescriptor >= 0) {
+        if (std::string problem = claims.inputDescriptor("standard input", streams.inDescriptor);
+            !problem.empty()) {
+            return refuse(problem);
+        }
+    }
+    if (!explaining) {
+        const std::string& report = options.run.resultsPath;
+        if (report == "-") {
+            return usageProblem(streams.err,
+                                "--results - would put the report among the prompts on standard "
+                                "output: name a file");
+        }
+        // The default name keeps the error report of a report file that cannot be made.
+        const bool named = report != kReportFileName;
+        const std::string what = named ? "--results" : "the report";
+        if (std::string problem = claims.output(what, report, named); !problem.empty()) {
+            return refuse(problem);
         }
     }
     std::optional<FileInput> caseFile;
     if (file.isOpen()) {
-        caseFile.emplace(file.descriptor());
+        caseFile.emplace(file.descriptor(), file.firstBytes());
     }
     ConsoleInput& answers = caseFile ? static_cast<ConsoleInput&>(*caseFile) : streams.in;
     if (!options.explainPath.empty()) {
         return explainCase(answers, streams, options.run.quiet);
     }
-    return runCase(answers, streams.out, &streams.err, options.run);
+    RunOptions run = options.run;
+    run.disk = &streams.disk;
+    return runCase(answers, streams.out, &streams.err, run);
 }
 
 }  // namespace sepflash
