@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch_tool.hpp"
+#include "core/fatal_error.hpp"
 #include "toolkit/checked_output.hpp"
 #include "toolkit/descriptors.hpp"
 #include "toolkit/interrupts.hpp"
@@ -36,5 +37,11 @@ int main(int argc, char** argv) {
                                          .outDescriptor = STDOUT_FILENO,
                                          .outClosed = closed.out,
                                          .disk = sepflash::interruptibleDiskCalls()};
-    return sepflash::runBatchTool(arguments, streams);
+    try {
+        return sepflash::runBatchTool(arguments, streams);
+    } catch (const sepflash::FatalError& error) {
+        // Standard output failed where the tool writes outside its own checks (--help).
+        std::cerr << "sepflash-batch: " << error.message() << ": " << error.context() << '\n';
+        return 2;
+    }
 }

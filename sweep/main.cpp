@@ -8,19 +8,39 @@
 #include <vector>
 
 #include "sweep/sweep_tool.hpp"
+#include "core/fatal_error.hpp"
+#include "toolkit/checked_output.hpp"
+#include "toolkit/descriptors.hpp"
+#include "toolkit/interrupts.hpp"
 
 int main(int argc, char** argv) {
-    // As in sepflash: a reader that has gone away must not end the run before the files are in
-    // place, and a file-size limit must end in the file's error report, with its temporary file
-    // removed, rather than kill the process.
+    const sepflash::ClosedStandardDescriptors closed = sepflash::guardStandardDescriptors();
+    sepflash::removeTemporariesOnInterrupt();
+    // A reader that has gone away is a failed write (EPIPE), which ends the run with its error
+    // report and the temporary files removed; a file-size limit ends in the file's error
+    // report: neither may kill the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // Every write of the table is checked: std::cout would only set a flag.
+    sepflash::CheckedOutputBuffer outBuffer(STDOUT_FILENO, "standard output");
+    std::ostream out(&outBuffer);
+    out.exceptions(std::ios::badbit);
     // A person watching a terminal sees each row as it comes; a pipe or file gets full blocks.
     const sepflash::SweepStreams streams{.in = std::cin,
-                                         .out = std::cout,
+                                         .out = out,
                                          .err = std::cerr,
-                                         .flushEachRow = ::isatty(STDOUT_FILENO) == 1};
-    return sepflash::runSweepTool(arguments, streams);
+                                         .flushEachRow = ::isatty(STDOUT_FILENO) == 1,
+                                         .disk = sepflash::interruptibleDiskCalls(),
+                                         .inDescriptor = STDIN_FILENO,
+                                         .outDescriptor = STDOUT_FILENO,
+                                         .outClosed = closed.out};
+    try {
+        return sepflash::runSweepTool(arguments, streams);
+    } catch (const sepflash::FatalError& error) {
+        // Standard output failed where the tool writes outside its own checks (--help).
+        std::cerr << "sepflash-sweep: " << error.message() << ": " << error.context() << '\n';
+        return 1;
+    }
 }

@@ -461,18 +461,23 @@ private:
 ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
     OptionReader reader(parsed);
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
+        if (argument == "--" && !optionsEnded) {
+            optionsEnded = true;  // what follows is the case file, whatever its name
+            continue;
+        }
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
         const OptionName* option = nullptr;
         for (const OptionName& candidate : kOptionNames) {
-            if (candidate.name == name) {
+            if (candidate.name == name && !optionsEnded) {
                 option = &candidate;
             }
         }
         if (option == nullptr) {
-            if (argument.starts_with("-") && argument.size() > 1) {
+            if (argument.starts_with("-") && argument.size() > 1 && !optionsEnded) {
                 reader.fail(concat("unknown option ", quoted(name)));
                 return parsed;
             }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <sepflash/sepflash.hpp>
 #include <thread>
 #include <vector>
@@ -32,6 +32,8 @@
 #include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"
 #include "sweep/text.hpp"
+#include "toolkit/claims.hpp"
+#include "toolkit/inputs.hpp"
 
 namespace sepflash {
 
@@ -520,21 +522,53 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         return kSweepDone;
     }
 
-    std::ifstream caseFile;
-    if (!options.casePath.empty()) {
-        // A directory opens, and only its first read fails: refuse it here, as a name that
-        // cannot be opened, rather than as the end of the input.
-        std::error_code ignored;
-        errno = std::filesystem::is_directory(options.casePath, ignored) ? EISDIR : 0;
-        if (errno == 0) {
-            caseFile.open(options.casePath, std::ios::binary);
-        }
-        if (!caseFile.is_open()) {
-            return usageProblem(streams.err, concat("--case '", options.casePath,
-                                                    "' cannot be read: ", std::strerror(errno)));
-        }
+    // Every file of the run is claimed before the case is read: the table on standard output,
+    // the case, and the CSV and the plot, none of which may be another.
+    FileClaims claims;
+    if (streams.outClosed) {
+        return usageProblem(streams.err, "standard output, where the table goes, is closed");
     }
-    std::istream& caseInput = options.casePath.empty() ? streams.in : caseFile;
+    if (streams.outDescriptor >= 0) {
+        claims.outputDescriptor("standard output", streams.outDescriptor);
+    }
+    const bool fromStandardInput = options.casePath.empty() || options.casePath == "-";
+    InputFile caseFile;
+    std::string problem;
+    if (fromStandardInput) {
+        if (streams.inDescriptor >= 0) {
+            problem = claims.inputDescriptor("standard input", streams.inDescriptor);
+        }
+    } else {
+        caseFile = InputFile::open(options.casePath);
+        if (!caseFile.isOpen()) {
+            return usageProblem(streams.err, concat("--case '", options.casePath,
+                                                    "' cannot be read: ", caseFile.problem()));
+        }
+        problem = claims.input("--case", options.casePath);
+    }
+    for (const auto& [what, path] :
+         {std::pair<std::string_view, const std::string&>{"--csv", options.csvPath},
+          {"--svg", options.svgPath}}) {
+        if (!problem.empty() || path.empty()) {
+            continue;
+        }
+        problem = path == "-" ? concat(what, " - would mix its rows into the table on standard "
+                                             "output: name a file")
+                              : claims.output(what, path);
+    }
+    if (!problem.empty()) {
+        return usageProblem(streams.err, problem);
+    }
+    std::istringstream caseText;
+    if (!fromStandardInput) {
+        std::string text;
+        if (!caseFile.readAll(text)) {
+            return usageProblem(streams.err, concat("--case '", options.casePath,
+                                                    "' cannot be read: ", caseFile.problem()));
+        }
+        caseText.str(std::move(text));
+    }
+    std::istream& caseInput = fromStandardInput ? streams.in : caseText;
 
     // The error report goes to the error stream: standard output holds the table, which is
     // data for other programs, and a report there would be taken for rows.
@@ -542,7 +576,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
     try {
         const FluidCase fluidCase = readCase(caseInput, &answers);
         if (options.optimize) {
-            return runOptimize(options, streams, answers, fluidCase);
+            const int status = runOptimize(options, streams, answers, fluidCase);
+            streams.out.flush();
+            return status;
         }
         const ResolvedRanges resolved = resolvePressureRanges(fluidCase, options);
         if (!resolved.error.empty()) {
@@ -552,13 +588,24 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         if (options.maxTrueVaporPressure) {
             grid.addVaporPressure();
         }
-        return resolved.ranges.size() == 1 ? runOneStage(options, streams, answers, fluidCase, grid)
-                                           : runGrid(options, streams, answers, fluidCase, grid);
+        const int status = resolved.ranges.size() == 1
+                               ? runOneStage(options, streams, answers, fluidCase, grid)
+                               : runGrid(options, streams, answers, fluidCase, grid);
+        // The table's last rows are written here: a failure must be reported, not lost.
+        streams.out.flush();
+        return status;
     } catch (const FatalError& error) {
         // A case that cannot be read, or a file that cannot be written; the points keep their
         // own faults. Whatever file was not yet put in place has been removed on the way here.
-        streams.out.flush();
+        try {
+            streams.out.flush();
+        } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): the first is reported
+        }
         writeErrorReport(streams.err, error);
+        if (!error.context().empty()) {
+            streams.err << "sepflash-sweep: note: " << error.context() << '\n';
+            streams.err.flush();
+        }
         return kSweepFailed;
     }
 }

@@ -29,6 +29,11 @@ struct SweepStreams {
     std::ostream& err;  // problems and error reports
     bool flushEachRow = false;
     DiskCalls& disk = systemDiskCalls();  // for the --csv and --svg files
+    // The descriptors under in and out, where they are the process's own, so that a file
+    // named as an output can be told from them; -1 where they are not descriptors.
+    int inDescriptor = -1;
+    int outDescriptor = -1;
+    bool outClosed = false;  // the process started with standard output closed
 };
 
 // Returns the exit status.

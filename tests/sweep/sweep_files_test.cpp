@@ -299,9 +299,9 @@ TEST_F(SweepFiles, AFileThatCannotBeWrittenEndsTheRunWithItsErrorReport) {
     FillingDisk fills(1000);
     const testing::ToolRun full = runTool(arguments, workedCaseText(), fills);
     EXPECT_EQ(full.status, kSweepFailed);
-    EXPECT_EQ(
-        full.err,
-        "\r\n? Error: Device full error in file t.csv\r\n  Error Code 1008, Status  0008\r\n");
+    EXPECT_EQ(full.err,
+              "\r\n? Error: Device full error in file t.csv\r\n  Error Code 1008, Status  0008\r\n"
+              "sepflash-sweep: note: No space left on device\n");
     // Room for every whole block: the last, shorter one, written at the end, fails.
     ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
     const std::size_t size = readBytes("t.csv").size();
@@ -313,14 +313,14 @@ TEST_F(SweepFiles, AFileThatCannotBeWrittenEndsTheRunWithItsErrorReport) {
     EXPECT_EQ(readBytes("t.csv"), "earlier");
     EXPECT_EQ(entriesOf(directory()), std::set<std::string>{"t.csv"});
 
-    // A file that cannot be made fails before any row.
+    // A file that cannot be made is refused before the case is read.
     const testing::ToolRun cannot =
         runTool({"--svg", "no/such/directory/plot.svg"}, workedCaseText());
-    EXPECT_EQ(cannot.status, kSweepFailed);
+    EXPECT_EQ(cannot.status, kSweepUsage);
     EXPECT_EQ(cannot.out, "");
     EXPECT_EQ(cannot.err,
-              "\r\n? Error: Device full error in file no/such/directory/plot.svg\r\n"
-              "  Error Code 1003, Status  0008\r\n");
+              "sepflash-sweep: --svg 'no/such/directory/plot.svg': No such file or directory "
+              "(see --help)\n");
 }
 
 TEST_F(SweepFiles, ACaseThatCannotBeReadGivesTheErrorReportOfSepflash) {
