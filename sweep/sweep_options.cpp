@@ -265,9 +265,9 @@ public:
                 return;
             }
         }
-        if (!options.csvPath.empty() && options.csvPath == options.svgPath) {
-            fail(concat("--csv and --svg name the same file ", quoted(options.csvPath)));
-        } else if (options.units == Units::metric && options.csvPath.empty()) {
+        // Whether --csv and --svg are the same file is for the file system to say, which the tool
+        // asks once the options are read: "p" and "./p" are one file, /dev/null takes both.
+        if (options.units == Units::metric && options.csvPath.empty()) {
             fail("--units metric adds columns to the CSV: give --csv");
         } else if (options.maxTemperature && !options.maxTrueVaporPressure
                    && options.vary != SweptQuantity::temperature) {

@@ -599,7 +599,7 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         // own faults. Whatever file was not yet put in place has been removed on the way here.
         try {
             streams.out.flush();
-        } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): the first is reported
+        } catch (...) {  // NOLINT(bugprone-empty-catch): a stream that failed fails again
         }
         writeErrorReport(streams.err, error);
         if (!error.context().empty()) {

@@ -170,7 +170,6 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
         {{"--from", "1000", "--to", "20"}, "--from 1000 is not below --to 20: the range is empty"},
         {{"--from", "500", "--to", "500.0"},
          "--from 500 is not below --to 500.0: the range is empty"},
-        {{"--csv", "x", "--svg", "x"}, "--csv and --svg name the same file 'x'"},
         {{"--units", "kelvin"}, "--units: 'kelvin' is neither field nor metric"},
         {{"--vary", "volume"}, "--vary: 'volume' is neither pressure nor temperature"},
         {{"--optimize", "--max-tvp", "-1"}, "--max-tvp -1 is not a positive pressure"},
