@@ -379,5 +379,23 @@ TEST_F(Batch, AnExtraFigureThatCannotBeHadIsLeftEmptyWithAWarning) {
               std::string::npos);
 }
 
+// Bytes of a path or an answer that are not UTF-8 reach the rows as U+FFFD, so that the JSON
+// Lines parse and the CSV's messages and warnings are text.
+TEST_F(Batch, RowsAreValidUtf8WhateverTheBytesOfTheInput) {
+    std::string answers = readBytes(kExamples / "worked.case");
+    answers.insert(answers.find('\n'), " caf\xE9");  // ignored after the first value
+    writeBytes("caf\xE9.case", answers);
+    const Outcome outcome = run({"--json", "rows.json", "caf\xE9.case"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string json = readBytes("rows.json");
+    EXPECT_EQ(validUtf8(json), json);
+    EXPECT_NE(json.find("\"case\":\"caf\xEF\xBF\xBD.case\""), std::string::npos) << json;
+    EXPECT_NE(json.find("caf\xEF\xBF\xBD"), std::string::npos);
+    const auto rows = csvRows(outcome.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(validUtf8(rows[1][10]), rows[1][10]);
+    EXPECT_NE(rows[1][10].find("\xEF\xBF\xBD"), std::string::npos) << rows[1][10];
+}
+
 }  // namespace
 }  // namespace sepflash

@@ -52,6 +52,19 @@ TEST_F(ReportFile, ReplacingALongerFileLeavesNothingOfIt) {
     EXPECT_EQ(entriesOf("."), std::set<std::string>{"Results"});
 }
 
+// A temporary name longer than a directory takes would refuse a name it takes.
+TEST_F(ReportFile, ANameAsLongAsADirectoryTakesIsWritten) {
+    for (const std::size_t length : {247u, 248u, 255u}) {
+        const std::string name(length, 'R');
+        writeReportFile(name, "\x1A");
+        EXPECT_EQ(readBytes(name), "\x1A");
+        writeReportFile(name, "again\x1A");
+        EXPECT_EQ(readBytes(name), "again\x1A");
+        EXPECT_EQ(entriesOf("."), std::set<std::string>{name});
+        std::filesystem::remove(name);
+    }
+}
+
 TEST_F(ReportFile, AReplacedFileKeepsItsPermissionBits) {
     writeBytes("Results", kEarlierReport);
     ASSERT_EQ(::chmod("Results", 0604), 0);
