@@ -177,8 +177,10 @@ class CaseList {
 public:
     void add(std::string_view path) {
         ++count_;
-        if (spill_ == nullptr && held_ + path.size() <= kSpoolInMemory) {
-            held_ += path.size();
+        // A string costs its bytes, itself and its allocation's bookkeeping.
+        const std::size_t cost = path.size() + sizeof(std::string) + 16;
+        if (spill_ == nullptr && held_ + cost <= kSpoolInMemory) {
+            held_ += cost;
             paths_.emplace_back(path);
             return;
         }
@@ -230,7 +232,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSpoolInMemory = std::size_t{64} << 20;
+    static constexpr std::size_t kSpoolInMemory = std::size_t{16} << 20;
 
     void spool(std::string_view path) {
         const auto length = static_cast<std::uint32_t>(path.size());
@@ -636,9 +638,10 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                    : std::string();
     };
     const std::string csvPath = options.csvPath.empty() ? "-" : options.csvPath;
-    for (const auto& [what, path] : {std::pair<std::string_view, const std::string&>{"--csv", csvPath},
-                                     {"--json", options.jsonPath},
-                                     {"--stages", options.stagesPath}}) {
+    for (const auto& [what, path] :
+         {std::pair<std::string_view, const std::string&>{"--csv", csvPath},
+          {"--json", options.jsonPath},
+          {"--stages", options.stagesPath}}) {
         if (std::string problem = claimOutput(what, path); !problem.empty()) {
             return usageProblem(streams.err, problem);
         }
@@ -678,13 +681,14 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         std::error_code error;
         fs::create_directories(options.resultsDir, error);
         if (!fs::is_directory(options.resultsDir, error)) {
-            return usageProblem(streams.err, "--results-dir '" + options.resultsDir
-                                                 + "' cannot be made: "
-                                                 + (error ? error : std::make_error_code(std::errc::not_a_directory)).message());
+            return usageProblem(
+                streams.err,
+                "--results-dir '" + options.resultsDir + "' cannot be made: "
+                    + (error ? error : std::make_error_code(std::errc::not_a_directory)).message());
         }
         if (::faccessat(AT_FDCWD, options.resultsDir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-            return usageProblem(streams.err, "--results-dir '" + options.resultsDir
-                                                 + "': " + std::strerror(errno));
+            return usageProblem(
+                streams.err, "--results-dir '" + options.resultsDir + "': " + std::strerror(errno));
         }
     }
     const unsigned jobs =

@@ -31,7 +31,7 @@ struct BatchStreams {
     // named as an output can be told from them; -1 where they are not descriptors.
     int inDescriptor = -1;
     int outDescriptor = -1;
-    bool outClosed = false;  // the process started with standard output closed
+    bool outClosed = false;               // the process started with standard output closed
     DiskCalls& disk = systemDiskCalls();  // for the outputs and the reports
 };
 

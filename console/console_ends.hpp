@@ -63,7 +63,7 @@ private:
     std::string buffer_;       // read, and not yet taken from ...
     std::size_t next_ = 0;     // ... here on
     std::size_t scanned_ = 0;  // where the search for the line feed goes on from
-    bool ended_ = false;    // the end of the file, or a failed read, was met
+    bool ended_ = false;       // the end of the file, or a failed read, was met
 };
 
 // A file descriptor, written when flushed (and when destroyed): the bytes wait here until then,

@@ -89,7 +89,7 @@ OutputTarget locateOutput(const std::string& path) {
         } else if (!S_ISREG(status.st_mode)) {
             target.direct = true;
             target.characterDevice = S_ISCHR(status.st_mode);
-        } else if (struct stat own {}; ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        } else if (struct stat own{}; ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
             // The rename must replace the file the link leads to, not the link.
             if (char* real = ::realpath(path.c_str(), nullptr)) {
                 target.path = real;
@@ -168,8 +168,7 @@ void OutputFile::open() {
     if (target.direct) {
         // Without waiting: a pipe that nobody reads is refused at once (ENXIO), rather than
         // holding the run until a reader comes.
-        const int descriptor =
-            ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        const int descriptor = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0) {
             fail(kCannotCreateCode);
         }

@@ -78,10 +78,9 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
                 // The report file's error names no reason; the system's is its context.
                 const bool report =
                     fault->status() == static_cast<std::uint16_t>(IoErrorKind::deviceFull);
-                const std::string note =
-                    report ? "the report file '" + options.resultsPath
-                                 + "' cannot be written: " + fault->context()
-                           : fault->context();
+                const std::string note = report ? "the report file '" + options.resultsPath
+                                                      + "' cannot be written: " + fault->context()
+                                                : fault->context();
                 err.write(std::string(kNotePrefix).append(note).append("\n"));
             }
             // The answers' own warnings come first: they say what was read.

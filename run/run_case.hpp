@@ -18,7 +18,7 @@ struct RunOptions {
     std::string resultsPath = std::string(kReportFileName);  // where the report goes
     // Where warnings and notes go, after the run's own output; nullptr: nowhere.
     std::ostream* diagnostics = nullptr;
-    bool quiet = false;  // neither warnings nor notes
+    bool quiet = false;         // neither warnings nor notes
     DiskCalls* disk = nullptr;  // for the report file; nullptr: the system's calls
 };
 

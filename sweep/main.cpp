@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sweep/sweep_tool.hpp"
 #include "core/fatal_error.hpp"
+#include "sweep/sweep_tool.hpp"
 #include "toolkit/checked_output.hpp"
 #include "toolkit/descriptors.hpp"
 #include "toolkit/interrupts.hpp"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <sepflash/sepflash.hpp>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -552,8 +552,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         if (!problem.empty() || path.empty()) {
             continue;
         }
-        problem = path == "-" ? concat(what, " - would mix its rows into the table on standard "
-                                             "output: name a file")
+        problem = path == "-" ? concat(what,
+                                       " - would mix its rows into the table on standard "
+                                       "output: name a file")
                               : claims.output(what, path);
     }
     if (!problem.empty()) {

@@ -21,14 +21,14 @@ TEST(DataText, InvalidUtf8IsReplacedPartByPart) {
     const Case cases[] = {
         {"plain ascii, \"quoted\"", "plain ascii, \"quoted\""},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-        {"caf\xE9", "caf" + r},                         // a Latin-1 letter
-        {"\xE2\x82", r},                                // a sequence cut short at the end
-        {"\xE2\x82x", r + "x"},                         // ... or by another byte
-        {"\xC0\xAF", r + r},                            // an overlong form
-        {"\xE0\x80\xAF", r + r + r},                    // ... of three bytes
-        {"\xED\xA0\x80", r + r + r},                    // a surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},            // above U+10FFFF
-        {"\x80\xBF", r + r},                            // continuation bytes alone
+        {"caf\xE9", "caf" + r},               // a Latin-1 letter
+        {"\xE2\x82", r},                      // a sequence cut short at the end
+        {"\xE2\x82x", r + "x"},               // ... or by another byte
+        {"\xC0\xAF", r + r},                  // an overlong form
+        {"\xE0\x80\xAF", r + r + r},          // ... of three bytes
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+        {"\x80\xBF", r + r},                  // continuation bytes alone
         {"\xFF", r},
         {std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is valid UTF-8
     };

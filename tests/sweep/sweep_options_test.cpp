@@ -52,6 +52,9 @@ TEST(SweepOptions, DefaultsAndBothValueForms) {
     EXPECT_EQ(all.options.svgPath, "p.svg");
     EXPECT_EQ(all.options.jobs, 1024u);
     EXPECT_EQ(parse({"--jobs=1"}).options.jobs, 1u);
+    // After --, a name that starts with a dash is the case file.
+    EXPECT_EQ(parse({"--stage", "1", "--", "-odd.case"}).options.casePath, "-odd.case");
+    EXPECT_EQ(parse({"--", "--csv"}).options.csvPath, "");
 
     // --help ends the reading: what follows is not judged, what came before was.
     EXPECT_TRUE(parse({"--help", "--bogus"}).options.help);

@@ -15,8 +15,8 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -57,10 +57,10 @@ struct Child {
     std::chrono::milliseconds signalAfter{0};
 };
 
-Child child(std::vector<std::string> arguments, Out out = Out::captured,
-            std::string outFile = {}, std::string input = {}) {
-    return {std::move(arguments), out, std::move(outFile), std::move(input), 0,
-            std::chrono::milliseconds(0)};
+Child child(std::vector<std::string> arguments, Out out = Out::captured, std::string outFile = {},
+            std::string input = {}) {
+    return {std::move(arguments), out, std::move(outFile),
+            std::move(input),     0,   std::chrono::milliseconds(0)};
 }
 
 struct Ended {
@@ -193,12 +193,14 @@ TEST_F(Files, AListOnAPipeGivesEveryRowOnceAtAnyNumberOfThreads) {
     for (int i = 0; i < 2000; ++i) {
         list += cases[i % 4] + "\n";
     }
-    const Ended one = start(child({kBatch, "-q", "-j", "1", "--list", "-"}, Out::captured, "", list));
+    const Ended one =
+        start(child({kBatch, "-q", "-j", "1", "--list", "-"}, Out::captured, "", list));
     ASSERT_EQ(one.status, 1) << one.err;
     ASSERT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2001);
     for (const char* jobs : {"2", "4", "8"}) {
         SCOPED_TRACE(jobs);
-        const Ended many = start(child({kBatch, "-q", "-j", jobs, "--list", "-"}, Out::captured, "", list));
+        const Ended many =
+            start(child({kBatch, "-q", "-j", jobs, "--list", "-"}, Out::captured, "", list));
         EXPECT_EQ(many.status, 1);
         EXPECT_TRUE(many.out == one.out);
     }
@@ -225,20 +227,18 @@ TEST_F(Files, AStandardOutputThatFailsEndsTheRunWithItsReason) {
         list += worked() + "\n";
     }
     writeBytes("cases.list", list);
-    const std::vector<std::string> sweep = {kSweep, "-q", worked(), "--stage", "1", "--from", "20",
-                                            "--to", "1000", "--points", "50"};
+    const std::vector<std::string> sweep = {kSweep, "-q",   worked(), "--stage",  "1", "--from",
+                                            "20",   "--to", "1000",   "--points", "50"};
     struct Row {
         Child run;
         int status;
         std::string errHas;
     };
     const Row rows[] = {
-        {child({kBatch, "-q", "--list", "cases.list"}, Out::full),
-         2,
+        {child({kBatch, "-q", "--list", "cases.list"}, Out::full), 2,
          "standard output (Error Code 1008): No space left on device"},
         {child({kBatch, "-q", "--list", "cases.list"}, Out::head), 2, "Broken pipe"},
-        {child({kBatch, "-q", "--list", "cases.list"}, Out::closed),
-         2,
+        {child({kBatch, "-q", "--list", "cases.list"}, Out::closed), 2,
          "goes to standard output, which is closed"},
         {child(sweep, Out::full), 1, "No space left on device"},
         {child(sweep, Out::closed), 2, "standard output, where the table goes, is closed"},
@@ -264,8 +264,9 @@ TEST_F(Files, AFileGivenTwoPartsIsRefusedAndKeepsItsBytes) {
     fs::create_directory("rd");
     writeBytes("rd/worked.results", "earlier");
     writeBytes("out", "earlier");
-    const std::vector<std::string> sweep = {kSweep, "-q", "victim.case", "--stage", "1",
-                                            "--from", "20", "--to", "1000", "--points", "5"};
+    const std::vector<std::string> sweep = {kSweep,   "-q", "victim.case", "--stage", "1",
+                                            "--from", "20", "--to",        "1000",    "--points",
+                                            "5"};
     const auto with = [](std::vector<std::string> arguments, std::vector<std::string> more) {
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
@@ -279,7 +280,8 @@ TEST_F(Files, AFileGivenTwoPartsIsRefusedAndKeepsItsBytes) {
         {child({kBatch, "--csv", "victim.case", "victim.case"}), "is the same file as"},
         {child({kBatch, "--results-dir", "rd", "--csv", "rd/worked.results", worked()}),
          "the report of"},
-        {child({kBatch, "--csv", "-", "--json", "-", worked()}), "would both go to standard output"},
+        {child({kBatch, "--csv", "-", "--json", "-", worked()}),
+         "would both go to standard output"},
         {child({kBatch, "--json", "out", worked()}, Out::file, "out"), "is the same file as"},
         {child({kBatch, "--list", "p", "--csv", "p"}), "is the same file as"},
         {child(with(sweep, {"--csv", "p", "--svg", "./p"})), "is the same file as"},
@@ -382,8 +384,7 @@ TEST_F(Files, InputsThatAreNoCases) {
     const Ended batch = start(child({kBatch, "-q", "cases", "--list", "list"}));
     EXPECT_EQ(batch.status, 1) << batch.err;
     EXPECT_NE(batch.out.find("cases/a.case,ok,"), std::string::npos) << batch.out;
-    EXPECT_NE(batch.out.find("cases/b.case,error,,a pipe that nobody writes to"),
-              std::string::npos)
+    EXPECT_NE(batch.out.find("cases/b.case,error,,a pipe that nobody writes to"), std::string::npos)
         << batch.out;
     EXPECT_NE(batch.out.find("cases/c.case,error,,larger than 4 MiB"), std::string::npos);
     EXPECT_NE(batch.out.find(",error,,the name holds a NUL byte"), std::string::npos);
@@ -418,8 +419,8 @@ TEST_F(Files, AnInterruptedBatchLeavesNoTemporaryFile) {
         list += worked() + "\n";
     }
     writeBytes("cases.list", list);
-    Child batch = child(
-        {kBatch, "-q", "--list", "cases.list", "--csv", "rows.csv", "--json", "rows.json"});
+    Child batch =
+        child({kBatch, "-q", "--list", "cases.list", "--csv", "rows.csv", "--json", "rows.json"});
     batch.signal = SIGTERM;
     batch.signalAfter = std::chrono::milliseconds(300);
     const Ended ended = start(batch);
