@@ -120,7 +120,11 @@ OutputTarget locateOutput(const std::string& path) {
             return target;
         }
         text.resize(static_cast<std::size_t>(length));
-        current = text.starts_with('/') ? text : directoryOf(current) + "/" + text;
+        if (text.starts_with('/')) {
+            current = std::move(text);
+        } else {
+            current = directoryOf(current).append("/").append(text);
+        }
     }
     target.error = ELOOP;
     return target;

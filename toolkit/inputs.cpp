@@ -92,8 +92,7 @@ InputFile InputFile::open(const std::string& path) {
 
 bool InputFile::readAll(std::string& text, std::size_t limit) {
     const auto tooLarge = [&] {
-        problem_ = "larger than " + std::to_string(limit / (1024 * 1024))
-                   + " MiB: no case comes near that";
+        problem_ = "larger than " + std::to_string(limit >> 20) + " MiB: no case comes near that";
         return false;
     };
     if (limit != 0 && size_ > limit) {
