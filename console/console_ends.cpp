@@ -48,13 +48,10 @@ bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
         next_ = 0;
         const std::size_t held = buffer_.size();
         scanned_ = held;
-        // A long line is read in blocks as large as what is held already, so that it takes
-        // few calls.
-        const std::size_t block = std::max(kBlock, held);
-        buffer_.resize(held + block);
+        buffer_.resize(held + kBlock);
         ssize_t count = 0;
         do {
-            count = ::read(descriptor_, buffer_.data() + held, block);
+            count = ::read(descriptor_, buffer_.data() + held, kBlock);
         } while (count < 0 && errno == EINTR);
         buffer_.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
         if (count < 0) {
