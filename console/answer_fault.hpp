@@ -43,6 +43,9 @@ FaultReport faultReport(AnswerFault fault);
 // The error that ends the run for a fault met while reading from the console.
 FatalError consoleAnswerError(AnswerFault fault);
 
+// Why the answer cannot be read, after its quoted text: "is not a number".
+std::string_view faultReason(AnswerFault fault);
+
 // A value, or the fault that kept it from being read (like fast_float's from_chars_result).
 template <class T>
 struct Read {

@@ -55,7 +55,8 @@ void readCase(ListIo& console, FluidCase& fluidCase) {
     console.listRead(fluidCase.stageCount);
     // Refused before any stage question: there are no slots for more stages.
     if (fluidCase.stageCount > kMaxStages) {
-        throw stageLimitError();
+        throw console.withLastAnswer(stageLimitError(),
+                                     "is above the limit of " + std::to_string(kMaxStages));
     }
     const std::int32_t stageCount = fluidCase.stageCount;
     for (std::int32_t stage = 1; stage <= stageCount; ++stage) {

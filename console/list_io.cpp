@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "console/answer_convert.hpp"
@@ -48,6 +49,19 @@ std::string ignoredValues(std::string_view rest) {
     return std::string(rest.substr(first, last - first + 1));
 }
 
+std::string concatenate(auto... parts) {
+    std::string text;
+    const auto add = [&text](const auto& part) {
+        if constexpr (std::is_integral_v<std::decay_t<decltype(part)>>) {
+            text += std::to_string(part);
+        } else {
+            text += part;
+        }
+    };
+    (add(parts), ...);
+    return text;
+}
+
 std::string shortest(float value) {
     std::array<char, 32> text{};
     const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
@@ -69,9 +83,7 @@ void ListIo::listWrite(std::initializer_list<ListItem> items) {
     if (items.size() == 1) {
         const auto* text = std::get_if<std::string_view>(items.begin());
         if (text != nullptr && text->size() < kListLineWidth) {
-            if (log_ != nullptr) {
-                question_.assign(*text);
-            }
+            question_.assign(*text);
             endOpenLine();
             out_->write(*text);
             lineOpen_ = true;
@@ -81,9 +93,7 @@ void ListIo::listWrite(std::initializer_list<ListItem> items) {
     // Column 1 holds the control blank, which is never shown.
     std::string& line = line_;
     line.assign(1, ' ');
-    if (log_ != nullptr) {
-        question_.clear();
-    }
+    question_.clear();
     const auto startNewLine = [&] {
         showLine(line);
         line.assign(1, ' ');
@@ -111,9 +121,7 @@ void ListIo::listWrite(std::initializer_list<ListItem> items) {
 }
 
 void ListIo::showLine(std::string_view line) {
-    if (log_ != nullptr) {
-        question_ += line.substr(1);
-    }
+    question_ += line.substr(1);
     endOpenLine();
     out_->write(line.substr(1));
     lineOpen_ = true;
@@ -131,6 +139,7 @@ bool ListIo::readLine(std::string& line) {
     if (inputEnded_ || !in_->readLine(line, endedByLineFeed)) {
         return false;
     }
+    ++lineNumber_;
     if (endedByLineFeed && !line.empty() && line.back() == '\r') {
         line.pop_back();
     }
@@ -154,11 +163,16 @@ ScannedValue ListIo::nextValue(std::string& line) {
     out_->flush();
     for (;;) {
         if (!readLine(line)) {
-            throw endOfInput();
+            FatalError error = endOfInput();
+            error.setAnswer(lineNumber_ + 1, {});
+            error.setContext(concatenate("line ", lineNumber_ + 1, ", \"", question_,
+                                         "\": the input ends before this answer"));
+            throw error;
         }
         Read<ScannedValue> scanned = scanAnswer(line);
         if (!scanned) {
-            throw consoleAnswerError(scanned.fault);
+            lastLine_ = line;
+            throw withLastAnswer(consoleAnswerError(scanned.fault), faultReason(scanned.fault));
         }
         if (scanned.value.form != ValueForm::needMoreInput) {
             return std::move(scanned.value);
@@ -181,13 +195,22 @@ void ListIo::record(const std::string& line, const ScannedValue& value, Shown sh
     log_->push_back(std::move(answer));
 }
 
+FatalError ListIo::withLastAnswer(FatalError error, std::string_view reason) const {
+    error.setAnswer(lineNumber_, lastLine_);
+    const std::string_view shown = error.answerText();
+    error.setContext(concatenate("line ", lineNumber_, ", \"", question_, "\": \"", shown,
+                                 shown.size() < lastLine_.size() ? "...\" " : "\" ", reason));
+    return error;
+}
+
 void ListIo::listRead(float& target) {
     std::string line;
     const ScannedValue value = nextValue(line);
     if (holdsValue(value.form)) {
         const Read<float> real = toReal(value);
         if (!real) {
-            throw consoleAnswerError(real.fault);
+            lastLine_ = line;
+            throw withLastAnswer(consoleAnswerError(real.fault), faultReason(real.fault));
         }
         target = real.value;
     }
@@ -202,9 +225,12 @@ void ListIo::listRead(std::int32_t& target) {
     if (holdsValue(value.form)) {
         const Read<std::int32_t> integer = toInteger(value);
         if (!integer) {
-            throw consoleAnswerError(integer.fault);
+            lastLine_ = line;
+            throw withLastAnswer(consoleAnswerError(integer.fault), faultReason(integer.fault));
         }
         target = integer.value;
+        // Kept for an error of the value read, the only one a caller judges: the stage count.
+        lastLine_ = line;
     }
     if (log_ != nullptr) {
         record(line, value, [&target] { return std::to_string(target); });

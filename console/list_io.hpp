@@ -72,6 +72,11 @@ public:
         kept_ = kept;
     }
 
+    // The error, with the last answer read as the one that failed and why ("is above the
+    // limit of 10"): its line, its text, and a context that says so for a person
+    // (line 15, "Input number of separators (limit 10):": "11" is above the limit of 10).
+    FatalError withLastAnswer(FatalError error, std::string_view reason) const;
+
     // Writes the line end of the line still open, if any, and clears the open-line flag.
     void endOpenLine();
     bool lineOpen() const { return lineOpen_; }
@@ -95,10 +100,12 @@ private:
     ConsoleInput* in_;
     ConsoleOutput* out_;
     bool lineOpen_ = false;
-    bool inputEnded_ = false;  // a Ctrl-Z was met after other characters
-    bool atStart_ = true;      // no line has been read yet
-    std::string question_;     // the text of the last prompt, for the records
-    std::string line_;         // the prompt line being made, kept to spare an allocation a line
+    bool inputEnded_ = false;      // a Ctrl-Z was met after other characters
+    bool atStart_ = true;          // no line has been read yet
+    std::int32_t lineNumber_ = 0;  // of the last line read, counted from 1
+    std::string question_;         // the text of the last prompt, for the records and the errors
+    std::string lastLine_;         // the last answer line that held a value
+    std::string line_;             // the prompt line being made, kept to spare an allocation a line
     std::vector<AnswerRecord>* log_ = nullptr;
     Kept kept_ = Kept::every;
 };

@@ -50,6 +50,11 @@ FatalError FatalError::io(IoErrorKind kind, std::string_view fileName, std::uint
     return {message, code, static_cast<std::uint16_t>(kind)};
 }
 
+void FatalError::setAnswer(std::int32_t line, std::string_view text) {
+    answerLine_ = line;
+    answerText_.assign(text.substr(0, kMaxAnswerTextLength));
+}
+
 FatalError FatalError::math(MathError error) {
     return {mathErrorMessage(error), mathErrorCode(error), 0};
 }

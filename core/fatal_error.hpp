@@ -71,6 +71,9 @@ inline constexpr std::uint16_t kNegativeDensityCode = 2140;
 inline constexpr std::string_view kConsoleFileName = "USER";
 // The longest message an error report shows.
 inline constexpr std::size_t kMaxErrorMessageLength = 78;
+// The most of an answer's text that an error keeps: enough to recognise it, and a line of a
+// hundred megabytes is not copied into every note and row.
+inline constexpr std::size_t kMaxAnswerTextLength = 200;
 
 // Safe to copy and to throw from any thread; it holds its own message.
 class SEPFLASH_API FatalError : public std::exception {
@@ -107,11 +110,21 @@ public:
     const std::string& context() const noexcept { return context_; }
     void setContext(std::string context) { context_ = std::move(context); }
 
+    // The answer that could not be read or used: its line in the input, counted from 1 (blank
+    // lines too), and its text as the line holds it, cut to kMaxAnswerTextLength bytes; 0 and
+    // empty for every other error. At the end of the input, the line after the last, and no
+    // text.
+    std::int32_t answerLine() const noexcept { return answerLine_; }
+    const std::string& answerText() const noexcept { return answerText_; }
+    void setAnswer(std::int32_t line, std::string_view text);
+
 private:
     std::string message_;
     std::uint16_t code_;
     std::uint16_t status_;
     std::string context_;
+    std::int32_t answerLine_ = 0;
+    std::string answerText_;
 };
 
 }  // namespace sepflash

@@ -135,11 +135,18 @@ int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet
         out << '\n';
     }
     if (fault) {
+        // The answer that failed, under those read, where it stands in the case.
+        if (fault->answerLine() > 0) {
+            out << fault->context() << '\n';
+        }
         writeErrorReport(out, *fault);
     }
     streams.out.write(out.str());
     streams.out.flush();
     if (!quiet) {
+        if (fault && !fault->context().empty()) {
+            streams.err.write(std::string(kNotePrefix).append(fault->context()).append("\n"));
+        }
         std::vector<std::string> warnings = answerWarnings(records);
         if (!fault) {
             std::vector<std::string> more = inputWarnings(fluidCase);

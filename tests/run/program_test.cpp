@@ -177,9 +177,55 @@ TEST_F(Program, ExplainShowsEachAnswerAndWhatWasReadRunningNothing) {
     const Outcome bad = run({"--explain", "case"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(
-        bad.out.ends_with("    \"0.0016\" -> 0.0016\n\r\n? Error: Data format error in "
+        bad.out.ends_with("    \"0.0016\" -> 0.0016\n"
+                          "line 4, \"Input mole fraction methane:\": \"abc\" is not a number\n"
+                          "\r\n? Error: Data format error in "
                           "file USER\r\n  Error Code 1236, Status  000E\r\n"))
         << bad.out;
+    EXPECT_EQ(bad.err,
+              "sepflash: note: line 4, \"Input mole fraction methane:\": \"abc\" is not a "
+              "number\n");
+}
+
+// An answer that cannot be read is named on standard error, by its line, its question and its
+// text; standard output is the run's own, byte for byte, with or without -q.
+TEST_F(Program, TheNoteOfAnAnswerThatCannotBeReadSaysWhere) {
+    struct Row {
+        std::string answers;
+        std::string note;
+    };
+    const std::string worked = readBytes(kExamples / "worked.case");
+    const std::string cut = worked.substr(0, worked.find("\n500\n") + 1);
+    const Row rows[] = {
+        {"\n" + workedWith(kMethane, "0.36.47"),
+         "line 5, \"Input mole fraction methane:\": \"0.36.47\" is not a number"},
+        {workedWith(kMethane, "'0.3647'"),
+         "line 4, \"Input mole fraction methane:\": \"'0.3647'\" is quoted text, not a number"},
+        {workedWith(kMethane, "x*0.3647"),
+         "line 4, \"Input mole fraction methane:\": \"x*0.3647\" has a repeat count that is "
+         "not a whole number"},
+        {workedWith(kMethane, "4E38"),
+         "line 4, \"Input mole fraction methane:\": \"4E38\" is too large for a "
+         "single-precision number"},
+        {workedWith(14, "2.0"),
+         "line 15, \"Input number of separators (limit 10):\": \"2.0\" is not a whole number"},
+        {cut,
+         "line 16, \"Input stage            1 separator pressure        (psia):\": the input "
+         "ends before this answer"},
+        {workedWith(kMethane, std::string(300, '9') + "x"),
+         "line 4, \"Input mole fraction methane:\": \"" + std::string(200, '9')
+             + "...\" is not a number"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.note);
+        const Outcome loud = run({}, row.answers);
+        const Outcome quiet = run({"-q"}, row.answers);
+        EXPECT_EQ(loud.status, 1);
+        EXPECT_EQ(loud.err, "sepflash: note: " + row.note + "\n");
+        EXPECT_EQ(quiet.err, "");
+        EXPECT_EQ(loud.out, quiet.out);
+        EXPECT_NE(loud.out.find("\r\n? Error: "), std::string::npos);
+    }
 }
 
 // Each suspicious case gives its warning (beside those of what follows from it, such as a stage

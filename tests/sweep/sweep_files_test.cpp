@@ -327,22 +327,27 @@ TEST_F(SweepFiles, ACaseThatCannotBeReadGivesTheErrorReportOfSepflash) {
     struct Case {
         std::string answers;
         std::string report;
+        std::string note;  // where the answer failed
     };
     std::string worked = workedCaseText();
     const Case cases[] = {
         {"0.0091\n0.0\nabc\n",
          "? Error: Data format error in file USER\r\n"
-         "  Error Code 1236, Status  000E\r\n"},
+         "  Error Code 1236, Status  000E\r\n",
+         "line 3, \"Input mole fraction nitrogen:\": \"abc\" is not a number"},
         {worked.substr(0, worked.find("\n500\n")) + "\n",
-         "? Error: Operation error in file USER\r\n  Error Code 1298, Status  0003\r\n"},
+         "? Error: Operation error in file USER\r\n  Error Code 1298, Status  0003\r\n",
+         "line 16, \"Input stage            1 separator pressure        (psia):\": the input ends "
+         "before this answer"},
         {worked.replace(worked.find("\n2\n500\n"), 3, "\n11\n"),
-         "? Error: Number of separators above limit of 10\r\n  Error Code 1274, Status  000E\r\n"},
+         "? Error: Number of separators above limit of 10\r\n  Error Code 1274, Status  000E\r\n",
+         "line 15, \"Input number of separators (limit 10):\": \"11\" is above the limit of 10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         const testing::ToolRun run = runTool({"--csv", "t.csv", "--svg", "p.svg"}, c.answers);
         EXPECT_EQ(run.status, kSweepFailed);
-        EXPECT_EQ(run.err, "\r\n" + c.report);
+        EXPECT_EQ(run.err, "\r\n" + c.report + "sepflash-sweep: note: " + c.note + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(entriesOf(directory()).empty());
     }
