@@ -44,7 +44,10 @@ void appendJsonNumber(std::string& out, float v) {
 struct Figure {
     std::string_view name;
     double value;
-    bool converted;  // written as the shortest double, not the shortest single
+    // Converted in double and written as the single nearest it, like every other figure, so
+    // that a spreadsheet or pandas reads the digits back exactly; the library's conversion
+    // keeps the double.
+    bool converted;
 };
 
 Figure single(std::string_view name, float value) {
@@ -56,12 +59,11 @@ Figure converted(std::string_view name, double value) {
 }
 
 void appendFigure(std::string& out, const Figure& figure, bool json) {
-    if (!std::isfinite(figure.value)) {
+    const auto single = static_cast<float>(figure.value);
+    if (!std::isfinite(figure.value) || !std::isfinite(single)) {
         out += json ? "null" : "";
-    } else if (figure.converted) {
-        appendShortest(out, figure.value);
     } else {
-        appendShortest(out, static_cast<float>(figure.value));
+        appendShortest(out, single);
     }
 }
 
@@ -143,11 +145,13 @@ std::string headerOf(std::string_view defaults, const std::vector<Figure>& figur
     return header;
 }
 
+// One warning a line: no warning holds a line end, since each quotes at most one line of the
+// input, while "; " is in some warnings' own words.
 std::string joinedWarnings(const std::vector<std::string>& warnings) {
     std::string text;
     for (const std::string& warning : warnings) {
         if (!text.empty()) {
-            text += "; ";
+            text += '\n';
         }
         text += warning;
     }
@@ -174,7 +178,7 @@ std::string csvHeader(const BatchExtras& extras) {
     return headerOf(
         "case,status,code,message,oil_formation_volume_factor,stock_tank_oil_gravity,"
         "gas_oil_ratio,separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles,"
-        "warnings",
+        "warnings,error_line,error_text",
         caseExtras(BatchCase{}, extras));
 }
 
@@ -219,6 +223,8 @@ BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtr
     } catch (const FatalError& error) {
         c.code = std::to_string(error.code());
         c.message = error.messageText();
+        c.errorLine = error.answerLine();
+        c.errorText = error.answerText();
     }
     return c;
 }
@@ -237,6 +243,14 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extra
     }
     out += ',';
     out += csvField(validUtf8(joinedWarnings(c.warnings)));
+    out += ',';
+    if (c.errorLine > 0) {
+        out += std::to_string(c.errorLine);
+        out += ',';
+        out += csvField(validUtf8(c.errorText));
+    } else {
+        out += ',';
+    }
     appendCsvFigures(out, caseExtras(c, extras), c.ok);
     out += kLineEnd;
 }
@@ -297,6 +311,14 @@ void appendJsonLine(std::string& out, const BatchCase& c, const BatchExtras& ext
         appendJsonString(out, c.warnings[i]);
     }
     out += ']';
+    if (c.errorLine > 0) {
+        out += ",\"error_line\":";
+        out += std::to_string(c.errorLine);
+        out += ",\"error_text\":";
+        appendJsonString(out, c.errorText);
+    } else {
+        out += ",\"error_line\":null,\"error_text\":null";
+    }
     appendJsonFigures(out, caseExtras(c, extras), c.ok);
     out += ",\"stages\":[";
     if (c.ok) {

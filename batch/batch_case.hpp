@@ -3,6 +3,7 @@
 // One case of a batch: read from its file, run through the train, and its rows as the batch's
 // outputs write them. Pure but for reading the case file: many threads run cases at once.
 
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct BatchCase {
     // system's reason as its message.
     std::string code;
     std::string message;
+    // For an answer that cannot be read or used: its line in the case file and its text.
+    std::int32_t errorLine = 0;
+    std::string errorText;
     TrainResult result;  // meaningful when ok
     // psia, with BatchExtras::vaporPressure; NaN without it or where it has no root.
     float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
@@ -42,8 +46,9 @@ std::string csvHeader(const BatchExtras& extras = {});
 std::string stagesHeader(const BatchExtras& extras = {});
 
 // The case's row of the main CSV, and its rows of the stages CSV, each with its CR LF; numbers
-// in the shortest decimal that reads back as the same single (a metric figure: the same
-// double), a figure that is not a number left empty.
+// in the shortest decimal that reads back as the same single (a metric figure: the single
+// nearest its conversion in double), a figure that is not a number left empty. The warnings
+// cell holds one warning a line.
 void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
 void appendStageRows(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
 // The case as one line of JSON, with the CSV's names as keys, the warnings as a list and the

@@ -29,6 +29,7 @@
 #include "batch/batch_case.hpp"
 #include "console/console_ends.hpp"
 #include "core/line_end.hpp"
+#include "report/data_text.hpp"
 #include "report/output_file.hpp"
 #include "report/results_report.hpp"
 #include "toolkit/claims.hpp"
@@ -434,6 +435,7 @@ private:
 // hold a few hundred bytes each.
 struct CaseRows {
     bool ok = false;
+    std::string failure;  // for a case that failed: its path and why, for the summary
     std::string csv;
     std::string json;
     std::string stages;
@@ -710,6 +712,8 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
     }
 
     int status = kBatchDone;
+    std::size_t failed = 0;
+    std::string firstFailure;
     try {
         // A stage's own figures are worked out only where stages are written.
         const BatchExtras extras{.stageFigures = stages->active() || json->active(),
@@ -744,6 +748,12 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             }
             CaseRows rows;
             rows.ok = c.ok;
+            if (!c.ok) {
+                rows.failure = "'" + c.path + "': " + c.message;
+                if (c.errorLine > 0) {
+                    rows.failure += " (line " + std::to_string(c.errorLine) + ")";
+                }
+            }
             appendCsvRow(rows.csv, c, extras);
             if (withJson) {
                 appendJsonLine(rows.json, c, extras);
@@ -762,6 +772,9 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         runInOrder(source, jobs, chunkSize, produce, [&](const CaseRows& rows) {
             if (!rows.ok) {
                 status = kBatchFailed;
+                if (failed++ == 0) {
+                    firstFailure = rows.failure;
+                }
             }
             csv->write(rows.csv);
             if (withJson) {
@@ -776,6 +789,13 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         csv->finish();
         json->finish();
         stages->finish();
+        // A status of 1 alone says nothing of which cases, or how many.
+        if (failed > 0 && !options.quiet) {
+            streams.err << "sepflash-batch: " << failed << " of " << total
+                        << (total == 1 ? " case" : " cases") << " failed, the first "
+                        << validUtf8(firstFailure) << '\n';
+            streams.err.flush();
+        }
     } catch (const FatalError& error) {
         // An output file failed while it was written; what was not put in place is removed.
         streams.err << "sepflash-batch: " << outputFailure(error) << '\n';

@@ -50,7 +50,7 @@ FluidCase readCase(std::string_view answers, std::vector<std::string>& warnings)
 std::vector<std::string> caseWarnings(const FluidCase& fluidCase, const TrainResult* result) {
     std::vector<std::string> warnings = inputWarnings(fluidCase);
     if (result != nullptr) {
-        std::vector<std::string> more = resultWarnings(*result);
+        std::vector<std::string> more = resultWarnings(fluidCase, *result);
         warnings.insert(warnings.end(), more.begin(), more.end());
     }
     return warnings;

@@ -59,7 +59,7 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
             }
             const TrainResult result = runSeparatorTrain(fluidCase);
             if (warn) {
-                append(warnings, resultWarnings(result));
+                append(warnings, resultWarnings(fluidCase, result));
             }
             writeReportFile(options.resultsPath, formatResultsReport(fluidCase, result),
                             options.disk != nullptr ? *options.disk : systemDiskCalls());

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "flash/component_tables.hpp"
+
 namespace sepflash {
 
 namespace {
@@ -69,6 +71,73 @@ bool looksLikeThousands(std::string_view line) {
 
 std::string stageName(std::size_t slot) {
     return "stage " + std::to_string(slot + 1);
+}
+
+// A pressure at or below 0 psia, or a temperature at or below absolute zero, which no
+// separator, reservoir or standard has: a gauge pressure, or a sign gone wrong.
+void addImpossibleConditions(std::vector<std::string>& warnings, const std::string& where,
+                             float pressure, float temperature) {
+    if (!(pressure > 0.0f)) {
+        warnings.push_back(where + " is at " + shown(pressure)
+                           + " psia, at or below 0: pressures are absolute (psia), so no "
+                             "pressure is; the figures of the case mean nothing");
+    }
+    if (!(static_cast<double>(temperature) > kAbsoluteZero)) {
+        warnings.push_back(where + " is at " + shown(temperature)
+                           + " deg F, at or below absolute zero (-459.67 deg F): no temperature "
+                             "is; the figures of the case mean nothing");
+    }
+}
+
+// The gas is a mixture of the case's components, so its gravity and heating value lie at most
+// at those of the heaviest one present: above, the fractions are not what they should be.
+void addBeyondEveryComponent(std::vector<std::string>& warnings, const FluidCase& fluidCase,
+                             const TrainResult& result) {
+    constexpr double kAirMolecularWeight = 28.9625;
+    constexpr double kRounding = 1.0001;  // the gas's own fractions add up to 1 within that
+    double sum = 0.0;
+    double heaviest = 0.0;
+    double richest = 0.0;
+    std::size_t heaviestAt = 0;
+    std::size_t richestAt = 0;
+    for (std::size_t i = 0; i < fluidCase.feedComposition.size(); ++i) {
+        sum += static_cast<double>(fluidCase.feedComposition[i]);
+        if (!(fluidCase.feedComposition[i] > 0.0f)) {
+            continue;
+        }
+        const double weight = i + 1 == fluidCase.feedComposition.size()
+                                  ? static_cast<double>(fluidCase.plusMolecularWeight)
+                                  : static_cast<double>(kMolecularWeight[i]);
+        if (weight > heaviest) {
+            heaviest = weight;
+            heaviestAt = i;
+        }
+        if (static_cast<double>(kGrossHeatingValue[i]) > richest) {
+            richest = static_cast<double>(kGrossHeatingValue[i]);
+            richestAt = i;
+        }
+    }
+    const std::string reason = std::fabs(sum - 1.0) > kMoleFractionSumTolerance
+                                   ? "the mole fractions add up to " + shown(sum) + ", not 1"
+                                   : "the gas's mole fractions do not add up to 1";
+    const double gravity = heaviest / kAirMolecularWeight;
+    const auto gasGravity = static_cast<double>(result.separatorGasGravity);
+    if (gasGravity > gravity * kRounding) {
+        warnings.push_back("the separator gas gravity, " + shown(gasGravity) + ", is above "
+                           + shown(gravity) + ", that of " + std::string(kComponentNames[heaviestAt])
+                           + " alone, the heaviest component of the case: no gas of its "
+                             "components has it, since "
+                           + reason);
+    }
+    const auto heating = static_cast<double>(result.separatorGasHeatingValue);
+    if (heating > richest * kRounding) {
+        warnings.push_back("the separator gas heating value, " + shown(heating)
+                           + " BTU/SCF, is above " + shown(richest) + ", that of "
+                           + std::string(kComponentNames[richestAt])
+                           + " alone, the richest component of the case: no gas of its "
+                             "components has it, since "
+                           + reason);
+    }
 }
 
 }  // namespace
@@ -139,6 +208,14 @@ std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
                                + shown(fluidCase.reservoirPressure) + " psia");
         }
     }
+    for (std::size_t s = 0; s < stageCount; ++s) {
+        addImpossibleConditions(warnings, stageName(s), fluidCase.stagePressure[s],
+                                fluidCase.stageTemperature[s]);
+    }
+    addImpossibleConditions(warnings, "the reservoir", fluidCase.reservoirPressure,
+                            fluidCase.reservoirTemperature);
+    addImpossibleConditions(warnings, "the standard condition", fluidCase.standardPressure,
+                            fluidCase.standardTemperature);
     if (stageCount > 0) {
         const float last = fluidCase.stagePressure[stageCount - 1];
         if (static_cast<double>(last)
@@ -154,7 +231,7 @@ std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
     return warnings;
 }
 
-std::vector<std::string> resultWarnings(const TrainResult& result) {
+std::vector<std::string> resultWarnings(const FluidCase& fluidCase, const TrainResult& result) {
     std::vector<std::string> warnings;
     for (std::size_t s = 0; s < result.stages.size(); ++s) {
         const StageResult& stage = result.stages[s];
@@ -182,6 +259,7 @@ std::vector<std::string> resultWarnings(const TrainResult& result) {
                            + shown(kHighestOilGravity)
                            + " deg API, where the liquid-density correlation was fitted");
     }
+    addBeyondEveryComponent(warnings, fluidCase, result);
     return warnings;
 }
 

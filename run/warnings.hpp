@@ -23,14 +23,18 @@ inline constexpr double kLowestPlusSpecificGravity = 0.6;
 inline constexpr double kHighestPlusSpecificGravity = 1.2;
 // A last stage above this many times the standard pressure is far from a stock tank.
 inline constexpr double kLastStageOverStandardPressure = 2.0;
+// Absolute zero [deg F]: no temperature lies at or below it.
+inline constexpr double kAbsoluteZero = -459.67;
 
 // Answer lines that held more than one value: the rest was ignored ("4,000" read as 4).
 std::vector<std::string> answerWarnings(const std::vector<AnswerRecord>& answers);
 
-// The case as entered: the mole fractions, the heptanes-plus gravity, the stage pressures.
+// The case as entered: the mole fractions, the heptanes-plus gravity, the stage pressures, a
+// pressure at or below 0 psia or a temperature at or below absolute zero.
 std::vector<std::string> inputWarnings(const FluidCase& fluidCase);
 
-// The result: a flash stopped at its step limit, figures outside what the method describes.
-std::vector<std::string> resultWarnings(const TrainResult& result);
+// The result of the case: a flash stopped at its step limit, figures outside what the method
+// describes, figures no fluid of the case's components can have.
+std::vector<std::string> resultWarnings(const FluidCase& fluidCase, const TrainResult& result);
 
 }  // namespace sepflash

@@ -27,7 +27,7 @@ SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
         point.separatorGasHeatingValue = result.separatorGasHeatingValue;
         point.stockTankOilMoles = result.stockTankOilMoles;
         point.stockTankOilDensity = result.stockTankOilDensity;
-        point.warnings = resultWarnings(result);
+        point.warnings = resultWarnings(fluidCase, result);
     } catch (const FatalError& fault) {
         // A fault at one point says nothing of the next: keep it with the point and go on.
         point.fault = fault;

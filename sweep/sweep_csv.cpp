@@ -31,19 +31,17 @@ void appendCsvRecord(std::string& record, std::span<const float> pressures,
         appendShortest(record, value);
     }
     record += ',';
-    const std::size_t start = record.size();
+    // One warning a line, as the batch's CSV has them: "; " is in some warnings' own words.
+    std::string joined;
     for (const std::vector<std::string>* list : {&point.warnings, &point.figureWarnings}) {
         for (const std::string& warning : *list) {
-            if (record.size() > start) {
-                record += "; ";
+            if (!joined.empty()) {
+                joined += '\n';
             }
-            record += warning;
+            joined += warning;
         }
     }
-    // Quoted as a whole only when it must be, which is rare enough not to build it twice.
-    if (record.find_first_of(",\"\r\n", start) != std::string::npos) {
-        const std::string joined = record.substr(start);
-        record.resize(start);
+    if (!joined.empty()) {
         record += csvField(validUtf8(joined));
     }
 }
@@ -57,10 +55,20 @@ void appendStageName(std::string& header, const StageColumn& column) {
     header += quantityName(column.quantity);
 }
 
+// A metric figure is converted in double and written as the single nearest it, like every
+// other figure, so that a spreadsheet or pandas reads its digits back exactly.
+void appendConverted(std::string& record, double value) {
+    const auto single = static_cast<float>(value);
+    if (std::isfinite(single)) {
+        appendShortest(record, single);
+    }
+}
+
 void appendMetricStage(std::string& record, const StageColumn& column, float value) {
     record += ',';
-    appendShortest(record, column.quantity == SweptQuantity::pressure ? metric::pressure(value)
-                                                                      : metric::temperature(value));
+    appendConverted(record, column.quantity == SweptQuantity::pressure
+                                ? metric::pressure(value)
+                                : metric::temperature(value));
 }
 
 // A figure that could not be found is an empty field, as a point's figures are after a fault.
@@ -74,7 +82,7 @@ void appendFigure(std::string& record, float value) {
 void appendMetricFigure(std::string& record, bool computed, float value, double (*convert)(float)) {
     record += ',';
     if (computed && !std::isnan(value)) {
-        appendShortest(record, convert(value));
+        appendConverted(record, convert(value));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
@@ -57,33 +58,36 @@ Outcome run(const std::vector<std::string>& arguments, const std::string& input 
 
 // The fields of each CSV line; quoted fields hold no line end in these tests.
 std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+    // RFC 4180: a record ends at a CR LF outside quotes; a quoted field may hold line ends (the
+    // warnings, one a line).
     std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::vector<std::string> fields(1);
-        bool quoted = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (quoted) {
-                if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                    fields.back() += '"';
-                    ++i;
-                } else if (c == '"') {
-                    quoted = false;
-                } else {
-                    fields.back() += c;
-                }
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
             } else if (c == '"') {
-                quoted = true;
-            } else if (c == ',') {
-                fields.emplace_back();
+                quoted = false;
             } else {
                 fields.back() += c;
             }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.push_back(std::exchange(fields, std::vector<std::string>(1)));
+            ++i;
+        } else if (c == '\n') {
+            rows.push_back(std::exchange(fields, std::vector<std::string>(1)));
+        } else {
+            fields.back() += c;
         }
+    }
+    if (fields.size() > 1 || !fields.front().empty()) {
         rows.push_back(std::move(fields));
     }
     return rows;
@@ -174,7 +178,7 @@ TEST_F(Batch, TheReferenceCasesGiveTheirFiguresCodesAndReports) {
             const fs::path& input = inputs[i];
             const std::vector<std::string>& row = table[i + 1];
             SCOPED_TRACE(input.filename().string());
-            ASSERT_EQ(row.size(), 11u);
+            ASSERT_EQ(row.size(), 13u);
             EXPECT_EQ(row[0], input.string());
             fs::path stored = input;
             const std::string code = reportedCode(readBytes(stored.replace_extension(".out")));
@@ -194,6 +198,24 @@ TEST_F(Batch, TheReferenceCasesGiveTheirFiguresCodesAndReports) {
                 EXPECT_EQ(row[1], "error");
                 EXPECT_EQ(row[2], code);
                 EXPECT_FALSE(fs::exists(report));
+                // An answer that cannot be read names its line, whose text the case holds.
+                if (!row[11].empty()) {
+                    std::istringstream in(readBytes(input));
+                    std::vector<std::string> lines;
+                    for (std::string text; std::getline(in, text);) {
+                        if (!text.empty() && text.back() == '\r') {
+                            text.pop_back();
+                        }
+                        lines.push_back(text);
+                    }
+                    // At the end of the input (of the file, or a Ctrl-Z), the line after the
+                    // last read, with no text.
+                    const auto number = static_cast<std::size_t>(std::stoi(row[11]));
+                    ASSERT_LE(number, lines.size() + 1);
+                    EXPECT_EQ(row[12], code == "1298"
+                                           ? ""
+                                           : lines[number - 1].substr(0, kMaxAnswerTextLength));
+                }
             }
         }
         std::string files;
@@ -243,6 +265,10 @@ TEST_F(Batch, UsageAndCasesThatCannotBeRead) {
     // A file that cannot be read is an error row with the system's reason, and the rest run.
     const Outcome mixed = run({"missing.case", worked});
     EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.err,
+              "sepflash-batch: 1 of 2 cases failed, the first 'missing.case': No such file or "
+              "directory\n");
+    EXPECT_EQ(run({"-q", "missing.case", worked}).err, "");
     const auto table = csvRows(mixed.out);
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[1][1], "error");
@@ -301,7 +327,7 @@ TEST_F(Batch, MetricColumnsAreTheFieldColumnsConverted) {
         return static_cast<double>(v);
     };
     const auto converted = [](const std::string& text) {
-        double v = 0;
+        float v = 0;
         EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), v).ec, std::errc())
             << text;
         return v;
@@ -332,7 +358,9 @@ TEST_F(Batch, MetricColumnsAreTheFieldColumnsConverted) {
             for (const Column& column : columns) {
                 const std::string& text = table[r].at(at(column.field));
                 ASSERT_FALSE(text.empty()) << column.field;
-                EXPECT_EQ(converted(table[r].at(at(column.metric))), column.convert(field(text)))
+                // The single nearest the conversion in double, in digits that read back to it.
+                EXPECT_EQ(converted(table[r].at(at(column.metric))),
+                          static_cast<float>(column.convert(field(text))))
                     << column.metric << " in row " << r;
             }
         }
@@ -369,9 +397,9 @@ TEST_F(Batch, AnExtraFigureThatCannotBeHadIsLeftEmptyWithAWarning) {
     EXPECT_EQ(outcome.status, 0);
     const auto rows = csvRows(outcome.out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][11], "true_vapor_pressure");
+    EXPECT_EQ(rows[0][13], "true_vapor_pressure");
     EXPECT_EQ(rows[1][1], "ok");
-    EXPECT_EQ(rows[1][11], "");
+    EXPECT_EQ(rows[1][13], "");
     EXPECT_NE(rows[1][10].find("true vapour pressure is left empty: it is above 1000 psia"),
               std::string::npos)
         << rows[1][10];

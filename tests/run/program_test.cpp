@@ -266,6 +266,17 @@ TEST_F(Program, SuspiciousInputGivesItsWarningAndChangesNothingElse) {
          "the heptanes-plus specific gravity 34.6 is outside 0.6 to 1.2 (water = 1"},
         {"a last stage far above standard pressure", workedWith(kSecondStagePressure, "100"),
          "the last stage, at 100 psia, is far above the standard pressure, 14.7 psia"},
+        {"a gauge pressure below 0", workedWith(kFirstStagePressure, "-300"),
+         "stage 1 is at -300 psia, at or below 0: pressures are absolute (psia)"},
+        {"a temperature below absolute zero", workedWith(kFirstStagePressure + 1, "-500"),
+         "stage 1 is at -500 deg F, at or below absolute zero (-459.67 deg F)"},
+        {"percentages, in the gas", percent,
+         "the separator gas gravity, 93.8759, is above 7.52697, that of heptanes plus alone, the "
+         "heaviest component of the case: no gas of its components has it, since the mole "
+         "fractions add up to 100, not 1"},
+        {"percentages, in the heating value", percent,
+         "the separator gas heating value, 150109 BTU/SCF, is above 6248.9, that of heptanes "
+         "plus alone"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

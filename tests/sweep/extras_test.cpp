@@ -51,13 +51,6 @@ Table csvTable(const std::string& path) {
     return table;
 }
 
-double parsedDouble(const std::string& text) {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
-    return value;
-}
-
 float answerValue(const std::string& text) {
     const Read<float> read = toReal(text);
     EXPECT_TRUE(read) << text;
@@ -313,7 +306,8 @@ int checkMetricColumns(const Table& table) {
                 continue;
             }
             const auto single = static_cast<double>(answerValue(field));
-            EXPECT_EQ(parsedDouble(metric), column.convert(single));
+            // The single nearest the conversion in double, in digits that read back to it.
+            EXPECT_EQ(answerValue(metric), static_cast<float>(column.convert(single)));
             ++compared;
         }
     }
