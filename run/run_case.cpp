@@ -11,6 +11,7 @@
 #include "core/fluid_case.hpp"
 #include "core/line_end.hpp"
 #include "flash/separator_train.hpp"
+#include "report/fixed_editing.hpp"
 #include "run/warnings.hpp"
 
 namespace sepflash {
@@ -22,6 +23,41 @@ void append(std::vector<std::string>& to, std::vector<std::string> more) {
 }
 
 }  // namespace
+
+std::string resultSummary(const TrainResult& result) {
+    std::string text;
+    const auto answer = [&text](std::string_view name, float value, int decimals,
+                                std::string_view unit) {
+        text += name;
+        text.append(35 - name.size(), ' ');
+        appendFixedField(text, value, 10, decimals);
+        text += "  ";
+        text += unit;
+        text += '\n';
+    };
+    answer("Oil formation volume factor", result.oilFormationVolumeFactor, 4, "bbl/STB");
+    answer("Stock tank oil gravity", result.stockTankOilGravity, 2, "deg API");
+    answer("Gas-oil ratio", result.gasOilRatio, 1, "SCF/STB");
+    answer("Separator gas gravity", result.separatorGasGravity, 4, "air = 1");
+    answer("Separator gas gross heating value", result.separatorGasHeatingValue, 1, "BTU/SCF");
+    text +=
+        "\nstage  pressure  temperature  vapour fraction  gas-oil ratio  gas gravity  "
+        "heating value\n"
+        "          psia        deg F    moles per mole        SCF/STB      air = 1        "
+        "BTU/SCF\n";
+    for (std::size_t s = 0; s < result.stages.size(); ++s) {
+        const StageResult& stage = result.stages[s];
+        text += formatIntegerField(static_cast<std::int32_t>(s + 1), 5);
+        appendFixedField(text, stage.pressure, 10, 1);
+        appendFixedField(text, stage.temperature, 13, 1);
+        appendFixedField(text, stage.vaporFraction, 17, 5);
+        appendFixedField(text, stage.gasOilRatio, 15, 1);
+        appendFixedField(text, stage.gasGravity, 13, 4);
+        appendFixedField(text, stage.gasHeatingValue, 15, 1);
+        text += '\n';
+    }
+    return text;
+}
 
 void stopRun(ListIo& console) {
     console.endOpenLine();
@@ -52,12 +88,13 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
         std::vector<std::string> warnings;
         std::optional<FatalError> fault;
         FluidCase fluidCase;
+        TrainResult result;
         try {
             readCase(console, fluidCase);
             if (warn) {
                 warnings = inputWarnings(fluidCase);
             }
-            const TrainResult result = runSeparatorTrain(fluidCase);
+            result = runSeparatorTrain(fluidCase);
             if (warn) {
                 append(warnings, resultWarnings(fluidCase, result));
             }
@@ -71,6 +108,10 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
         }
         if (!fault) {
             stopRun(console);
+            if (options.summary && diagnostics != nullptr) {
+                diagnostics->write(resultSummary(result));
+                diagnostics->flush();
+            }
         }
         if (warn) {
             ConsoleOutput& err = *diagnostics;

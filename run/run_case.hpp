@@ -20,7 +20,12 @@ struct RunOptions {
     std::ostream* diagnostics = nullptr;
     bool quiet = false;         // neither warnings nor notes
     DiskCalls* disk = nullptr;  // for the report file; nullptr: the system's calls
+    bool summary = false;       // the figures on the diagnostics stream after a good run
 };
+
+// The five answers, then each stage's figures, as a short table for a person at a terminal:
+// the digits of the report for the five, and of the same editing for the stages.
+std::string resultSummary(const TrainResult& result);
 
 // Runs one case with the console on in and out, writing the report to options.resultsPath.
 // Returns the exit status of the process: kExitNormal after "Stop - Program terminated.",

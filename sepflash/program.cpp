@@ -70,6 +70,8 @@ ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
             options.version = true;
         } else if (argument == "-q" || argument == "--quiet") {
             options.run.quiet = true;
+        } else if (argument == "--summary") {
+            options.run.summary = true;
         } else if (is("--results")) {
             const std::optional<std::string> value = valueOf("--results");
             if (!value) {
@@ -170,6 +172,8 @@ std::string_view programUsage() {
            "  --results PATH   write the report to PATH instead of Results\n"
            "  --explain CASE   show each answer of CASE beside its question and the value read,\n"
            "                   then the warnings; runs nothing\n"
+           "  --summary        the figures on standard error after the run: the five answers\n"
+           "                   and each stage's\n"
            "  -q, --quiet      no warnings or notes on standard error\n"
            "  -h, --help       this text\n"
            "  --version        the version\n"

@@ -114,6 +114,15 @@ TEST_F(Program, TheCommandLine) {
          {}},
         {{"--explain="}, 2, "", "sepflash: --explain needs a file name", {}},
         {{"-q", worked}, 0, "Input mole fraction", "", {"Results"}},
+        {{"-q", "--summary", worked},
+         0,
+         "Input mole fraction",
+         "Oil formation volume factor            1.4662  bbl/STB\n"
+         "Stock tank oil gravity                  40.36  deg API\n"
+         "Gas-oil ratio                           796.8  SCF/STB\n"
+         "Separator gas gravity                   .9388  air = 1\n"
+         "Separator gas gross heating value      1501.1  BTU/SCF\n\nstage  pressure",
+         {"Results"}},
         {{"--explain", worked}, 0, "Input mole fraction carbon dioxide:\n", "", {}},
         {{"--explain", worked, worked}, 2, "", "sepflash: --explain runs nothing", {}},
     };
