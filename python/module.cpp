@@ -10,14 +10,18 @@
 #include <bit>
 #include <cfloat>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -59,9 +63,22 @@ struct BoundResult {
 // interpreter: the translator may run while the module is torn down.
 PyObject* fatalErrorType = nullptr;
 
+// Text that may hold bytes of the answers, which need not be UTF-8: the reader reads only the
+// first value of a line, and what it ignores (a comment in Latin-1) comes back in its warnings,
+// perhaps cut inside a character. pybind11 decodes strictly and would raise on reading them, so
+// what is not UTF-8 becomes U+FFFD instead.
+py::str toStr(std::string_view text) {
+    PyObject* decoded =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (decoded == nullptr) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
 py::object toPython(const FatalError& error) {
-    return py::reinterpret_borrow<py::object>(fatalErrorType)(error.message(), error.code(),
-                                                              error.status(), error.context());
+    return py::reinterpret_borrow<py::object>(fatalErrorType)(
+        toStr(error.message()), error.code(), error.status(), toStr(error.context()));
 }
 
 // The shortest text that reads back as the same single, for repr.
@@ -133,7 +150,7 @@ py::tuple toTuple(const std::array<float, n>& values) {
 py::tuple toTuple(const std::vector<std::string>& lines) {
     py::tuple tuple(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        tuple[i] = py::str(lines[i]);
+        tuple[i] = toStr(lines[i]);
     }
     return tuple;
 }
@@ -207,17 +224,29 @@ struct Outcome {
     std::optional<FatalError> error;
 };
 
-// Runs every case on up to jobs threads, each taking the next case not yet taken, so a slow case
-// holds up one thread only. A FatalError belongs to its case and is kept there; any other
-// exception (memory exhausted) ends the whole call once every thread has stopped.
+// Runs every case on jobs threads, each taking the next case not yet taken, so a slow case holds
+// up one thread only. A FatalError belongs to its case and is kept there; any other exception
+// (memory exhausted) ends the whole call once every thread has stopped.
+//
+// Called holding the interpreter lock, which is released while the cases run. The calling thread
+// runs none itself: it wakes every so often to let the interpreter run its signal handlers, so
+// that Ctrl-C is not held up until the last case. When a handler raises, no further case is
+// started, and its exception is raised once the cases in hand are done.
 std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras extras) {
+    // Short enough that an interrupt feels immediate, long enough that the waiting thread costs
+    // the workers nothing.
+    constexpr std::chrono::milliseconds kSignalSlice{50};
+
     std::vector<Outcome> outcomes(cases.size());
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
+    std::atomic<bool> stop{false};
     std::exception_ptr failure;
     std::atomic_flag failureTaken;
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::size_t done = 0;
     auto work = [&] {
-        for (std::size_t i = next++; i < cases.size() && !failed; i = next++) {
+        for (std::size_t i = next++; i < cases.size() && !stop; i = next++) {
             try {
                 outcomes[i].result = runCase(cases[i], extras);
             } catch (const FatalError& error) {
@@ -226,18 +255,52 @@ std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t job
                 if (!failureTaken.test_and_set()) {
                     failure = std::current_exception();
                 }
-                failed = true;
+                stop = true;
             }
         }
-    };
-    {
-        // Joined on the way out, also when starting a thread fails; the workers already started
-        // then finish every case between them.
-        std::vector<std::jthread> threads;
-        for (std::size_t t = 1; t < jobs; ++t) {
-            threads.emplace_back(work);
+        {
+            const std::lock_guard lock(doneMutex);
+            ++done;
         }
-        work();
+        doneChanged.notify_one();
+    };
+    bool interrupted = false;
+    {
+        py::gil_scoped_release released;
+        // Joined on the way out, whatever ends the wait.
+        std::vector<std::jthread> threads;
+        threads.reserve(jobs);
+        for (std::size_t t = 0; t < jobs; ++t) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                // The system would start no more threads (a limit on them): those that did start
+                // take every case between them, with the same results.
+                if (threads.empty()) {
+                    throw;
+                }
+                break;
+            }
+        }
+        for (;;) {
+            {
+                std::unique_lock lock(doneMutex);
+                if (doneChanged.wait_for(lock, kSignalSlice,
+                                         [&] { return done == threads.size(); })) {
+                    break;
+                }
+            }
+            const py::gil_scoped_acquire held;
+            if (PyErr_CheckSignals() != 0) {
+                interrupted = true;
+                stop = true;
+                break;
+            }
+        }
+    }
+    if (interrupted) {
+        // The handler's exception, still pending on this thread.
+        throw py::error_already_set();
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -245,13 +308,17 @@ std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t job
     return outcomes;
 }
 
+// The most threads run_many starts, the most the command-line tools' -j takes: each thread holds
+// a stack until the call ends, and tens of thousands of them exhaust what a process may map.
+constexpr std::size_t kMostJobs = 1024;
+
 std::size_t threadCount(std::int64_t jobs, std::size_t caseCount) {
     if (jobs < 0) {
         throw py::value_error("jobs must be 0 (every core) or a positive number of threads");
     }
-    std::size_t count =
+    const std::size_t count =
         jobs > 0 ? static_cast<std::size_t>(jobs) : std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(count, 1, std::max<std::size_t>(caseCount, 1));
+    return std::clamp<std::size_t>(count, 1, std::clamp<std::size_t>(caseCount, 1, kMostJobs));
 }
 
 using RealField = float FluidCase::*;
@@ -343,7 +410,8 @@ edit of a copy.)");
                "Standard temperature [deg F].");
     cls.def_property_readonly(
         "reader_warnings", [](const BoundCase& c) { return toTuple(c.readerWarnings); },
-        "What the reader warned of when it read this case (tuple of str; empty for Case()).");
+        "What the reader warned of when it read this case (tuple of str; empty for Case()). "
+        "Bytes of\nthe answers that are not UTF-8 show as U+FFFD.");
     cls.def("__repr__", &caseRepr);
     cls.def(
         "__eq__",
@@ -512,7 +580,7 @@ void defineResult(py::module_& m) {
         "warnings", [](const BoundResult& r) { return toTuple(r.warnings); },
         "What a person should look at before trusting the figures (tuple of str): the reader's "
         "warnings\nof the case, then suspicious input and results. A warning never changes a "
-        "result.");
+        "result. Bytes of\nthe answers that are not UTF-8 show as U+FFFD.");
     cls.def("__repr__", [](const BoundResult& r) {
         const TrainResult& t = r.train;
         return "Result(oil_formation_volume_factor=" + shortest(t.oilFormationVolumeFactor)
@@ -578,7 +646,8 @@ answers is a str (encoded as UTF-8) or bytes. Raises FatalError with the
 code of the program's error report for an answer that cannot be read,
 or for answers that end before the last question (1298). An answer line
 holding more than one value is read by its first; the case's
-reader_warnings say so.)");
+reader_warnings say so, quoting the line, where bytes that are not
+UTF-8 show as U+FFFD.)");
 
     m.def(
         "run",
@@ -636,11 +705,7 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
                 fixed.push_back(item.cast<const BoundCase&>());
             }
             const std::size_t threads = threadCount(jobs, fixed.size());
-            std::vector<Outcome> outcomes;
-            {
-                py::gil_scoped_release released;
-                outcomes = runAll(fixed, threads, Extras{stageFigures, tvp});
-            }
+            std::vector<Outcome> outcomes = runAll(fixed, threads, Extras{stageFigures, tvp});
             py::list results;
             for (Outcome& outcome : outcomes) {
                 if (outcome.result) {
@@ -657,7 +722,14 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
 Result or the FatalError that ended it; one case's fault never raises.
 stage_figures and tvp ask for the extra figures, as for run.
 
-jobs is the number of threads (0: one per core). The cases are copied
-first and the interpreter lock is released while they run. The results
-are the same bits whatever the number of threads.)");
+jobs is the number of threads (0: one per core), at most 1024 as for the
+programs' -j, and never more than there are cases: a larger number is
+taken as 1024. The cases are copied first and the interpreter lock is
+released while they run. The results are the same bits whatever the
+number of threads.
+
+Called in the main thread, where Python runs signal handlers, it is
+stopped within a fraction of a second by a signal whose handler raises,
+such as Ctrl-C's KeyboardInterrupt: the cases being run finish, no other
+starts, and the handler's exception is raised.)");
 }

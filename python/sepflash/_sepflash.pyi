@@ -71,7 +71,7 @@ class Case:
     def standard_temperature(self, value: float) -> None: ...
     @property
     def reader_warnings(self) -> tuple[str, ...]:
-        """What the reader warned of when it read this case."""
+        """What the reader warned of when it read this case; bytes not UTF-8 show as U+FFFD."""
     def __eq__(self, other: object) -> bool: ...
     def __copy__(self) -> "Case": ...
     def __deepcopy__(self, memo: dict) -> "Case": ...
@@ -204,11 +204,17 @@ class Result:
         """Each stage's flash and gas, stage 1 first."""
     @property
     def warnings(self) -> tuple[str, ...]:
-        """The reader's warnings, then suspicious input and results."""
+        """The reader's warnings, then suspicious input and results.
+
+        Bytes of the answers that are not UTF-8 show as U+FFFD.
+        """
     def __eq__(self, other: object) -> bool: ...
 
 def read_case(answers: Union[str, bytes]) -> Case:
-    """Reads a case from the answers of the dialogue, one per line."""
+    """Reads a case from the answers of the dialogue, one per line.
+
+    bytes need not be UTF-8: what is not shows as U+FFFD in reader_warnings.
+    """
 
 def run(case: Case, *, stage_figures: bool = False, tvp: bool = False) -> Result:
     """Flashes one mole of the case's fluid through its stages.
@@ -226,4 +232,9 @@ def results_report(case: Case, result: Result) -> bytes:
 
 def run_many(cases: Iterable[Case], jobs: int = 0, *, stage_figures: bool = False,
              tvp: bool = False) -> list[Union[Result, FatalError]]:
-    """Runs every case on jobs threads (0: every core); a Result or a FatalError each."""
+    """Runs every case on jobs threads; a Result or a FatalError each.
+
+    jobs 0 is one thread per core; at most 1024 threads run (a larger jobs is taken as
+    1024), and never more than there are cases. A signal whose handler raises, such as
+    Ctrl-C's KeyboardInterrupt, stops the call promptly with the handler's exception.
+    """

@@ -77,3 +77,19 @@ def test_reader_warnings_stay_with_the_case_and_reach_the_result(worked_lines):
     result = sepflash.run(copied)
     assert result.warnings[0] == warning
     assert any("above the reservoir pressure" in w for w in result.warnings[1:])
+
+
+
+def test_answers_that_are_not_utf8_warn_with_replacement_characters(worked_lines, worked):
+    # What the reader ignores of a line may be in any encoding: Latin-1, or UTF-8 cut short.
+    lines = [line.encode() for line in worked_lines]
+    lines[0] = b"0.0091 caf\xc3\xa9 \xe9t\xe9 \xe2\x82\n"
+    case = sepflash.read_case(b"".join(lines))
+    assert case.feed_composition == worked.feed_composition
+    (warning,) = case.reader_warnings
+    assert '"caf\u00e9 \ufffdt\ufffd \ufffd" was ignored' in warning
+    broken = copy.copy(case)
+    broken.stage_pressure = (0.0,) + broken.stage_pressure[1:]
+    ran, failed = sepflash.run_many([case, broken], jobs=2)
+    assert sepflash.run(case).warnings == ran.warnings == (warning,)
+    assert failed.code == 2100 and "stage 1" in failed.context

@@ -1,8 +1,14 @@
-"""run_many: in order, one outcome per case, the same bits on any number of threads."""
+"""run_many: in order, one outcome per case, the same bits on any number of threads, and
+stopped by a signal without running the rest."""
 
 from __future__ import annotations
 
+import _thread
+import contextlib
 import copy
+import signal
+import threading
+import time
 
 import pytest
 
@@ -65,3 +71,58 @@ def test_run_many_edges(cases):
         sepflash.run_many(cases, jobs=-1)
     with pytest.raises(TypeError):
         sepflash.run_many([cases[0], "worked.case"])
+
+
+def test_jobs_beyond_the_cap_are_taken_as_1024(worked):
+    # More cases than a process may have threads at once on a usual system, were each to get one.
+    many = [worked] * 50_000
+    assert sepflash.run_many(many, jobs=100_000) == [sepflash.run(worked)] * len(many)
+
+
+class Alarm(Exception):
+    pass
+
+
+@contextlib.contextmanager
+def interrupt_main(delay):
+    """Ctrl-C, as another thread sees it."""
+    timer = threading.Timer(delay, _thread.interrupt_main)
+    timer.start()
+    try:
+        yield KeyboardInterrupt
+    finally:
+        timer.cancel()
+        timer.join()
+
+
+@contextlib.contextmanager
+def alarm(delay):
+    """A signal whose handler raises an exception of its own."""
+    def ring(signum, frame):
+        raise Alarm
+
+    previous = signal.signal(signal.SIGALRM, ring)
+    signal.setitimer(signal.ITIMER_REAL, delay)
+    try:
+        yield Alarm
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+
+
+@pytest.mark.parametrize("interrupt", [interrupt_main, alarm])
+def test_a_signal_stops_run_many_long_before_its_end(interrupt):
+    case = sepflash.read_case_file(EXAMPLES / "ten_stage.case")
+    many = [case] * 200_000
+    # This machine's pace as it is now, from a twentieth of the list, so that the bound holds on
+    # a slow or loaded machine as on a fast one.
+    started = time.perf_counter()
+    sepflash.run_many(many[:10_000], jobs=2, tvp=True)
+    whole = (time.perf_counter() - started) * 20
+    started = time.perf_counter()
+    with interrupt(whole / 40) as raised, pytest.raises(raised):
+        sepflash.run_many(many, jobs=2, tvp=True)
+    interrupted = time.perf_counter() - started
+    assert interrupted < whole / 4, (interrupted, whole)
+    # The interrupted call leaves nothing behind that troubles the next.
+    assert sepflash.run_many(many[:3], jobs=2) == [sepflash.run(case)] * 3
