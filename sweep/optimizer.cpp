@@ -334,6 +334,14 @@ private:
         const bool lost =
             !point.computed() || (vaporPressure && std::isnan(point.trueVaporPressure));
         if (lost) {
+            const StageValues& values = movesPressures() ? run.stagePressure : run.stageTemperature;
+            found_.faultRanges.resize(varied_.size(), {INFINITY, -INFINITY});
+            for (std::size_t i = 0; i < varied_.size(); ++i) {
+                const float value = values[static_cast<std::size_t>(varied_[i].stage - 1)];
+                auto& [lowest, highest] = found_.faultRanges[i];
+                lowest = std::min(lowest, value);
+                highest = std::max(highest, value);
+            }
             if (found_.faults++ == 0) {
                 found_.firstFault =
                     point.fault ? concat(point.fault->messageText(), " (Error Code ",

@@ -35,6 +35,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fluid_case.hpp"
@@ -99,6 +100,9 @@ struct OptimumFound {
     // Trains, or true vapour pressures, that met a fault, each counted once it was met.
     std::int32_t faults = 0;
     std::string firstFault;  // what the first of them was
+    // For each varied stage, in the plan's order, the lowest and the highest of its values
+    // among the trains that met a fault: where the search left the method's range.
+    std::vector<std::pair<float, float>> faultRanges;
     // Under a limit: the sets of pressures whose oil broke it even at the hottest, and the
     // lowest true vapour pressure any of them reached there (NaN when none).
     std::int32_t infeasible = 0;

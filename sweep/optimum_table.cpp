@@ -67,11 +67,11 @@ std::string figuresRow(std::string_view label, const SweepPoint& point,
     return row;
 }
 
-std::string gainRow(std::string_view label, const SweepPoint& to, const SweepPoint& from) {
+std::string changeRow(std::string_view label, const SweepPoint& to, const SweepPoint& from) {
     std::string gain;
     appendRightAligned(gain, label);
     for (const Figure& figure : kFigures) {
-        appendRightAligned(gain, gainText(to.*figure.value, from.*figure.value, figure.decimals));
+        appendRightAligned(gain, changeText(to.*figure.value, from.*figure.value, figure.decimals));
     }
     return gain;
 }
@@ -89,7 +89,7 @@ std::string titleOf(const OptimizePlan& plan, std::int32_t trains) {
 
 // What is given up, without the sign of a gain: ".85", or "-.01" should it be a gain after all.
 std::string lossText(float before, float after, int decimals) {
-    std::string text = gainText(before, after, decimals);
+    std::string text = changeText(before, after, decimals);
     if (text.starts_with('+')) {
         text.erase(0, 1);
     }
@@ -151,7 +151,7 @@ std::string stageLines(const FluidCase& fluidCase, const OptimizePlan& plan,
 
 }  // namespace
 
-std::string gainText(float optimum, float own, int decimals) {
+std::string changeText(float optimum, float own, int decimals) {
     // Exact in double: both are singles.
     const double gain = static_cast<double>(optimum) - static_cast<double>(own);
     std::string size = tableValue(static_cast<float>(std::abs(gain)), decimals);
@@ -180,7 +180,7 @@ void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizeP
     }
     out << figuresRow("The case", casePoint) << '\n';
     if (casePoint.computed()) {
-        out << gainRow("Gain", optimum, casePoint) << '\n';
+        out << changeRow("Change", optimum, casePoint) << '\n';
     }
     out.flush();
 }
@@ -212,9 +212,9 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     out << figuresRow("Unlimited", unlimited, true) << '\n'
         << figuresRow("The case", casePoint, true) << '\n';
     if (casePoint.computed()) {
-        out << gainRow("Gain", optimum, casePoint) << '\n';
+        out << changeRow("Change", optimum, casePoint) << '\n';
     }
-    out << gainRow("Limit cost", optimum, unlimited) << "\n\n";
+    out << changeRow("Limit cost", optimum, unlimited) << "\n\n";
 
     const float heated =
         found.limited.temperature[static_cast<std::size_t>(fluidCase.stageCount - 1)];

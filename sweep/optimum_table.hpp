@@ -25,9 +25,9 @@
 
 namespace sepflash {
 
-// The gain of the optimum over the case, edited as the figures are, with its sign: "+.29",
+// The change from the case to the optimum, edited as the figures are, with its sign: "+.29",
 // "-.0516"; no sign when it edits as zero.
-std::string gainText(float optimum, float own, int decimals);
+std::string changeText(float optimum, float own, int decimals);
 
 // casePoint: the train of the case as entered; trains: every train the run made.
 void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizePlan& plan,

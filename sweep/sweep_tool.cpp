@@ -244,13 +244,28 @@ OutputFiles openOutputFiles(const SweepOptions& options, DiskCalls& disk) {
 
 // The trains of a search that met a fault count as worst and are left out; how many there were
 // is always said, -q or not, as the faults of a sweep are in its summary.
-void writeSearchFaults(std::ostream& err, const OptimumFound& found) {
-    if (found.faults > 0) {
-        err << "sepflash-sweep: " << found.faults << " of " << found.trains
-            << " trains of the search met a fault and were counted as worst, the first: "
-            << found.firstFault << '\n';
-        err.flush();
+void writeSearchFaults(std::ostream& err, const OptimizePlan& plan, const OptimumFound& found) {
+    if (found.faults == 0) {
+        return;
     }
+    err << "sepflash-sweep: " << found.faults << " of " << found.trains
+        << " trains of the search met a fault and were counted as worst";
+    // Where they lay says whether the search left the method's range, and how far.
+    std::string where;
+    for (std::size_t i = 0; i < found.faultRanges.size() && i < plan.varied.size(); ++i) {
+        const auto [lowest, highest] = found.faultRanges[i];
+        where += concat(where.empty() ? "" : ", ", "stage ", std::to_string(plan.varied[i].stage),
+                        " at ", shortestDecimal(lowest));
+        if (highest > lowest) {
+            where += concat(" to ", shortestDecimal(highest));
+        }
+        where += concat(" ", quantityUnit(plan.quantity));
+    }
+    if (!where.empty()) {
+        err << " (" << where << ")";
+    }
+    err << ", the first: " << found.firstFault << '\n';
+    err.flush();
 }
 
 // The optimum's CSV: every stage's value (its pressure, or its temperature in a search of
@@ -293,9 +308,9 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
     const SweepPoint casePoint = evaluateTrain(fluidCase, true);
     const std::int32_t trains = found.unlimited.trains + found.limited.trains + 1;
     writeLimitedOptimum(streams.out, fluidCase, plan, found, casePoint, trains);
-    writeSearchFaults(streams.err, found.unlimited);
+    writeSearchFaults(streams.err, plan, found.unlimited);
     if (found.active) {
-        writeSearchFaults(streams.err, found.limited);
+        writeSearchFaults(streams.err, plan, found.limited);
     }
     const bool infeasible = found.unlimited.point && !found.limited.point;
     if (infeasible) {
@@ -406,7 +421,7 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     const OptimumFound found = optimizeStages(fluidCase, plan);
     SweepPoint casePoint = evaluateTrain(fluidCase);
     writeOptimum(streams.out, fluidCase, plan, found, casePoint, found.trains + 1);
-    writeSearchFaults(streams.err, found);
+    writeSearchFaults(streams.err, plan, found);
     if (!options.quiet) {
         writeWarnings(streams.err, optimumWarnings(answers, fluidCase, plan, found));
     }

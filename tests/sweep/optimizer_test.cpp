@@ -111,8 +111,9 @@ std::vector<std::string> cellsOf(const std::string& line) {
 using OptimizeFiles = testing::ScratchDirectory;
 
 constexpr std::string_view kVolatileSearchFaults =
-    "sepflash-sweep: 102 of 520 trains of the search met a fault and were counted as worst, the "
-    "first: REAL divide by zero (Error Code 2100)\n";
+    "sepflash-sweep: 102 of 520 trains of the search met a fault and were counted as worst (stage "
+    "1 at 2755.3 to 5300 psia, stage 2 at 14.8 to 4262.7 psia), the first: REAL divide by zero "
+    "(Error Code 2100)\n";
 
 TEST_F(OptimizeFiles, ThePrintedFiguresAreASingleRunAtThePrintedPressures) {
     const testing::ToolRun run =
@@ -161,7 +162,7 @@ TEST_F(OptimizeFiles, ThePrintedFiguresAreASingleRunAtThePrintedPressures) {
                                         "1251.2", ".24644"}));
     const std::vector<std::string> gain = cellsOf(lines[12]);
     ASSERT_EQ(gain.size(), 7u);
-    EXPECT_EQ(gain[0], "Gain");
+    EXPECT_EQ(gain[0], "Change");
     EXPECT_TRUE(gain[1].starts_with("-.0")) << gain[1];  // less reservoir oil per barrel
     EXPECT_TRUE(gain[2].starts_with("+.")) << gain[2];
 
