@@ -135,6 +135,11 @@ if(TARGET sepflash_python)
   list(APPEND SEPFLASH_PACKAGE_NAMES python3-sepflash)
   sepflash_install_markdown(python/README.md ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-sepflash
                             python EXCLUDE_FROM_ALL)
+  # What its example reads and runs, where the README's commands find them from that folder.
+  install(FILES ${PROJECT_SOURCE_DIR}/python/examples/pressure_sweep.py
+                ${PROJECT_SOURCE_DIR}/examples/worked.case
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-sepflash/examples
+          COMPONENT python EXCLUDE_FROM_ALL)
 endif()
 
 get_property(docMap GLOBAL PROPERTY SEPFLASH_DOC_MAP)
