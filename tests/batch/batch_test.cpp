@@ -250,6 +250,8 @@ TEST_F(Batch, UsageAndCasesThatCannotBeRead) {
         {{"--list", "no-such-list"},
          2,
          "sepflash-batch: --list 'no-such-list' cannot be read: No such file or directory"},
+        {{"--csvx", "rows.csv", worked}, 2, "sepflash-batch: unknown option '--csvx'"},
+        {{"--csv=", worked}, 2, "sepflash-batch: --csv needs a file name"},
     };
     for (const Row& row : rows) {
         std::string trace;
@@ -277,6 +279,15 @@ TEST_F(Batch, UsageAndCasesThatCannotBeRead) {
     EXPECT_EQ(table[2][1], "ok");
     EXPECT_EQ(table[2][4], "1.4661864");
 
+    // Both forms of a value, and every list given.
+    writeBytes("one.list", worked + "\n");
+    writeBytes("two.list", worked + "\n" + worked + "\n");
+    const Outcome lists =
+        run({"-q", "--csv=rows.csv", "--list", "one.list", "--list=two.list", worked});
+    EXPECT_EQ(lists.status, 0) << lists.err;
+    EXPECT_EQ(lists.out, "");
+    EXPECT_EQ(csvRows(readBytes("rows.csv")).size(), 5u);
+
     // A list on standard input is read once, every line of it.
     const Outcome listed = run({"-j2", "--list", "-"}, worked + "\n" + worked + "\n");
     EXPECT_EQ(listed.status, 0) << listed.err;
@@ -302,6 +313,17 @@ TEST_F(Batch, JsonAndStagesHoldTheSameFigures) {
               std::string::npos)
         << json;
     EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 2);
+    // The stages in order, the line and text of the answer that failed, and the warnings as a
+    // list of strings.
+    EXPECT_LT(json.find("{\"stage\":1,"), json.find("{\"stage\":2,"));
+    EXPECT_NE(json.find("\"warnings\":[],\"error_line\":2,\"error_text\":\"abc\""),
+              std::string::npos)
+        << json;
+    writeBytes("odd.case", readBytes(kExamples / "worked.case").replace(0, 6, "0.0091,1"));
+    run({"--json", "odd.json", "odd.case"});
+    EXPECT_NE(readBytes("odd.json").find("\"warnings\":[\"the answer \\\"0.0091,1\\\" to "),
+              std::string::npos)
+        << readBytes("odd.json");
     const auto stages = csvRows(readBytes("stages.csv"));
     ASSERT_EQ(stages.size(), 3u);  // the header and the worked case's two stages
     EXPECT_EQ(stages[2][1], "2");

@@ -128,6 +128,18 @@ TEST(ReportEditing, ValuesThatAreNotFiniteFillTheFieldWithAsterisks) {
     EXPECT_EQ(formatFixedField(NAN, 6, 2), "******");
 }
 
+TEST(ReportEditing, AFieldOfNoWidthOrOfNegativeDecimalsIsEmpty) {
+    for (const int w : {0, -1}) {
+        EXPECT_EQ(formatFixedField(1.5f, w, 1), "");
+        EXPECT_EQ(formatFixedFieldByExpansion(1.5f, w, 1), "");
+        EXPECT_EQ(formatIntegerField(7, w), "");
+        std::string appended = "x";
+        appendFixedField(appended, 1.5f, w, 1);
+        EXPECT_EQ(appended, "x");
+    }
+    EXPECT_EQ(formatFixedField(1.5f, 8, -1), "");
+}
+
 // Within 7 significant digits the field, read back, is the value to within half a unit of its
 // last place (a little more when the 16-digit expansion itself rounded up to the tie).
 TEST(ReportEditing, FieldReadBackLiesWithinHalfAUnitOfTheLastPlace) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -113,6 +115,17 @@ TEST(TrueVaporPressure, IsTheBubblePointAt100DegreesF) {
         EXPECT_GT(sepflash::bubblePointResidual(oil, tvp - 0.01f, 100.0f), 0.0);
         EXPECT_LT(sepflash::bubblePointResidual(oil, tvp + 0.01f, 100.0f), 0.0);
     }
+}
+
+// The figure itself, to the bit: a change of the search's steps or of its last chord shows here
+// first.
+TEST(TrueVaporPressure, OfTheWorkedCaseIsItsOwnSingle) {
+    const std::vector<Example> all = examples();
+    const auto worked =
+        std::find_if(all.begin(), all.end(), [](const Example& e) { return e.name == "worked"; });
+    ASSERT_NE(worked, all.end());
+    std::vector<std::string> warnings;
+    EXPECT_EQ(sepflash::trueVaporPressure(worked->result, warnings), 21.153734f);
 }
 
 TEST(TrueVaporPressure, OutsideItsRangeIsLeftEmptyWithAWarning) {

@@ -92,6 +92,8 @@ TEST_F(Program, TheCommandLine) {
         {{"--help", "--bogus"}, 0, "usage: sepflash", "", {}},
         {{"--version"}, 0, "sepflash 1.", "", {}},
         {{"--bogus"}, 2, "", "sepflash: unknown option '--bogus' (see --help)\n", {}},
+        {{"--resultsx=r", worked}, 2, "", "sepflash: unknown option '--resultsx=r'", {}},
+        {{"--quiet", worked}, 0, "Input mole fraction", "", {"Results"}},
         {{"no-such.case"},
          2,
          "",
@@ -301,6 +303,30 @@ TEST_F(Program, SuspiciousInputGivesItsWarningAndChangesNothingElse) {
                   std::string::npos)
             << warned.err;
     }
+}
+
+// The density correlation's edge: a density just above 0 is a density like any other, and one of
+// exactly 0 goes on to the division it makes (2100), with the note of where.
+TEST_F(Program, ALiquidDensityJustAbove0IsADensityAndExactly0DividesByZero) {
+    writeBytes("above.case", workedWith(kMethane, "3.23"));
+    EXPECT_EQ(run({"-q", "above.case"}).status, 0);
+    std::string heavy = readBytes(kExamples / "heavy_oil.case");
+    const std::size_t ethane = [&] {
+        std::size_t at = 0;
+        for (int i = 0; i < 4; ++i) {
+            at = heavy.find('\n', at) + 1;
+        }
+        return at;
+    }();
+    heavy.replace(ethane, heavy.find('\n', ethane) - ethane, "4591.4146");
+    writeBytes("zero.case", heavy);
+    const Outcome zero = run({"zero.case"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_TRUE(zero.out.ends_with("? Error: REAL divide by zero \r\n  Error Code 2100\r\n"))
+        << zero.out;
+    EXPECT_TRUE(zero.err.starts_with(
+        "sepflash: note: in the results: the liquid density at reservoir conditions is 0\n"))
+        << zero.err;
 }
 
 TEST_F(Program, TheExamplesAreSilent) {
