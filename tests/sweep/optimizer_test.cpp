@@ -241,6 +241,10 @@ TEST(OptimizeWarnings, AnOptimumAtABoundOrPressedAgainstTheNextStageSaysSo) {
           "at the optimum stage 8 at 14.9 psia lies 0.1 psia above stage 9 at 14.8 psia, as close "
           "as the stages may come: the train may do as well with one stage fewer",
           "at the optimum stage 9 at 14.8 psia lies 0.1 psia above stage 10 at 14.7 psia"}},
+        {{"--optimize", "--vary", "temperature", "--min", "130", "--max", "200"},
+         testing::workedCaseText(),
+         {"at the optimum stage 1 at 130 deg F lies at --min: the best temperature may lie below "
+          "it"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.back());
