@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fluid_case.hpp"
+#include "support/worked_case.hpp"
 
 namespace sepflash {
 namespace {
@@ -38,21 +39,7 @@ TEST(Warnings, OnlyANumberWithThousandsSeparatorsGetsTheHint) {
 }
 
 FluidCase soundCase() {
-    FluidCase c;
-    c.feedComposition = {0.0091f, 0.0f,    0.0016f, 0.3647f, 0.0967f, 0.0695f,
-                         0.0144f, 0.0393f, 0.0144f, 0.0141f, 0.0433f, 0.3329f};
-    c.plusSpecificGravity = 0.8515f;
-    c.plusMolecularWeight = 218.0f;
-    c.stageCount = 2;
-    c.stagePressure[0] = 500.0f;
-    c.stageTemperature[0] = 75.0f;
-    c.stagePressure[1] = 14.7f;
-    c.stageTemperature[1] = 60.0f;
-    c.reservoirPressure = 4000.0f;
-    c.reservoirTemperature = 220.0f;
-    c.standardPressure = 14.7f;
-    c.standardTemperature = 60.0f;
-    return c;
+    return testing::workedCaseInputs();
 }
 
 bool saysPercent(const std::vector<std::string>& warnings) {
