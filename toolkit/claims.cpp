@@ -74,7 +74,9 @@ std::string FileClaims::add(Claim claim) {
 std::string FileClaims::output(std::string_view what, const std::string& path,
                                bool checkDirectory) {
     const OutputTarget target = locateOutput(path);
-    Claim claim{.what = quoted(what, path), .output = true};
+    Claim claim;
+    claim.what = quoted(what, path);
+    claim.output = true;
     if (target.error != 0) {
         return checkDirectory ? claim.what + ": " + std::strerror(target.error) : std::string();
     }
@@ -108,7 +110,9 @@ std::string FileClaims::output(std::string_view what, const std::string& path,
 
 std::string FileClaims::outputDescriptor(std::string_view what, int descriptor) {
     struct stat status {};
-    Claim claim{.what = std::string(what), .output = true};
+    Claim claim;
+    claim.what = std::string(what);
+    claim.output = true;
     if (::fstat(descriptor, &status) == 0) {
         claim.hasInode = true;
         claim.device = status.st_dev;
@@ -137,7 +141,8 @@ bool identify(const std::string& path, bool& hasInode, dev_t& device, ino_t& ino
 }  // namespace
 
 std::string FileClaims::input(std::string_view what, const std::string& path) {
-    Claim claim{.what = quoted(what, path)};
+    Claim claim;
+    claim.what = quoted(what, path);
     if (!identify(path, claim.hasInode, claim.device, claim.inode, claim.shareable)) {
         return {};
     }
@@ -145,7 +150,8 @@ std::string FileClaims::input(std::string_view what, const std::string& path) {
 }
 
 std::string FileClaims::checkInput(std::string_view what, const std::string& path) const {
-    Claim claim{.what = quoted(what, path)};
+    Claim claim;
+    claim.what = quoted(what, path);
     if (!identify(path, claim.hasInode, claim.device, claim.inode, claim.shareable)) {
         return {};
     }
@@ -154,7 +160,8 @@ std::string FileClaims::checkInput(std::string_view what, const std::string& pat
 
 std::string FileClaims::inputDescriptor(std::string_view what, int descriptor) {
     struct stat status {};
-    Claim claim{.what = std::string(what)};
+    Claim claim;
+    claim.what = std::string(what);
     if (::fstat(descriptor, &status) != 0) {
         return {};
     }
