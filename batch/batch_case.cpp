@@ -196,36 +196,24 @@ BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtr
     if (!readAnswers(path, answers, c.message)) {
         return c;
     }
-    const auto addWarnings = [&c](std::vector<std::string> more) {
-        c.warnings.insert(c.warnings.end(), std::make_move_iterator(more.begin()),
-                          std::make_move_iterator(more.end()));
-    };
-    try {
-        const FluidCase fluidCase = readCase(answers, c.warnings);
-        try {
-            c.result = runSeparatorTrain(fluidCase);
-        } catch (const FatalError&) {
-            // The input's warnings may say why.
-            addWarnings(caseWarnings(fluidCase));
-            throw;
-        }
-        addWarnings(caseWarnings(fluidCase, &c.result));
-        if (extras.stageFigures) {
-            addStageFigures(fluidCase, c.result, c.warnings);
-        }
-        if (extras.vaporPressure) {
-            c.trueVaporPressure = trueVaporPressure(c.result, c.warnings);
-        }
-        if (withReport) {
-            c.report = formatResultsReport(fluidCase, c.result);
-        }
-        c.ok = true;
-    } catch (const FatalError& error) {
-        c.code = std::to_string(error.code());
-        c.message = error.messageText();
-        c.errorLine = error.answerLine();
-        c.errorText = error.answerText();
+    FluidCase fluidCase;
+    Evaluation evaluation = evaluateAnswers(
+        answers, {.stageFigures = extras.stageFigures, .trueVaporPressure = extras.vaporPressure},
+        &fluidCase);
+    c.warnings = evaluation.warningTexts();
+    if (const std::optional<FatalError>& error = evaluation.error) {
+        c.code = std::to_string(error->code());
+        c.message = error->messageText();
+        c.errorLine = error->answerLine();
+        c.errorText = error->answerText();
+        return c;
     }
+    c.result = std::move(evaluation.result);
+    c.trueVaporPressure = evaluation.trueVaporPressure;
+    if (withReport) {
+        c.report = formatResultsReport(fluidCase, c.result);
+    }
+    c.ok = true;
     return c;
 }
 

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include <sepflash/sepflash.hpp>
 
 #include "console/dialogue.hpp"
+#include "flash/separator_train.hpp"
+#include "flash/train_figures.hpp"
 #include "run/warnings.hpp"
 
 namespace sepflash {
@@ -54,6 +57,62 @@ std::vector<std::string> caseWarnings(const FluidCase& fluidCase, const TrainRes
         warnings.insert(warnings.end(), more.begin(), more.end());
     }
     return warnings;
+}
+
+namespace {
+
+void addWarnings(Evaluation& evaluation, WarningAbout about, std::vector<std::string> texts) {
+    for (std::string& text : texts) {
+        evaluation.warnings.push_back({about, std::move(text)});
+    }
+}
+
+// The rest of an evaluation once its case is read: the input's warnings whether or not the
+// train runs (they may say why it did not), then the train and what follows from it.
+void evaluateInto(Evaluation& evaluation, const FluidCase& fluidCase, const Wanted& wanted) {
+    addWarnings(evaluation, WarningAbout::input, inputWarnings(fluidCase));
+    try {
+        evaluation.result = runSeparatorTrain(fluidCase);
+    } catch (const FatalError& error) {
+        evaluation.error = error;
+        return;
+    }
+    addWarnings(evaluation, WarningAbout::result, resultWarnings(fluidCase, evaluation.result));
+    std::vector<std::string> figures;
+    if (wanted.stageFigures) {
+        addStageFigures(fluidCase, evaluation.result, figures);
+    }
+    if (wanted.trueVaporPressure) {
+        evaluation.trueVaporPressure = trueVaporPressure(evaluation.result, figures);
+    }
+    addWarnings(evaluation, WarningAbout::figure, std::move(figures));
+}
+
+}  // namespace
+
+Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wanted) {
+    Evaluation evaluation;
+    evaluateInto(evaluation, fluidCase, wanted);
+    return evaluation;
+}
+
+Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted, FluidCase* fluidCase) {
+    Evaluation evaluation;
+    std::vector<std::string> read;
+    FluidCase fluid;
+    try {
+        fluid = readAnswers(answers, &read);
+    } catch (const FatalError& error) {
+        // The answers read before the one that failed may still hold ignored values.
+        evaluation.error = error;
+        return evaluation;
+    }
+    addWarnings(evaluation, WarningAbout::answers, std::move(read));
+    evaluateInto(evaluation, fluid, wanted);
+    if (fluidCase != nullptr) {
+        *fluidCase = fluid;
+    }
+    return evaluation;
 }
 
 FluidCase readCaseFile(const std::filesystem::path& path) {

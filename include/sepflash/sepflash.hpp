@@ -20,7 +20,10 @@
 // overflow, ...) is thrown as sepflash::FatalError, with the message, code and status of the
 // error report the sepflash program would print.
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +90,63 @@ SEPFLASH_API float trueVaporPressure(const TrainResult& result, std::vector<std:
 // ratios do (a pressure of 0, an overflow).
 SEPFLASH_API double bubblePointResidual(const Composition& liquid, float pressure,
                                         float temperature);
+
+// One evaluation of a case, the way every front end runs one: the train, the warnings, and the
+// figures asked for beyond the five answers, with the fatal error held rather than thrown.
+
+// The figures asked for beyond the five answers and the stages, each worked out only then.
+struct Wanted {
+    bool stageFigures = false;       // each stage's cumulative GOR, liquid density, shrinkage
+    bool trueVaporPressure = false;  // the stock tank oil's, at 100 deg F
+};
+
+// What a warning is about, so that a front end can show those it has not shown already (a sweep
+// shows the case's once, and each point's result's).
+enum class WarningAbout : std::uint8_t {
+    answers,  // an answer line that held more than one value
+    input,    // the case as entered
+    result,   // the train's result
+    figure,   // a figure beyond the five answers that was left NaN
+};
+
+struct Warning {
+    WarningAbout about = WarningAbout::input;
+    std::string text;  // one line, without the "sepflash: warning: " of the programs
+};
+
+struct Evaluation {
+    // The train's result; meaningful when error is empty. With Wanted::stageFigures its stages'
+    // figures are filled in.
+    TrainResult result;
+    // psia, with Wanted::trueVaporPressure; NaN without it, after an error, or where there is
+    // no root (a warning then says why).
+    float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
+    // In the order they arise: the answers', the input's, the result's, the figures'.
+    std::vector<Warning> warnings;
+    // The fault that ended the reading or the train: its code, message and context, as
+    // readCase and runSeparatorTrain would have thrown it.
+    std::optional<FatalError> error;
+
+    bool ok() const { return !error.has_value(); }
+    // The warnings' texts alone, in order, as the JSON Lines and Python show them.
+    std::vector<std::string> warningTexts() const {
+        std::vector<std::string> texts;
+        texts.reserve(warnings.size());
+        for (const Warning& warning : warnings) {
+            texts.push_back(warning.text);
+        }
+        return texts;
+    }
+};
+
+// Runs the case's train and works out what wanted asks for. Never throws FatalError.
+SEPFLASH_API Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wanted = {});
+
+// Reads the answers (as readCase does) and evaluates the case they give; the case read is
+// stored in *fluidCase when it is not null. A case that cannot be read is an evaluation that
+// holds its error alone. Never throws FatalError.
+SEPFLASH_API Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted = {},
+                                        FluidCase* fluidCase = nullptr);
 
 // Metric units beside field units. Each takes the exact single of a field figure and converts
 // it in double, with factors from the definitions of the units; the standard conditions stay
