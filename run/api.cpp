@@ -70,7 +70,9 @@ void addWarnings(Evaluation& evaluation, WarningAbout about, std::vector<std::st
 // The rest of an evaluation once its case is read: the input's warnings whether or not the
 // train runs (they may say why it did not), then the train and what follows from it.
 void evaluateInto(Evaluation& evaluation, const FluidCase& fluidCase, const Wanted& wanted) {
-    addWarnings(evaluation, WarningAbout::input, inputWarnings(fluidCase));
+    if (wanted.inputWarnings) {
+        addWarnings(evaluation, WarningAbout::input, inputWarnings(fluidCase));
+    }
     try {
         evaluation.result = runSeparatorTrain(fluidCase);
     } catch (const FatalError& error) {

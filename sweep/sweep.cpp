@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include <sepflash/sepflash.hpp>
+
 #include "flash/separator_train.hpp"
 #include "flash/train_figures.hpp"
 #include "run/warnings.hpp"
@@ -15,22 +17,26 @@ namespace sepflash {
 
 SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
     SweepPoint point;
-    try {
-        const TrainResult result = runSeparatorTrain(fluidCase);
-        if (vaporPressure) {
-            point.trueVaporPressure = trueVaporPressure(result, point.figureWarnings);
-        }
-        point.oilFormationVolumeFactor = result.oilFormationVolumeFactor;
-        point.stockTankOilGravity = result.stockTankOilGravity;
-        point.gasOilRatio = result.gasOilRatio;
-        point.separatorGasGravity = result.separatorGasGravity;
-        point.separatorGasHeatingValue = result.separatorGasHeatingValue;
-        point.stockTankOilMoles = result.stockTankOilMoles;
-        point.stockTankOilDensity = result.stockTankOilDensity;
-        point.warnings = resultWarnings(fluidCase, result);
-    } catch (const FatalError& fault) {
+    Evaluation evaluation =
+        evaluate(fluidCase, {.trueVaporPressure = vaporPressure, .inputWarnings = false});
+    if (evaluation.error) {
         // A fault at one point says nothing of the next: keep it with the point and go on.
-        point.fault = fault;
+        point.fault = std::move(evaluation.error);
+        return point;
+    }
+    const TrainResult& result = evaluation.result;
+    point.trueVaporPressure = evaluation.trueVaporPressure;
+    point.oilFormationVolumeFactor = result.oilFormationVolumeFactor;
+    point.stockTankOilGravity = result.stockTankOilGravity;
+    point.gasOilRatio = result.gasOilRatio;
+    point.separatorGasGravity = result.separatorGasGravity;
+    point.separatorGasHeatingValue = result.separatorGasHeatingValue;
+    point.stockTankOilMoles = result.stockTankOilMoles;
+    point.stockTankOilDensity = result.stockTankOilDensity;
+    // The case's own warnings are the sweep's, said once; a point has its result's.
+    for (Warning& warning : evaluation.warnings) {
+        (warning.about == WarningAbout::figure ? point.figureWarnings : point.warnings)
+            .push_back(std::move(warning.text));
     }
     return point;
 }

@@ -98,6 +98,9 @@ SEPFLASH_API double bubblePointResidual(const Composition& liquid, float pressur
 struct Wanted {
     bool stageFigures = false;       // each stage's cumulative GOR, liquid density, shrinkage
     bool trueVaporPressure = false;  // the stock tank oil's, at 100 deg F
+    // The warnings of the case as entered; off where they are shown once for many evaluations
+    // of one case (the points of a sweep).
+    bool inputWarnings = true;
 };
 
 // What a warning is about, so that a front end can show those it has not shown already (a sweep

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,59 @@ TEST(Api, WarningsComeFromTheReaderTheCaseAndTheResult) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].starts_with("the answer \"4,000\" to")) << warnings[0];
     EXPECT_EQ(sepflash::caseWarnings(four).size(), 2u);  // both stages above 4 psia
+}
+
+// One evaluation gives what the separate calls give, bit for bit, and holds a fault instead of
+// throwing it.
+TEST(Api, AnEvaluationIsTheTrainItsWarningsAndItsFiguresInOne) {
+    for (const StoredCase& stored : storedCases()) {
+        SCOPED_TRACE(stored.input.filename().string());
+        sepflash::FluidCase fluid;
+        const sepflash::Evaluation evaluation = sepflash::evaluateAnswers(
+            stored.answers, {.stageFigures = true, .trueVaporPressure = true}, &fluid);
+        if (stored.code != 0) {
+            ASSERT_FALSE(evaluation.ok());
+            EXPECT_EQ(evaluation.error->code(), stored.code);
+            continue;
+        }
+        ASSERT_TRUE(evaluation.ok()) << evaluation.error->message();
+        EXPECT_EQ(sepflash::formatResultsReport(fluid, evaluation.result), stored.results);
+        std::vector<std::string> warnings;
+        const sepflash::FluidCase read = sepflash::readCase(stored.answers, warnings);
+        sepflash::TrainResult result = sepflash::runSeparatorTrain(read);
+        for (std::string& more : sepflash::caseWarnings(read, &result)) {
+            warnings.push_back(std::move(more));
+        }
+        sepflash::addStageFigures(read, result, warnings);
+        const float tvp = sepflash::trueVaporPressure(result, warnings);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(evaluation.trueVaporPressure),
+                  std::bit_cast<std::uint32_t>(tvp));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(evaluation.result.stages[0].liquidDensity),
+                  std::bit_cast<std::uint32_t>(result.stages[0].liquidDensity));
+        EXPECT_EQ(evaluation.warningTexts(), warnings);
+    }
+
+    // Each warning says what it is about, in the order they arise.
+    std::string answers = *readFile(fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.case");
+    answers.replace(answers.find("\n4000\n"), 6, "\n4,000\n");
+    const sepflash::Evaluation four = sepflash::evaluateAnswers(answers);
+    std::vector<sepflash::WarningAbout> about;
+    for (const sepflash::Warning& warning : four.warnings) {
+        about.push_back(warning.about);
+    }
+    using About = sepflash::WarningAbout;
+    EXPECT_EQ(about, (std::vector{About::answers, About::input, About::input}));
+    EXPECT_TRUE(std::isnan(four.trueVaporPressure)) << "not asked for";
+    // Without the input's warnings, for the many evaluations of one case.
+    const sepflash::Evaluation quiet =
+        sepflash::evaluate(sepflash::readCase(answers), {.inputWarnings = false});
+    EXPECT_TRUE(quiet.warnings.empty());
+    // A case that cannot be read holds the reader's error, with where it failed.
+    const sepflash::Evaluation unread = sepflash::evaluateAnswers("0.5\nabc\n");
+    ASSERT_FALSE(unread.ok());
+    EXPECT_EQ(unread.error->code(), 1236);
+    EXPECT_EQ(unread.error->answerLine(), 2);
+    EXPECT_EQ(unread.error->answerText(), "abc");
 }
 
 TEST(Api, VersionIsSemantic) {
