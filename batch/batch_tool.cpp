@@ -8,14 +8,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <istream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -32,6 +30,7 @@
 #include "report/data_text.hpp"
 #include "report/output_file.hpp"
 #include "report/results_report.hpp"
+#include "run/ordered_runner.hpp"
 #include "toolkit/claims.hpp"
 #include "toolkit/inputs.hpp"
 
@@ -441,97 +440,6 @@ struct CaseRows {
     std::string stages;
 };
 
-// Runs produce on each case on jobs threads and hands the rows to take, in order. A worker takes
-// a chunk of cases at a time, so that threads meet once per chunk rather than once per case
-// (a wake-up costs more than a case); at most window chunks are taken ahead of the one take
-// waits for.
-template <class Produce, class Take>
-void runInOrder(CaseList& source, unsigned jobs, std::size_t chunkSize, Produce produce,
-                Take take) {
-    if (jobs <= 1) {
-        for (std::string path; source.next(path);) {
-            take(produce(path));
-        }
-        return;
-    }
-    const std::size_t window = std::size_t{jobs} + 2;
-    std::vector<std::optional<std::vector<CaseRows>>> slots(window);
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable space;
-    std::size_t taken = 0;    // chunks taken by the workers
-    std::size_t written = 0;  // chunks handed to take
-    bool sourceEnded = false;
-    const auto work = [&] {
-        std::vector<std::string> paths;
-        for (;;) {
-            std::size_t chunk = 0;
-            {
-                std::unique_lock lock(mutex);
-                space.wait(lock, [&] { return sourceEnded || taken < written + window; });
-                if (sourceEnded) {
-                    return;
-                }
-                paths.clear();
-                for (std::string path; paths.size() < chunkSize && source.next(path);) {
-                    paths.push_back(std::move(path));
-                }
-                if (paths.empty()) {
-                    sourceEnded = true;
-                    ready.notify_all();
-                    space.notify_all();
-                    return;
-                }
-                chunk = taken++;
-            }
-            std::vector<CaseRows> rows;
-            rows.reserve(paths.size());
-            for (const std::string& path : paths) {
-                rows.push_back(produce(path));
-            }
-            {
-                const std::lock_guard lock(mutex);
-                slots[chunk % window] = std::move(rows);
-            }
-            ready.notify_all();
-        }
-    };
-    std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < jobs; ++t) {
-        workers.emplace_back(work);
-    }
-    try {
-        for (;;) {
-            std::vector<CaseRows> rows;
-            {
-                std::unique_lock lock(mutex);
-                ready.wait(lock, [&] {
-                    return slots[written % window].has_value() || (sourceEnded && written == taken);
-                });
-                if (!slots[written % window].has_value()) {
-                    break;
-                }
-                rows = std::move(*slots[written % window]);
-                slots[written % window].reset();
-                ++written;
-            }
-            space.notify_all();
-            for (CaseRows& row : rows) {
-                take(std::move(row));
-            }
-        }
-    } catch (...) {
-        // An output failed: the workers waiting for room would wait for ever, and the threads'
-        // destructors for them. Stop them all, then let the failure go on to be reported.
-        {
-            const std::lock_guard lock(mutex);
-            sourceEnded = true;
-        }
-        space.notify_all();
-        throw;
-    }
-}
-
 // "1200/10000 cases, 3400/s, 3 s left", rewritten in place.
 class Progress {
 public:
@@ -769,7 +677,8 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         const std::size_t chunkSize =
             total == 0 ? kLargestChunk
                        : std::clamp<std::size_t>(total / (std::size_t{4} * jobs), 1, kLargestChunk);
-        runInOrder(source, jobs, chunkSize, produce, [&](const CaseRows& rows) {
+        const std::size_t chunkCount = (total + chunkSize - 1) / chunkSize;
+        const auto write = [&](const CaseRows& rows) {
             if (!rows.ok) {
                 status = kBatchFailed;
                 if (failed++ == 0) {
@@ -784,7 +693,31 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                 stages->write(rows.stages);
             }
             progress.caseDone(++done);
-        });
+        };
+        // The list is read in order, a chunk's paths at a time, under the runner's lock. A few
+        // chunks in flight per worker: each holds up to 64 cases' rows.
+        runChunksInOrder(
+            {.chunkCount = chunkCount, .jobs = jobs, .windowPerJob = 4, .mostInFlight = 256},
+            [&](std::size_t /*chunk*/) {
+                std::vector<std::string> paths;
+                for (std::string path; paths.size() < chunkSize && source.next(path);) {
+                    paths.push_back(std::move(path));
+                }
+                return paths;
+            },
+            [&](const std::vector<std::string>& paths) {
+                std::vector<CaseRows> rows;
+                rows.reserve(paths.size());
+                for (const std::string& path : paths) {
+                    rows.push_back(produce(path));
+                }
+                return rows;
+            },
+            [&](const std::vector<CaseRows>& rows) {
+                for (const CaseRows& row : rows) {
+                    write(row);
+                }
+            });
         progress.finish();
         csv->finish();
         json->finish();

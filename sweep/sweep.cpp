@@ -1,16 +1,14 @@
 #include "sweep/sweep.hpp"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include <sepflash/sepflash.hpp>
 
 #include "flash/separator_train.hpp"
 #include "flash/train_figures.hpp"
+#include "run/ordered_runner.hpp"
 #include "run/warnings.hpp"
 
 namespace sepflash {
@@ -115,146 +113,14 @@ void countPoint(SweepSummary& summary, const SweepPoint& point) {
 
 namespace {
 
-// Computes the points on worker threads, a chunk of consecutive points at a time, and hands
-// the chunks to the calling thread in order. A bounded window of chunks is in flight, so that
-// memory stays bounded when the observers are slower than the trains. The window is wide
-// because the chunks go out in order: while one worker's chunk waits for a processor (on a
-// busy machine, for a whole time slice), the others work on far ahead instead of stalling.
-class ParallelSweep {
-public:
-    ParallelSweep(const FluidCase& fluidCase, const SweepGrid& grid, unsigned jobs)
-        : fluidCase_(fluidCase),
-          grid_(grid),
-          chunkSize_(chunkSizeFor(grid.pointCount(), jobs)),
-          chunkCount_((grid.pointCount() + chunkSize_ - 1) / chunkSize_),
-          slots_(
-              std::clamp<std::size_t>(std::size_t{kWindowPerJob} * jobs, 2, kMostChunksInFlight)) {
-        workers_.reserve(jobs);
-        for (unsigned t = 0; t < jobs; ++t) {
-            workers_.emplace_back([this] { work(); });
-        }
-    }
-    ParallelSweep(const ParallelSweep&) = delete;
-    ParallelSweep& operator=(const ParallelSweep&) = delete;
+// A hundred microseconds or so of trains per hand-off, so that threads meet rarely; and a short
+// sweep still spreads over every thread.
+constexpr std::int32_t kMostPointsPerChunk = 32;
 
-    // The workers are told to stop before they are joined, also when an observer has thrown.
-    ~ParallelSweep() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        space_.notify_all();
-        workers_.clear();
-    }
-
-    // Calls take for every point in order, on this thread.
-    template <class Take>
-    void deliver(Take take) {
-        std::vector<SweepPoint> chunk;
-        for (std::int32_t next = 0; next < chunkCount_; ++next) {
-            bool wake = false;
-            {
-                std::unique_lock lock(mutex_);
-                std::optional<std::vector<SweepPoint>>& slot = slotOf(next);
-                ready_.wait(lock, [&] { return slot.has_value() || failure_; });
-                if (failure_) {
-                    std::rethrow_exception(failure_);
-                }
-                chunk = std::move(*slot);
-                slot.reset();
-                delivered_ = next + 1;
-                wake = waitingForSpace_ > 0;
-            }
-            if (wake) {
-                space_.notify_one();  // one slot has come free
-            }
-            for (const SweepPoint& point : chunk) {
-                take(point);
-            }
-        }
-    }
-
-private:
-    // Some ten milliseconds of trains ahead per thread; at most a few megabytes of points.
-    static constexpr unsigned kWindowPerJob = 64;
-    static constexpr std::size_t kMostChunksInFlight = 1024;
-    // A hundred microseconds or so of trains per hand-off, so that threads meet rarely; and a
-    // short sweep still spreads over every thread.
-    static constexpr std::int32_t kMostPointsPerChunk = 32;
-
-    static std::int32_t chunkSizeFor(std::int32_t points, unsigned jobs) {
-        const auto share = static_cast<std::int32_t>(points / static_cast<std::int64_t>(jobs * 8u));
-        return std::clamp(share, 1, kMostPointsPerChunk);
-    }
-
-    std::optional<std::vector<SweepPoint>>& slotOf(std::int32_t chunk) {
-        return slots_[static_cast<std::size_t>(chunk) % slots_.size()];
-    }
-
-    void work() {
-        try {
-            for (;;) {
-                std::int32_t chunk = 0;
-                {
-                    std::unique_lock lock(mutex_);
-                    ++waitingForSpace_;
-                    space_.wait(lock, [&] {
-                        return stopping_
-                               || taken_ < delivered_ + static_cast<std::int32_t>(slots_.size());
-                    });
-                    --waitingForSpace_;
-                    if (stopping_ || taken_ >= chunkCount_) {
-                        return;
-                    }
-                    chunk = taken_++;
-                }
-                const std::int32_t first = chunk * chunkSize_;
-                const std::int32_t end = std::min(first + chunkSize_, grid_.pointCount());
-                std::vector<SweepPoint> points;
-                points.reserve(static_cast<std::size_t>(end - first));
-                for (std::int32_t index = first; index < end; ++index) {
-                    points.push_back(grid_.evaluate(fluidCase_, index));
-                }
-                bool awaited = false;
-                {
-                    const std::lock_guard lock(mutex_);
-                    slotOf(chunk) = std::move(points);
-                    awaited = chunk == delivered_;
-                }
-                // The calling thread waits for one chunk alone: the others it finds in place.
-                if (awaited) {
-                    ready_.notify_one();
-                }
-            }
-        } catch (...) {
-            // Out of memory, say: the calling thread rethrows it.
-            {
-                const std::lock_guard lock(mutex_);
-                if (!failure_) {
-                    failure_ = std::current_exception();
-                }
-                stopping_ = true;
-            }
-            ready_.notify_all();
-            space_.notify_all();
-        }
-    }
-
-    const FluidCase& fluidCase_;
-    const SweepGrid& grid_;
-    const std::int32_t chunkSize_;
-    const std::int32_t chunkCount_;
-    std::mutex mutex_;
-    std::condition_variable ready_;  // a chunk has landed in its slot, or a worker failed
-    std::condition_variable space_;  // a slot has been emptied, or the workers must stop
-    std::vector<std::optional<std::vector<SweepPoint>>> slots_;
-    std::int32_t taken_ = 0;      // chunks taken by the workers
-    std::int32_t delivered_ = 0;  // chunks handed on
-    std::int32_t waitingForSpace_ = 0;
-    bool stopping_ = false;
-    std::exception_ptr failure_;
-    std::vector<std::jthread> workers_;  // last: joined before the rest goes
-};
+std::int32_t chunkSizeFor(std::int32_t points, unsigned jobs) {
+    const auto share = static_cast<std::int32_t>(points / static_cast<std::int64_t>(jobs * 8u));
+    return std::clamp(share, 1, kMostPointsPerChunk);
+}
 
 }  // namespace
 
@@ -268,15 +134,28 @@ SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& grid,
         }
         countPoint(summary, point);
     };
-    jobs = std::min<unsigned>(jobs, static_cast<unsigned>(grid.pointCount()));
-    if (jobs <= 1) {
-        for (std::int32_t index = 0; index < grid.pointCount(); ++index) {
-            take(grid.evaluate(fluidCase, index));
-        }
-        return summary;
-    }
-    ParallelSweep parallel(fluidCase, grid, jobs);
-    parallel.deliver(take);
+    jobs = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(grid.pointCount())));
+    const std::int32_t chunkSize = chunkSizeFor(grid.pointCount(), jobs);
+    const auto chunkCount =
+        static_cast<std::size_t>((grid.pointCount() + chunkSize - 1) / chunkSize);
+    // Some ten milliseconds of trains ahead per thread; at most a few megabytes of points.
+    runChunksInOrder(
+        {.chunkCount = chunkCount, .jobs = jobs, .windowPerJob = 64, .mostInFlight = 1024},
+        [chunkSize](std::size_t chunk) { return static_cast<std::int32_t>(chunk) * chunkSize; },
+        [&](std::int32_t first) {
+            const std::int32_t end = std::min(first + chunkSize, grid.pointCount());
+            std::vector<SweepPoint> points;
+            points.reserve(static_cast<std::size_t>(end - first));
+            for (std::int32_t index = first; index < end; ++index) {
+                points.push_back(grid.evaluate(fluidCase, index));
+            }
+            return points;
+        },
+        [&](const std::vector<SweepPoint>& points) {
+            for (const SweepPoint& point : points) {
+                take(point);
+            }
+        });
     return summary;
 }
 
