@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/line_end.hpp"
 #include "report/data_text.hpp"
@@ -42,7 +43,7 @@ void appendJsonNumber(std::string& out, float v) {
 
 // A figure of the extras: a single as the method gave it, or a double converted from one.
 struct Figure {
-    std::string_view name;
+    std::string name;
     double value;
     // Converted in double and written as the single nearest it, like every other figure, so
     // that a spreadsheet or pandas reads the digits back exactly; the library's conversion
@@ -51,11 +52,24 @@ struct Figure {
 };
 
 Figure single(std::string_view name, float value) {
-    return {name, static_cast<double>(value), false};
+    return {std::string(name), static_cast<double>(value), false};
 }
 
-Figure converted(std::string_view name, double value) {
-    return {name, value, true};
+// The figure in the unit system's unit of its quantity, named with the system's suffix.
+struct Converted {
+    std::string_view name;  // the field figure's
+    Quantity quantity;
+    float value;
+};
+
+void addConverted(std::vector<Figure>& figures, const UnitSystem& units,
+                  std::initializer_list<Converted> all) {
+    for (const Converted& each : all) {
+        if (units.converts(each.quantity)) {
+            figures.push_back({std::string(each.name).append(units.of(each.quantity).suffix),
+                               convert(each.value, each.quantity, units), true});
+        }
+    }
 }
 
 void appendFigure(std::string& out, const Figure& figure, bool json) {
@@ -74,18 +88,18 @@ std::vector<Figure> caseExtras(const BatchCase& c, const BatchExtras& extras) {
     if (extras.vaporPressure) {
         figures.push_back(single("true_vapor_pressure", c.trueVaporPressure));
     }
-    if (extras.metric) {
+    if (extras.units != nullptr) {
+        // The density the converted one comes from, which the default columns lack.
         figures.push_back(single("stock_tank_oil_density", r.stockTankOilDensity));
-        figures.push_back(converted("oil_formation_volume_factor_rm3_sm3",
-                                    metric::formationVolumeFactor(r.oilFormationVolumeFactor)));
-        figures.push_back(converted("gas_oil_ratio_sm3_sm3", metric::gasOilRatio(r.gasOilRatio)));
-        figures.push_back(
-            converted("stock_tank_oil_density_kg_m3", metric::density(r.stockTankOilDensity)));
-        figures.push_back(converted("separator_gas_heating_value_mj_sm3",
-                                    metric::heatingValue(r.separatorGasHeatingValue)));
+        addConverted(
+            figures, *extras.units,
+            {{"oil_formation_volume_factor", Quantity::volumeRatio, r.oilFormationVolumeFactor},
+             {"gas_oil_ratio", Quantity::gasOilRatio, r.gasOilRatio},
+             {"stock_tank_oil_density", Quantity::density, r.stockTankOilDensity},
+             {"separator_gas_heating_value", Quantity::heatingValue, r.separatorGasHeatingValue}});
         if (extras.vaporPressure) {
-            figures.push_back(
-                converted("true_vapor_pressure_bara", metric::pressure(c.trueVaporPressure)));
+            addConverted(figures, *extras.units,
+                         {{"true_vapor_pressure", Quantity::pressure, c.trueVaporPressure}});
         }
     }
     return figures;
@@ -99,16 +113,16 @@ std::vector<Figure> stageExtras(const StageResult& stage, const BatchExtras& ext
         figures.push_back(single("liquid_density", stage.liquidDensity));
         figures.push_back(single("shrinkage_factor", stage.shrinkageFactor));
     }
-    if (extras.metric) {
-        figures.push_back(converted("pressure_bara", metric::pressure(stage.pressure)));
-        figures.push_back(converted("temperature_degc", metric::temperature(stage.temperature)));
-        figures.push_back(
-            converted("gas_oil_ratio_sm3_sm3", metric::gasOilRatio(stage.gasOilRatio)));
+    if (extras.units != nullptr) {
+        addConverted(figures, *extras.units,
+                     {{"pressure", Quantity::pressure, stage.pressure},
+                      {"temperature", Quantity::temperature, stage.temperature},
+                      {"gas_oil_ratio", Quantity::gasOilRatio, stage.gasOilRatio}});
         if (extras.stageFigures) {
-            figures.push_back(converted("cumulative_gas_oil_ratio_sm3_sm3",
-                                        metric::gasOilRatio(stage.cumulativeGasOilRatio)));
-            figures.push_back(
-                converted("liquid_density_kg_m3", metric::density(stage.liquidDensity)));
+            addConverted(
+                figures, *extras.units,
+                {{"cumulative_gas_oil_ratio", Quantity::gasOilRatio, stage.cumulativeGasOilRatio},
+                 {"liquid_density", Quantity::density, stage.liquidDensity}});
         }
     }
     return figures;

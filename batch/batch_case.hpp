@@ -16,7 +16,9 @@ namespace sepflash {
 struct BatchExtras {
     bool stageFigures = false;   // cumulative gas-oil ratio, liquid density, shrinkage factor
     bool vaporPressure = false;  // --tvp: the stock tank oil's true vapour pressure
-    bool metric = false;         // --units metric: metric columns beside the field ones
+    // --units: columns converted into that system beside the field ones; nullptr for field,
+    // which converts nothing.
+    const UnitSystem* units = nullptr;
 };
 
 struct BatchCase {

@@ -72,9 +72,9 @@ struct BatchOptions {
     std::string jsonPath;
     std::string stagesPath;
     std::string resultsDir;
-    bool vaporPressure = false;  // --tvp
-    bool metric = false;         // --units metric
-    unsigned jobs = 0;           // 0: all cores
+    bool vaporPressure = false;         // --tvp
+    const UnitSystem* units = nullptr;  // --units, but for field
+    unsigned jobs = 0;                  // 0: all cores
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -141,10 +141,15 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             o.vaporPressure = true;
         } else if (name == "--units") {
             if (const std::optional<std::string> v = value()) {
-                if (*v != "field" && *v != "metric") {
-                    parsed.error = "--units needs field or metric, not '" + *v + "'";
+                const UnitSystem* units = findUnitSystem(*v);
+                if (units == nullptr) {
+                    std::string names;
+                    for (const UnitSystem& each : unitSystems()) {
+                        names += (names.empty() ? "" : " or ") + std::string(each.name);
+                    }
+                    parsed.error = "--units needs " + names + ", not '" + *v + "'";
                 }
-                o.metric = *v == "metric";
+                o.units = units != nullptr && units->name != "field" ? units : nullptr;
             }
         } else if (name == "--results-dir") {
             path(o.resultsDir);
@@ -626,7 +631,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         // A stage's own figures are worked out only where stages are written.
         const BatchExtras extras{.stageFigures = stages->active() || json->active(),
                                  .vaporPressure = options.vaporPressure,
-                                 .metric = options.metric};
+                                 .units = options.units};
         csv->write(csvHeader(extras) + std::string(kLineEnd));
         if (stages->active()) {
             stages->write(stagesHeader(extras) + std::string(kLineEnd));

@@ -1,12 +1,18 @@
-// Field figures in metric units. The factors are formed here, in double, from the definitions
+// Field figures in other units. The factors are formed here, in double, from the definitions
 // the public header gives; the arithmetic is compiled in the library so that a caller's flags
-// cannot change a last digit.
+// cannot change a last digit. A new unit system is a row of kUnitSystems.
 
 #include <sepflash/sepflash.hpp>
 
-namespace sepflash::metric {
+namespace sepflash {
 
 namespace {
+
+using metric::kCubicFeetPerBarrel;
+using metric::kCubicMetresPerCubicFoot;
+using metric::kJoulesPerBtu;
+using metric::kKilogramsPerCubicMetrePerPoundPerCubicFoot;
+using metric::kPascalsPerPsi;
 
 constexpr double kPascalsPerBar = 100000.0;
 constexpr double kJoulesPerMegajoule = 1.0e6;
@@ -15,32 +21,78 @@ constexpr double kBaraPerPsia = kPascalsPerPsi / kPascalsPerBar;
 constexpr double kMegajoulesPerSm3PerBtuPerScf =
     (kJoulesPerBtu / kCubicMetresPerCubicFoot) / kJoulesPerMegajoule;
 
+constexpr UnitConversion kSame{};
+
+// In the order of Quantity.
+constexpr std::array<UnitSystem, 2> kUnitSystems = {{
+    {"field", {kSame, kSame, kSame, kSame, kSame, kSame, kSame, kSame, kSame, kSame}},
+    {"metric",
+     {{
+         {0.0, kBaraPerPsia, 1.0, "_bara"},  // pressure
+         {-32.0, 1.0, 1.8, "_degc"},         // temperature
+         // A ratio of volumes: reservoir barrels per stock tank barrel are rm3 per sm3.
+         {0.0, 1.0, 1.0, "_rm3_sm3"},
+         // A ratio of volumes too, but cubic feet over barrels.
+         {0.0, 1.0, kCubicFeetPerBarrel, "_sm3_sm3"},
+         {0.0, kKilogramsPerCubicMetrePerPoundPerCubicFoot, 1.0, "_kg_m3"},  // density
+         {0.0, kMegajoulesPerSm3PerBtuPerScf, 1.0, "_mj_sm3"},               // heating value
+         kSame,                                                              // gravity
+         kSame,                                                              // mole fraction
+         kSame,                                                              // count
+         kSame,                                                              // none
+     }}},
+}};
+
+const UnitSystem& metricUnits() {
+    return kUnitSystems[1];
+}
+
 }  // namespace
 
+std::span<const UnitSystem> unitSystems() {
+    return kUnitSystems;
+}
+
+const UnitSystem* findUnitSystem(std::string_view name) {
+    for (const UnitSystem& units : kUnitSystems) {
+        if (units.name == name) {
+            return &units;
+        }
+    }
+    return nullptr;
+}
+
+double convert(float fieldValue, Quantity quantity, const UnitSystem& units) {
+    const UnitConversion& c = units.of(quantity);
+    return (static_cast<double>(fieldValue) + c.offset) * c.factor / c.divisor;
+}
+
+namespace metric {
+
 double formationVolumeFactor(float barrelsPerStockTankBarrel) {
-    // A ratio of volumes: reservoir barrels per stock tank barrel are rm3 per sm3.
-    return static_cast<double>(barrelsPerStockTankBarrel);
+    return convert(barrelsPerStockTankBarrel, Quantity::volumeRatio, metricUnits());
 }
 
 double gasOilRatio(float scfPerStockTankBarrel) {
-    // A ratio of volumes too, but cubic feet over barrels.
-    return static_cast<double>(scfPerStockTankBarrel) / kCubicFeetPerBarrel;
+    return convert(scfPerStockTankBarrel, Quantity::gasOilRatio, metricUnits());
 }
 
 double density(float poundsPerCubicFoot) {
-    return static_cast<double>(poundsPerCubicFoot) * kKilogramsPerCubicMetrePerPoundPerCubicFoot;
+    return convert(poundsPerCubicFoot, Quantity::density, metricUnits());
 }
 
 double heatingValue(float btuPerScf) {
-    return static_cast<double>(btuPerScf) * kMegajoulesPerSm3PerBtuPerScf;
+    return convert(btuPerScf, Quantity::heatingValue, metricUnits());
 }
 
 double pressure(float psia) {
-    return static_cast<double>(psia) * kBaraPerPsia;
+    return convert(psia, Quantity::pressure, metricUnits());
 }
 
 double temperature(float degreesFahrenheit) {
-    return (static_cast<double>(degreesFahrenheit) - 32.0) / 1.8;
+    return convert(degreesFahrenheit, Quantity::temperature, metricUnits());
 }
 
-}  // namespace sepflash::metric
+}  // namespace metric
+
+}  // namespace sepflash

@@ -64,11 +64,43 @@ void appendConverted(std::string& record, double value) {
     }
 }
 
-void appendMetricStage(std::string& record, const StageColumn& column, float value) {
-    record += ',';
-    appendConverted(record, column.quantity == SweptQuantity::pressure
-                                ? metric::pressure(value)
-                                : metric::temperature(value));
+Quantity quantityOf(const StageColumn& column) {
+    return column.quantity == SweptQuantity::pressure ? Quantity::pressure : Quantity::temperature;
+}
+
+void appendConvertedStage(std::string& record, const UnitSystem& units, const StageColumn& column,
+                          float value) {
+    if (units.converts(quantityOf(column))) {
+        record += ',';
+        appendConverted(record, convert(value, quantityOf(column), units));
+    }
+}
+
+// The figures that come again in the converted units, in the order of their columns; the
+// field density comes between, since the default columns lack it.
+struct ConvertedFigure {
+    std::string_view name;
+    Quantity quantity;
+    float SweepPoint::*value;
+};
+constexpr ConvertedFigure kConvertedBeforeDensity[] = {
+    {"oil_formation_volume_factor", Quantity::volumeRatio, &SweepPoint::oilFormationVolumeFactor},
+    {"gas_oil_ratio", Quantity::gasOilRatio, &SweepPoint::gasOilRatio},
+};
+constexpr ConvertedFigure kConvertedAfterDensity[] = {
+    {"stock_tank_oil_density", Quantity::density, &SweepPoint::stockTankOilDensity},
+    {"separator_gas_heating_value", Quantity::heatingValue, &SweepPoint::separatorGasHeatingValue},
+};
+constexpr ConvertedFigure kConvertedVaporPressure = {"true_vapor_pressure", Quantity::pressure,
+                                                     &SweepPoint::trueVaporPressure};
+
+void appendConvertedName(std::string& header, const UnitSystem& units,
+                         const ConvertedFigure& figure) {
+    if (units.converts(figure.quantity)) {
+        header += ',';
+        header += figure.name;
+        header += units.of(figure.quantity).suffix;
+    }
 }
 
 // A figure that could not be found is an empty field, as a point's figures are after a fault.
@@ -79,10 +111,15 @@ void appendFigure(std::string& record, float value) {
     }
 }
 
-void appendMetricFigure(std::string& record, bool computed, float value, double (*convert)(float)) {
+void appendConvertedFigure(std::string& record, const UnitSystem& units, bool computed,
+                           const SweepPoint& point, const ConvertedFigure& figure) {
+    if (!units.converts(figure.quantity)) {
+        return;
+    }
     record += ',';
+    const float value = point.*figure.value;
     if (computed && !std::isnan(value)) {
-        appendConverted(record, convert(value));
+        appendConverted(record, convert(value, figure.quantity, units));
     }
 }
 
@@ -109,20 +146,27 @@ std::string csvExtraHeader(const CsvExtras& extras) {
     if (extras.limit) {
         header += ",tvp_ok";
     }
-    if (!extras.metric) {
+    if (extras.units == nullptr) {
         return header;
     }
+    const UnitSystem& units = *extras.units;
     for (const auto* columns : {&extras.leading, &extras.trailing}) {
         for (const StageColumn& column : *columns) {
-            appendStageName(header, column);
-            header += column.quantity == SweptQuantity::pressure ? "_bara" : "_degc";
+            if (units.converts(quantityOf(column))) {
+                appendStageName(header, column);
+                header += units.of(quantityOf(column)).suffix;
+            }
         }
     }
-    header +=
-        ",oil_formation_volume_factor_rm3_sm3,gas_oil_ratio_sm3_sm3,stock_tank_oil_density,"
-        "stock_tank_oil_density_kg_m3,separator_gas_heating_value_mj_sm3";
+    for (const ConvertedFigure& figure : kConvertedBeforeDensity) {
+        appendConvertedName(header, units, figure);
+    }
+    header += ",stock_tank_oil_density";
+    for (const ConvertedFigure& figure : kConvertedAfterDensity) {
+        appendConvertedName(header, units, figure);
+    }
     if (extras.vaporPressure) {
-        header += ",true_vapor_pressure_bara";
+        appendConvertedName(header, units, kConvertedVaporPressure);
     }
     return header;
 }
@@ -143,23 +187,25 @@ void appendCsvExtras(std::string& record, const CsvExtras& extras, std::span<con
             record += point.trueVaporPressure <= *extras.limit ? "true" : "false";
         }
     }
-    if (!extras.metric) {
+    if (extras.units == nullptr) {
         return;
     }
+    const UnitSystem& units = *extras.units;
     for (std::size_t k = 0; k < leading.size(); ++k) {
-        appendMetricStage(record, extras.leading[k], leading[k]);
+        appendConvertedStage(record, units, extras.leading[k], leading[k]);
     }
     for (std::size_t k = 0; k < trailing.size(); ++k) {
-        appendMetricStage(record, extras.trailing[k], trailing[k]);
+        appendConvertedStage(record, units, extras.trailing[k], trailing[k]);
     }
-    appendMetricFigure(record, computed, point.oilFormationVolumeFactor,
-                       metric::formationVolumeFactor);
-    appendMetricFigure(record, computed, point.gasOilRatio, metric::gasOilRatio);
+    for (const ConvertedFigure& figure : kConvertedBeforeDensity) {
+        appendConvertedFigure(record, units, computed, point, figure);
+    }
     appendFigure(record, computed ? point.stockTankOilDensity : NAN);
-    appendMetricFigure(record, computed, point.stockTankOilDensity, metric::density);
-    appendMetricFigure(record, computed, point.separatorGasHeatingValue, metric::heatingValue);
+    for (const ConvertedFigure& figure : kConvertedAfterDensity) {
+        appendConvertedFigure(record, units, computed, point, figure);
+    }
     if (extras.vaporPressure) {
-        appendMetricFigure(record, computed, point.trueVaporPressure, metric::pressure);
+        appendConvertedFigure(record, units, computed, point, kConvertedVaporPressure);
     }
 }
 

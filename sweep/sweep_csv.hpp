@@ -35,16 +35,16 @@ struct StageColumn {
 // The columns a run asks for beyond the default ones, all after them so that the default
 // columns keep their places: the stage values given beside the figures (the heated last stage's
 // temperature of --max-tvp), the true vapour pressure and whether it meets --max-tvp, and with
-// --units metric every column that has a metric unit again in that unit, the unit in its name,
-// with the stock tank oil density in both units.
+// --units (but field) every column whose quantity the system converts again in its unit, the
+// unit's suffix in its name, with the stock tank oil density in both units.
 struct CsvExtras {
     std::vector<StageColumn> leading;   // the stage columns that come first, in that order
     std::vector<StageColumn> trailing;  // stage columns after the default ones
     bool vaporPressure = false;         // true_vapor_pressure
     std::optional<float> limit;         // tvp_ok: at most this, psia
-    bool metric = false;
+    const UnitSystem* units = nullptr;  // nullptr: field, which converts nothing
 
-    bool any() const { return !trailing.empty() || vaporPressure || metric; }
+    bool any() const { return !trailing.empty() || vaporPressure || units != nullptr; }
 };
 
 // The header, without its line end, with these stage columns first:

@@ -225,8 +225,7 @@ public:
                 return takeChoice(name, value, "pressure", "temperature", SweptQuantity::pressure,
                                   SweptQuantity::temperature, options.vary);
             case OptionKind::units:
-                return takeChoice(name, value, "field", "metric", Units::field, Units::metric,
-                                  options.units);
+                return takeUnits(name, value, options.units);
             case OptionKind::maxTrueVaporPressure:
                 return judge(name, value, SweptQuantity::pressure, options.maxTrueVaporPressure);
             case OptionKind::maxTemperature:
@@ -267,8 +266,8 @@ public:
         }
         // Whether --csv and --svg are the same file is for the file system to say, which the tool
         // asks once the options are read: "p" and "./p" are one file, /dev/null takes both.
-        if (options.units == Units::metric && options.csvPath.empty()) {
-            fail("--units metric adds columns to the CSV: give --csv");
+        if (options.units != nullptr && options.csvPath.empty()) {
+            fail(concat("--units ", options.units->name, " adds columns to the CSV: give --csv"));
         } else if (options.maxTemperature && !options.maxTrueVaporPressure
                    && options.vary != SweptQuantity::temperature) {
             fail(
@@ -433,6 +432,20 @@ private:
         } else {
             return fail(concat(name, ": ", quoted(value), " is neither ", first, " nor ", second));
         }
+        return true;
+    }
+
+    bool takeUnits(std::string_view name, std::string_view value, const UnitSystem*& target) {
+        const UnitSystem* units = findUnitSystem(value);
+        if (units == nullptr) {
+            const std::span<const UnitSystem> all = unitSystems();
+            std::string names;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                names += concat(i == 0 ? "" : i + 1 == all.size() ? " nor " : ", ", all[i].name);
+            }
+            return fail(concat(name, ": ", quoted(value), " is neither ", names));
+        }
+        target = units->name == "field" ? nullptr : units;
         return true;
     }
 

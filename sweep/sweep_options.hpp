@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
+
 namespace sepflash {
 
 inline constexpr std::int32_t kDefaultSweepPoints = 41;
@@ -31,12 +33,6 @@ inline constexpr float kAbsoluteZeroFahrenheit = -459.67f;
 enum class SweptQuantity {
     pressure,     // psia
     temperature,  // deg F
-};
-
-// The units of the CSV's figures: field alone, or metric columns beside the field ones.
-enum class Units {
-    field,
-    metric,
 };
 
 // One swept stage: --stage and the --from, --to and --points that follow it.
@@ -63,7 +59,9 @@ struct SweepOptions {
     std::optional<float> lowest;
     std::optional<float> highest;
     SweptQuantity vary = SweptQuantity::pressure;  // --vary
-    Units units = Units::field;                    // --units
+    // --units: the CSV's columns converted into that system beside the field ones; nullptr for
+    // field, which converts nothing.
+    const UnitSystem* units = nullptr;
     // --max-tvp, psia: the highest true vapour pressure of the stock tank oil allowed.
     std::optional<float> maxTrueVaporPressure;
     // --max-temperature, deg F: how far the last stage may be heated to meet --max-tvp, and

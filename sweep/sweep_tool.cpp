@@ -274,7 +274,7 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
                        const OptimizePlan& plan, const OptimumFound& found) {
     const auto stageCount = static_cast<std::size_t>(fluidCase.stageCount);
     CsvExtras extras;
-    extras.metric = options.units == Units::metric;
+    extras.units = options.units;
     for (std::int32_t stage = 1; stage <= fluidCase.stageCount; ++stage) {
         extras.leading.push_back({stage, plan.quantity});
     }
@@ -397,7 +397,7 @@ private:
 // The CSV's extra columns of a sweep or a grid.
 CsvExtras sweepCsvExtras(const SweepOptions& options) {
     CsvExtras extras;
-    extras.metric = options.units == Units::metric;
+    extras.units = options.units;
     extras.vaporPressure = options.maxTrueVaporPressure.has_value();
     extras.limit = options.maxTrueVaporPressure;
     return extras;

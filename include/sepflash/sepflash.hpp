@@ -20,10 +20,13 @@
 // overflow, ...) is thrown as sepflash::FatalError, with the message, code and status of the
 // error report the sepflash program would print.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +153,52 @@ SEPFLASH_API Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wante
 // holds its error alone. Never throws FatalError.
 SEPFLASH_API Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted = {},
                                         FluidCase* fluidCase = nullptr);
+
+// Units as data: each unit system is a row of one table, with for each quantity how a field
+// figure converts into it and the suffix of its columns. The figures themselves are always the
+// method's, in field units; a unit system adds converted ones beside them.
+
+enum class Quantity : std::uint8_t {
+    pressure,      // psia
+    temperature,   // deg F
+    volumeRatio,   // bbl/STB: reservoir volume over stock tank volume
+    gasOilRatio,   // SCF/STB
+    density,       // lb/ft3
+    heatingValue,  // BTU/SCF
+    gravity,       // air = 1, or water = 1: the same in every unit system
+    moleFraction,
+    count,
+    none,
+};
+inline constexpr std::size_t kQuantityCount = 10;
+
+// (value + offset) * factor / divisor, in double, from the exact single of the field figure:
+// the form each definition takes exactly (a temperature's offset and divisor, a barrel's cubic
+// feet), so that the figure is the same double however it is reached.
+struct UnitConversion {
+    double offset = 0.0;
+    double factor = 1.0;
+    double divisor = 1.0;
+    std::string_view suffix;  // of a converted column, "_bara"; empty: not converted
+};
+
+struct UnitSystem {
+    std::string_view name;  // as --units and units= take it: "field", "metric"
+    std::array<UnitConversion, kQuantityCount> conversions;
+
+    const UnitConversion& of(Quantity quantity) const {
+        return conversions[static_cast<std::size_t>(quantity)];
+    }
+    // Whether the system adds columns of its own for the quantity.
+    bool converts(Quantity quantity) const { return !of(quantity).suffix.empty(); }
+};
+
+// Every unit system, field first (which converts nothing).
+SEPFLASH_API std::span<const UnitSystem> unitSystems();
+// The system of that name, or nullptr.
+SEPFLASH_API const UnitSystem* findUnitSystem(std::string_view name);
+// A field figure in the system's unit of its quantity.
+SEPFLASH_API double convert(float fieldValue, Quantity quantity, const UnitSystem& units);
 
 // Metric units beside field units. Each takes the exact single of a field figure and converts
 // it in double, with factors from the definitions of the units; the standard conditions stay

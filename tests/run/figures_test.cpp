@@ -165,4 +165,29 @@ TEST(Metric, ConvertsWithFactorsFromTheUnitsDefinitions) {
     EXPECT_NEAR(metric::pressure(14.7f), 1.01353, 1e-5);
 }
 
+// A unit system is a row of the table: field converts nothing, and metric's row gives what the
+// metric functions give, to the bit.
+TEST(UnitSystems, AreRowsOfOneTable) {
+    using sepflash::Quantity;
+    ASSERT_GE(sepflash::unitSystems().size(), 2u);
+    EXPECT_EQ(sepflash::unitSystems().front().name, "field");
+    EXPECT_EQ(sepflash::findUnitSystem("kelvin"), nullptr);
+    const sepflash::UnitSystem& field = *sepflash::findUnitSystem("field");
+    const sepflash::UnitSystem& metric = *sepflash::findUnitSystem("metric");
+    for (std::size_t q = 0; q < sepflash::kQuantityCount; ++q) {
+        EXPECT_FALSE(field.converts(static_cast<Quantity>(q)));
+        EXPECT_EQ(sepflash::convert(796.8039f, static_cast<Quantity>(q), field),
+                  static_cast<double>(796.8039f));
+    }
+    for (const float v : {14.7f, 796.803894f, -40.0f}) {
+        EXPECT_EQ(sepflash::convert(v, Quantity::pressure, metric), sepflash::metric::pressure(v));
+        EXPECT_EQ(sepflash::convert(v, Quantity::temperature, metric),
+                  sepflash::metric::temperature(v));
+        EXPECT_EQ(sepflash::convert(v, Quantity::gasOilRatio, metric),
+                  sepflash::metric::gasOilRatio(v));
+    }
+    EXPECT_EQ(metric.of(Quantity::heatingValue).suffix, "_mj_sm3");
+    EXPECT_FALSE(metric.converts(Quantity::gravity));
+}
+
 }  // namespace
