@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cfloat>
@@ -77,8 +78,16 @@ py::str toStr(std::string_view text) {
 }
 
 py::object toPython(const FatalError& error) {
+    // Line 0 is the library's "no answer failed", which Python says with None.
+    py::object line = py::none();
+    py::object text = py::none();
+    if (error.answerLine() > 0) {
+        line = py::int_(error.answerLine());
+        text = toStr(error.answerText());
+    }
     return py::reinterpret_borrow<py::object>(fatalErrorType)(
-        toStr(error.message()), error.code(), error.status(), toStr(error.context()));
+        toStr(error.message()), error.code(), error.status(), toStr(error.context()),
+        py::arg("line") = line, py::arg("text") = text);
 }
 
 // The shortest text that reads back as the same single, for repr.
@@ -187,6 +196,47 @@ std::array<float, n> toSingles(const std::vector<double>& values, const char* fi
     return singles;
 }
 
+std::string typeName(py::handle value) {
+    return Py_TYPE(value.ptr())->tp_name;
+}
+
+// A field's value as a double, by the conversion pybind11 would make, but with the field named when
+// it cannot be made: "incompatible function arguments" does not say which field.
+double realOf(py::handle value, const std::string& what) {
+    if (PyLong_Check(value.ptr())) {
+        // An int beyond a double has the wrong magnitude, not the wrong type.
+        const double real = PyLong_AsDouble(value.ptr());
+        if (real == -1.0 && PyErr_Occurred() != nullptr) {
+            PyErr_Clear();
+            throw py::value_error(what
+                                  + ": an integer beyond the range of a single-precision answer");
+        }
+        return real;
+    }
+    try {
+        return value.cast<double>();
+    } catch (const py::cast_error&) {
+        throw py::type_error(what + " takes a real number, not " + typeName(value));
+    }
+}
+
+// The sequences pybind11 would take for a list of doubles: a str or bytes is refused rather than
+// read as its characters.
+std::vector<double> realsOf(py::handle values, const char* field) {
+    if (!py::isinstance<py::sequence>(values) || py::isinstance<py::str>(values)
+        || py::isinstance<py::bytes>(values)) {
+        throw py::type_error(std::string(field) + " takes a sequence of real numbers, not "
+                             + typeName(values));
+    }
+    const auto sequence = py::reinterpret_borrow<py::sequence>(values);
+    std::vector<double> reals;
+    reals.reserve(sequence.size());
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        reals.push_back(realOf(sequence[i], std::string(field) + "[" + std::to_string(i) + "]"));
+    }
+    return reals;
+}
+
 // A figure the engine leaves NaN (not asked for, or its arithmetic met a fault) is None.
 std::optional<double> unlessEmpty(float value) {
     if (std::isnan(value)) {
@@ -195,13 +245,19 @@ std::optional<double> unlessEmpty(float value) {
     return static_cast<double>(value);
 }
 
-// The metric figure of a field figure that may be empty, by the library's own conversion, so that
-// its last digit is the batch tool's.
+// A metric figure: the library's conversion in double, rounded to the nearest single, as the batch
+// and sweep tools write it. The CSVs print singles in their shortest form, so only this makes a
+// figure read from one equal to the attribute.
+double metricFigure(float value, double (*convert)(float)) {
+    return static_cast<double>(static_cast<float>(convert(value)));
+}
+
+// The metric figure of a field figure that may be empty.
 std::optional<double> unlessEmpty(float value, double (*convert)(float)) {
     if (std::isnan(value)) {
         return std::nullopt;
     }
-    return convert(value);
+    return metricFigure(value, convert);
 }
 
 BoundResult runCase(const BoundCase& bound, Extras extras) {
@@ -322,24 +378,343 @@ std::size_t threadCount(std::int64_t jobs, std::size_t caseCount) {
 }
 
 using RealField = float FluidCase::*;
-template <std::size_t n>
-using ArrayField = std::array<float, n> FluidCase::*;
+using StageField = StageValues FluidCase::*;
 
 void defineReal(py::class_<BoundCase>& cls, const char* name, RealField field, const char* doc) {
     cls.def_property(
         name, [field](const BoundCase& c) { return static_cast<double>(c.fluid.*field); },
-        [field, name](BoundCase& c, double value) { c.fluid.*field = toSingle(value, name); }, doc);
-}
-
-template <std::size_t n>
-void defineArray(py::class_<BoundCase>& cls, const char* name, ArrayField<n> field,
-                 const char* doc) {
-    cls.def_property(
-        name, [field](const BoundCase& c) { return toTuple(c.fluid.*field); },
-        [field, name](BoundCase& c, const std::vector<double>& values) {
-            c.fluid.*field = toSingles<n>(values, name);
+        [field, name](BoundCase& c, const py::object& value) {
+            c.fluid.*field = toSingle(realOf(value, name), name);
         },
         doc);
+}
+
+void defineComposition(py::class_<BoundCase>& cls, const char* name, const char* doc) {
+    cls.def_property(
+        name, [](const BoundCase& c) { return toTuple(c.fluid.feedComposition); },
+        [name](BoundCase& c, const py::object& values) {
+            c.fluid.feedComposition = toSingles<kComponentCount>(realsOf(values, name), name);
+        },
+        doc);
+}
+
+// A stage field takes a value for each stage of the case, so that a two-stage case is edited
+// with two values, or all ten slots. Every value is checked before any is stored, so a refused
+// one leaves the field as it was.
+void defineStageValues(py::class_<BoundCase>& cls, const char* name, StageField field,
+                       const char* doc) {
+    cls.def_property(
+        name, [field](const BoundCase& c) { return toTuple(c.fluid.*field); },
+        [field, name](BoundCase& c, const py::object& values) {
+            const std::vector<double> given = realsOf(values, name);
+            const auto used =
+                static_cast<std::size_t>(std::clamp(c.fluid.stageCount, 0, kMaxStages));
+            if (given.size() != used && given.size() != kMaxStages) {
+                std::string allowed = std::to_string(kMaxStages);
+                if (used != kMaxStages) {
+                    allowed =
+                        std::to_string(used) + " (one per stage of stage_count) or " + allowed;
+                }
+                throw py::value_error(std::string(name) + " takes " + allowed + " values, not "
+                                      + std::to_string(given.size()));
+            }
+            StageValues stored = c.fluid.*field;
+            for (std::size_t i = 0; i < given.size(); ++i) {
+                stored[i] = toSingle(given[i], name);
+            }
+            c.fluid.*field = stored;
+        },
+        doc);
+}
+
+void setStageCount(BoundCase& c, const py::object& value) {
+    // An integer only, as the reader takes one: 2.5 is refused rather than cut to 2.
+    if (PyIndex_Check(value.ptr()) == 0) {
+        throw py::type_error("stage_count takes an integer, not " + typeName(value));
+    }
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) {
+        throw py::error_already_set();
+    }
+    int overflow = 0;
+    const long long count = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0 || count < 0 || count > kMaxStages) {
+        throw py::value_error("stage_count must be 0 to " + std::to_string(kMaxStages) + ", not "
+                              + (overflow != 0 ? "an integer that large" : std::to_string(count)));
+    }
+    c.fluid.stageCount = static_cast<std::int32_t>(count);
+}
+
+// The shortest text of a single does not always read back as it, since the reader rounds to a
+// double first: 7.038531e-26 and its negative lie so near the middle between two singles that the
+// double falls across it. The shortest text of the single's double always does, being read back
+// as that very double, the single's exact value.
+std::string answerText(float value) {
+    std::string text = shortest(value);
+    if (const Read<float> read = toReal(text); read && sameBits(read.value, value)) {
+        return text;
+    }
+    char exact[32];
+    return {exact, std::to_chars(exact, std::end(exact), static_cast<double>(value)).ptr};
+}
+
+// The answers that read back as this case, in the order of the dialogue's questions, each real in
+// a text that reads back as the same single, so that no bit is lost. Only the stages of
+// stage_count have questions, so the slots past it read back as 0.
+std::string caseAnswers(const FluidCase& f) {
+    std::string text;
+    auto answer = [&text](float value) {
+        text += answerText(value);
+        text += '\n';
+    };
+    for (const float fraction : f.feedComposition) {
+        answer(fraction);
+    }
+    answer(f.plusSpecificGravity);
+    answer(f.plusMolecularWeight);
+    text += std::to_string(f.stageCount);
+    text += '\n';
+    const auto used = static_cast<std::size_t>(std::clamp(f.stageCount, 0, kMaxStages));
+    for (std::size_t i = 0; i < used; ++i) {
+        answer(f.stagePressure[i]);
+        answer(f.stageTemperature[i]);
+    }
+    answer(f.reservoirPressure);
+    answer(f.reservoirTemperature);
+    answer(f.standardPressure);
+    answer(f.standardTemperature);
+    return text;
+}
+
+// A pickle's state holds the values' bits, little-endian on every machine, so that a pickle made
+// on one loads with the same bits on another, a NaN's payload and all; and each warning's bytes
+// as they are, since they need not be UTF-8. The number first says which layout follows.
+constexpr int kStateLayout = 1;
+
+class StateWriter {
+public:
+    void word(std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes_ += static_cast<char>((value >> shift) & 0xFFU);
+        }
+    }
+    void real(float value) { word(std::bit_cast<std::uint32_t>(value)); }
+    template <std::size_t n>
+    void reals(const std::array<float, n>& values) {
+        for (const float value : values) {
+            real(value);
+        }
+    }
+    void integer(std::int32_t value) { word(static_cast<std::uint32_t>(value)); }
+    void flag(bool value) { word(value ? 1 : 0); }
+    py::bytes bytes() const { return py::bytes(bytes_); }
+
+private:
+    std::string bytes_;
+};
+
+py::value_error malformedState(const char* type) {
+    return py::value_error(std::string("not the state of a pickled sepflash.") + type);
+}
+
+class StateReader {
+public:
+    StateReader(std::string_view bytes, const char* type) : rest_(bytes), type_(type) {}
+    std::uint32_t word() {
+        if (rest_.size() < 4) {
+            throw malformed();
+        }
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            value |= static_cast<std::uint32_t>(static_cast<unsigned char>(rest_[i])) << (8 * i);
+        }
+        rest_.remove_prefix(4);
+        return value;
+    }
+    float real() { return std::bit_cast<float>(word()); }
+    template <std::size_t n>
+    void reals(std::array<float, n>& values) {
+        for (float& value : values) {
+            value = real();
+        }
+    }
+    std::int32_t integer() { return static_cast<std::int32_t>(word()); }
+    bool flag() {
+        const std::uint32_t value = word();
+        if (value > 1) {
+            throw malformed();
+        }
+        return value == 1;
+    }
+    std::size_t left() const { return rest_.size(); }
+    void finish() const {
+        if (!rest_.empty()) {
+            throw malformed();
+        }
+    }
+    py::value_error malformed() const { return malformedState(type_); }
+
+private:
+    std::string_view rest_;
+    const char* type_;
+};
+
+py::tuple warningBytes(const std::vector<std::string>& lines) {
+    py::tuple tuple(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        tuple[i] = py::bytes(lines[i]);
+    }
+    return tuple;
+}
+
+// The bytes of a state of this many items, its layout checked.
+std::string_view stateBytes(const py::tuple& state, std::size_t size, const char* type) {
+    if (state.size() != size || !py::isinstance<py::int_>(state[0])
+        || !py::int_(kStateLayout).equal(state[0]) || !py::isinstance<py::bytes>(state[1])) {
+        throw malformedState(type);
+    }
+    char* data = nullptr;
+    Py_ssize_t length = 0;
+    if (PyBytes_AsStringAndSize(state[1].ptr(), &data, &length) != 0) {
+        throw py::error_already_set();
+    }
+    return {data, static_cast<std::size_t>(length)};
+}
+
+std::vector<std::string> stateWarnings(const py::tuple& state, const char* type) {
+    if (!py::isinstance<py::tuple>(state[2])) {
+        throw malformedState(type);
+    }
+    std::vector<std::string> lines;
+    for (const py::handle line : state[2]) {
+        if (!py::isinstance<py::bytes>(line)) {
+            throw malformedState(type);
+        }
+        lines.push_back(line.cast<std::string>());
+    }
+    return lines;
+}
+
+void writeFluid(StateWriter& out, const FluidCase& f) {
+    out.reals(f.feedComposition);
+    out.real(f.plusMolecularWeight);
+    out.real(f.plusSpecificGravity);
+    out.integer(f.stageCount);
+    out.real(f.reservoirPressure);
+    out.real(f.reservoirTemperature);
+    out.reals(f.stagePressure);
+    out.reals(f.stageTemperature);
+    out.real(f.standardPressure);
+    out.real(f.standardTemperature);
+}
+
+FluidCase readFluid(StateReader& in) {
+    FluidCase f;
+    in.reals(f.feedComposition);
+    f.plusMolecularWeight = in.real();
+    f.plusSpecificGravity = in.real();
+    f.stageCount = in.integer();
+    f.reservoirPressure = in.real();
+    f.reservoirTemperature = in.real();
+    in.reals(f.stagePressure);
+    in.reals(f.stageTemperature);
+    f.standardPressure = in.real();
+    f.standardTemperature = in.real();
+    return f;
+}
+
+void writeStage(StateWriter& out, const StageResult& s) {
+    out.real(s.pressure);
+    out.real(s.temperature);
+    out.real(s.vaporFraction);
+    out.integer(s.iterationCount);
+    out.flag(s.converged);
+    out.real(s.gasMoles);
+    out.reals(s.liquidComposition);
+    out.reals(s.vaporComposition);
+    out.real(s.gasGravity);
+    out.real(s.gasHeatingValue);
+    out.real(s.gasOilRatio);
+    out.real(s.cumulativeGasOilRatio);
+    out.real(s.liquidDensity);
+    out.real(s.shrinkageFactor);
+}
+
+StageResult readStage(StateReader& in) {
+    StageResult s;
+    s.pressure = in.real();
+    s.temperature = in.real();
+    s.vaporFraction = in.real();
+    s.iterationCount = in.integer();
+    s.converged = in.flag();
+    s.gasMoles = in.real();
+    in.reals(s.liquidComposition);
+    in.reals(s.vaporComposition);
+    s.gasGravity = in.real();
+    s.gasHeatingValue = in.real();
+    s.gasOilRatio = in.real();
+    s.cumulativeGasOilRatio = in.real();
+    s.liquidDensity = in.real();
+    s.shrinkageFactor = in.real();
+    return s;
+}
+
+void writeResult(StateWriter& out, const BoundResult& r) {
+    const TrainResult& t = r.train;
+    out.real(t.oilFormationVolumeFactor);
+    out.real(t.stockTankOilGravity);
+    out.real(t.gasOilRatio);
+    out.real(t.separatorGasGravity);
+    out.real(t.separatorGasHeatingValue);
+    out.reals(t.oilComposition);
+    out.reals(t.gasComposition);
+    out.real(t.stockTankOilMoles);
+    out.real(t.stockTankOilDensity);
+    out.real(r.trueVaporPressure);
+    out.word(static_cast<std::uint32_t>(t.stages.size()));
+    for (const StageResult& stage : t.stages) {
+        writeStage(out, stage);
+    }
+}
+
+BoundResult readResult(StateReader& in) {
+    BoundResult r;
+    TrainResult& t = r.train;
+    t.oilFormationVolumeFactor = in.real();
+    t.stockTankOilGravity = in.real();
+    t.gasOilRatio = in.real();
+    t.separatorGasGravity = in.real();
+    t.separatorGasHeatingValue = in.real();
+    in.reals(t.oilComposition);
+    in.reals(t.gasComposition);
+    t.stockTankOilMoles = in.real();
+    t.stockTankOilDensity = in.real();
+    r.trueVaporPressure = in.real();
+    const std::uint32_t stages = in.word();
+    // No more stages than the bytes hold: a count from a damaged pickle must not reserve memory.
+    if (stages > in.left()) {
+        throw in.malformed();
+    }
+    t.stages.reserve(stages);
+    for (std::uint32_t s = 0; s < stages; ++s) {
+        t.stages.push_back(readStage(in));
+    }
+    return r;
+}
+
+// pybind11's pickling works from protocol 2 on; protocols 0 and 1 would rebuild the object with
+// object.__new__, which pybind11 answers by ending the interpreter. Reduced to the __newobj__ of
+// protocol 2, every protocol builds it with the class's own __new__ and then __setstate__.
+template <class T, class GetState, class SetState>
+void definePickle(py::class_<T>& cls, GetState getState, SetState setState) {
+    cls.def(py::pickle(std::move(getState), std::move(setState)));
+    cls.def(
+        "__reduce_ex__",
+        [](const py::object& self, int /*protocol*/) {
+            return py::make_tuple(py::module_::import("copyreg").attr("__newobj__"),
+                                  py::make_tuple(py::type::of(self)), self.attr("__getstate__")());
+        },
+        py::arg("protocol"));
 }
 
 std::string caseRepr(const BoundCase& c) {
@@ -376,35 +751,35 @@ largest answer the reader accepts raises ValueError.
 
 Array fields read as tuples and are set whole (case.stage_pressure =
 (...)), so that an element assignment is an error rather than a silent
-edit of a copy.)");
+edit of a copy. A stage field takes one value per stage of stage_count,
+the slots past it keeping theirs, or all 10. A value of the wrong type
+raises TypeError naming the field.
+
+A case pickles with every bit of its fields and its reader warnings;
+to_answers gives the answers that read back as it.)");
     cls.def(py::init<>(), "An all-zero case: no stages, every value 0.");
-    defineArray<kComponentCount>(cls, "feed_composition", &FluidCase::feedComposition,
-                                 "The twelve feed mole fractions, carbon dioxide to heptanes plus "
-                                 "(tuple of 12 floats; never normalised).");
+    defineComposition(cls, "feed_composition",
+                      "The twelve feed mole fractions, carbon dioxide to heptanes plus, in the "
+                      "order of\ncomponent_names (tuple of 12 floats; never normalised).");
     defineReal(cls, "plus_molecular_weight", &FluidCase::plusMolecularWeight,
                "Heptanes-plus molecular weight [lb/lb-mole].");
     defineReal(cls, "plus_specific_gravity", &FluidCase::plusSpecificGravity,
                "Heptanes-plus specific gravity (water = 1).");
     cls.def_property(
-        "stage_count", [](const BoundCase& c) { return c.fluid.stageCount; },
-        [](BoundCase& c, std::int64_t count) {
-            if (count < 0 || count > kMaxStages) {
-                throw py::value_error("stage_count must be 0 to " + std::to_string(kMaxStages)
-                                      + ", not " + std::to_string(count));
-            }
-            c.fluid.stageCount = static_cast<std::int32_t>(count);
-        },
+        "stage_count", [](const BoundCase& c) { return c.fluid.stageCount; }, &setStageCount,
         "The number of separator stages, 0 to 10; stages 1 to stage_count are used.");
     defineReal(cls, "reservoir_pressure", &FluidCase::reservoirPressure,
                "Reservoir pressure [psia].");
     defineReal(cls, "reservoir_temperature", &FluidCase::reservoirTemperature,
                "Reservoir temperature [deg F].");
-    defineArray<kMaxStages>(cls, "stage_pressure", &FluidCase::stagePressure,
-                            "Each stage's pressure [psia] (tuple of 10 floats; stage 1 first, "
-                            "slots past stage_count unused).");
-    defineArray<kMaxStages>(cls, "stage_temperature", &FluidCase::stageTemperature,
-                            "Each stage's temperature [deg F] (tuple of 10 floats; stage 1 "
-                            "first, slots past stage_count unused).");
+    defineStageValues(cls, "stage_pressure", &FluidCase::stagePressure,
+                      "Each stage's pressure [psia] (tuple of 10 floats; stage 1 first, slots "
+                      "past stage_count\nunused). Set with stage_count values, the rest keeping "
+                      "theirs, or with 10.");
+    defineStageValues(cls, "stage_temperature", &FluidCase::stageTemperature,
+                      "Each stage's temperature [deg F] (tuple of 10 floats; stage 1 first, "
+                      "slots past\nstage_count unused). Set with stage_count values, the rest "
+                      "keeping theirs, or with 10.");
     defineReal(cls, "standard_pressure", &FluidCase::standardPressure, "Standard pressure [psia].");
     defineReal(cls, "standard_temperature", &FluidCase::standardTemperature,
                "Standard temperature [deg F].");
@@ -420,6 +795,29 @@ edit of a copy.)");
         },
         py::is_operator(), "Equal when every field holds the same bits.");
     cls.def(
+        "to_answers", [](const BoundCase& c) { return caseAnswers(c.fluid); },
+        R"(The case as answers of the dialogue, one a line in the order of its
+questions, each line ending in "\n" (a str), which read_case reads back
+with every bit of every field: each real in a text that reads back as the
+same single, its shortest but for the very few singles whose shortest the
+reader, rounding to double first, would take for a neighbour. Only the
+stages of stage_count have questions, so the slots past it read back as
+0; and reader_warnings, which belong to the text the case was read from,
+are not written. write_case_file writes it to a file.)");
+    definePickle(
+        cls,
+        [](const BoundCase& c) {
+            StateWriter out;
+            writeFluid(out, c.fluid);
+            return py::make_tuple(kStateLayout, out.bytes(), warningBytes(c.readerWarnings));
+        },
+        [](const py::tuple& state) {
+            StateReader in(stateBytes(state, 3, "Case"), "Case");
+            BoundCase c{readFluid(in), stateWarnings(state, "Case")};
+            in.finish();
+            return c;
+        });
+    cls.def(
         "__copy__", [](const BoundCase& c) { return c; }, "A copy: a case holds only values.");
     cls.def(
         "__deepcopy__", [](const BoundCase& c, const py::dict&) { return c; }, py::arg("memo"),
@@ -431,7 +829,10 @@ edit of a copy.)");
 void defineStage(py::module_& m) {
     py::class_<StageResult> cls(m, "Stage",
                                 "One separator stage of a result: its flash and its gas. "
-                                "Read-only; every float is the exact single the engine computed.");
+                                "Read-only; every float is the exact\nsingle the engine "
+                                "computed, and each metric one the library's conversion in "
+                                "double\nrounded to the nearest single. Pickles with every "
+                                "bit.");
     cls.def_property_readonly(
         "pressure", [](const StageResult& s) { return static_cast<double>(s.pressure); },
         "The stage's pressure [psia].");
@@ -481,10 +882,12 @@ void defineStage(py::module_& m) {
         "The stock tank oil's volume per volume of the liquid leaving this stage; None unless run "
         "with stage_figures=True, or where it could not be worked out.");
     cls.def_property_readonly(
-        "pressure_bara", [](const StageResult& s) { return metric::pressure(s.pressure); },
+        "pressure_bara",
+        [](const StageResult& s) { return metricFigure(s.pressure, metric::pressure); },
         "The stage's pressure [bara].");
     cls.def_property_readonly(
-        "temperature_degc", [](const StageResult& s) { return metric::temperature(s.temperature); },
+        "temperature_degc",
+        [](const StageResult& s) { return metricFigure(s.temperature, metric::temperature); },
         "The stage's temperature [deg C].");
     cls.def_property_readonly(
         "gas_oil_ratio_sm3_sm3",
@@ -509,6 +912,19 @@ void defineStage(py::module_& m) {
     cls.def(
         "__eq__", [](const StageResult& a, const StageResult& b) { return sameBits(a, b); },
         py::is_operator(), "Equal when every value holds the same bits.");
+    definePickle(
+        cls,
+        [](const StageResult& stage) {
+            StateWriter out;
+            writeStage(out, stage);
+            return py::make_tuple(kStateLayout, out.bytes());
+        },
+        [](const py::tuple& state) {
+            StateReader in(stateBytes(state, 2, "Stage"), "Stage");
+            StageResult stage = readStage(in);
+            in.finish();
+            return stage;
+        });
     cls.attr("__hash__") = py::none();
 }
 
@@ -517,7 +933,9 @@ void defineResult(py::module_& m) {
         m, "Result",
         "What run gives for a case: the five answers of the report, the stock tank oil and "
         "separator\ngas compositions, each stage, and the warnings. Read-only; every float is "
-        "the exact single\nthe engine computed.");
+        "the exact single\nthe engine computed, and each metric one the library's conversion "
+        "in double rounded to\nthe nearest single, as the batch and sweep tools write it. "
+        "Pickles with every bit.");
     auto real = [&cls](const char* name, float TrainResult::*field, const char* doc) {
         cls.def_property_readonly(
             name, [field](const BoundResult& r) { return static_cast<double>(r.train.*field); },
@@ -545,7 +963,11 @@ void defineResult(py::module_& m) {
     auto metricReal = [&cls](const char* name, float TrainResult::*field, double (*convert)(float),
                              const char* doc) {
         cls.def_property_readonly(
-            name, [field, convert](const BoundResult& r) { return convert(r.train.*field); }, doc);
+            name,
+            [field, convert](const BoundResult& r) {
+                return metricFigure(r.train.*field, convert);
+            },
+            doc);
     };
     metricReal("oil_formation_volume_factor_rm3_sm3", &TrainResult::oilFormationVolumeFactor,
                metric::formationVolumeFactor, "Oil formation volume factor [rm3/sm3].");
@@ -597,7 +1019,34 @@ void defineResult(py::module_& m) {
                    && a.warnings == b.warnings;
         },
         py::is_operator(), "Equal when every value holds the same bits and the warnings agree.");
+    definePickle(
+        cls,
+        [](const BoundResult& r) {
+            StateWriter out;
+            writeResult(out, r);
+            return py::make_tuple(kStateLayout, out.bytes(), warningBytes(r.warnings));
+        },
+        [](const py::tuple& state) {
+            StateReader in(stateBytes(state, 3, "Result"), "Result");
+            BoundResult r = readResult(in);
+            in.finish();
+            r.warnings = stateWarnings(state, "Result");
+            return r;
+        });
     cls.attr("__hash__") = py::none();
+}
+
+// The names the warnings use (run/warnings.cpp), in the order of every composition.
+py::tuple componentNames() {
+    constexpr std::array<std::string_view, kComponentCount> kNames = {
+        "carbon dioxide", "hydrogen sulfide", "nitrogen",   "methane",   "ethane",  "propane",
+        "isobutane",      "n-butane",         "isopentane", "n-pentane", "hexanes", "heptanes plus",
+    };
+    py::tuple names(kNames.size());
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        names[i] = py::str(kNames[i].data(), kNames[i].size());
+    }
+    return names;
 }
 
 }  // namespace
@@ -630,6 +1079,7 @@ PYBIND11_MODULE(_sepflash, m) {
     m.attr("__version__") = std::string(version());
     m.attr("COMPONENT_COUNT") = kComponentCount;
     m.attr("MAX_STAGES") = kMaxStages;
+    m.attr("component_names") = componentNames();
 
     m.def(
         "read_case",

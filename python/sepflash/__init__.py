@@ -9,22 +9,21 @@ the program's report file byte for byte::
     case = sepflash.read_case_file("worked.case")
     result = sepflash.run(case)
     print(result.oil_formation_volume_factor, "bbl/STB")
-    case.stage_pressure = (300.0,) + case.stage_pressure[1:]
+    case.stage_pressure = (300.0, 14.7)  # one value per stage
     results = sepflash.run_many([case, sepflash.read_case_file("heavy_oil.case")])
+    sepflash.write_case_file(case, "lower.case")
 
 Every float is the exact single-precision value the engine computed, held in
 a Python float: the very bits the sepflash program prints from. Field
 units: psia, deg F, bbl/STB, SCF/STB, BTU/SCF, lb/ft3; beside them, metric
 attributes named for their unit (gas_oil_ratio_sm3_sm3, pressure_bara, ...),
-converted in double by the library. run(case, stage_figures=True, tvp=True)
+converted in double by the library and rounded to the nearest single, the
+digits the batch and sweep tools write. run(case, stage_figures=True, tvp=True)
 adds each stage's cumulative gas-oil ratio, liquid density and shrinkage
 factor, and the stock tank oil's true vapour pressure.
 """
 
-from __future__ import annotations
-
-import os
-from typing import Union
+import os as _os  # the annotations name it
 
 from ._errors import FatalError
 from ._sepflash import (
@@ -35,6 +34,7 @@ from ._sepflash import (
     Stage,
     __version__,
     bubble_point_residual,
+    component_names,
     read_case,
     results_report,
     run,
@@ -50,11 +50,13 @@ __all__ = [
     "Stage",
     "__version__",
     "bubble_point_residual",
+    "component_names",
     "read_case",
     "read_case_file",
     "results_report",
     "run",
     "run_many",
+    "write_case_file",
 ]
 
 # Shown, and pickled, under the package's name rather than the extension's.
@@ -63,7 +65,13 @@ for _class in (Case, Result, Stage):
 del _class
 
 
-def read_case_file(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]) -> Case:
+def __dir__() -> "list[str]":
+    # The public names alone, for completion and help: not the private modules the package is
+    # made of.
+    return sorted(__all__)
+
+
+def read_case_file(path: "str | bytes | _os.PathLike[str] | _os.PathLike[bytes]") -> Case:
     """Reads a case from a case file: its bytes, as read_case reads them.
 
     A file that cannot be opened raises OSError (FileNotFoundError,
@@ -72,3 +80,17 @@ def read_case_file(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[byte
     """
     with open(path, "rb") as file:
         return read_case(file.read())
+
+
+def write_case_file(case: Case,
+                    path: "str | bytes | _os.PathLike[str] | _os.PathLike[bytes]") -> None:
+    """Writes the case to a case file: case.to_answers(), one answer a line, each
+    ending in "\\n" on every system, which read_case_file reads back with every
+    bit of every field (the slots past stage_count as 0).
+
+    The file is created or replaced; one that cannot be written raises OSError
+    with the file's name.
+    """
+    answers = case.to_answers()
+    with open(path, "w", encoding="ascii", newline="\n") as file:
+        file.write(answers)

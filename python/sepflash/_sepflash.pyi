@@ -7,21 +7,24 @@ from ._errors import FatalError as FatalError
 __version__: str
 COMPONENT_COUNT: int
 MAX_STAGES: int
+component_names: tuple[str, ...]
 
 class Case:
     """A separator case: the feed, the stages, the reservoir and the standard conditions.
 
     Real fields hold single-precision values: a float set is rounded once to the
     nearest single (ties to even) and below the smallest normal becomes 0; a NaN,
-    an infinity or a magnitude above the largest answer raises ValueError. Array
-    fields read as tuples and are set whole.
+    an infinity or a magnitude above the largest answer raises ValueError, a value
+    of the wrong type TypeError naming the field. Array fields read as tuples and
+    are set whole; a stage field with stage_count values (the rest keep theirs) or
+    with 10. A case pickles with every bit.
     """
 
     def __init__(self) -> None:
         """An all-zero case: no stages, every value 0."""
     @property
     def feed_composition(self) -> tuple[float, ...]:
-        """The twelve feed mole fractions, carbon dioxide to heptanes plus."""
+        """The twelve feed mole fractions, in the order of component_names."""
     @feed_composition.setter
     def feed_composition(self, values: Sequence[float]) -> None: ...
     @property
@@ -51,12 +54,18 @@ class Case:
     def reservoir_temperature(self, value: float) -> None: ...
     @property
     def stage_pressure(self) -> tuple[float, ...]:
-        """Each stage's pressure [psia], 10 slots, stage 1 first."""
+        """Each stage's pressure [psia], 10 slots, stage 1 first.
+
+        Set with stage_count values, the slots past them keeping theirs, or with 10.
+        """
     @stage_pressure.setter
     def stage_pressure(self, values: Sequence[float]) -> None: ...
     @property
     def stage_temperature(self) -> tuple[float, ...]:
-        """Each stage's temperature [deg F], 10 slots, stage 1 first."""
+        """Each stage's temperature [deg F], 10 slots, stage 1 first.
+
+        Set with stage_count values, the slots past them keeping theirs, or with 10.
+        """
     @stage_temperature.setter
     def stage_temperature(self, values: Sequence[float]) -> None: ...
     @property
@@ -72,12 +81,20 @@ class Case:
     @property
     def reader_warnings(self) -> tuple[str, ...]:
         """What the reader warned of when it read this case; bytes not UTF-8 show as U+FFFD."""
+    def to_answers(self) -> str:
+        """The answers of the dialogue, one a line, that read_case reads back bit for bit.
+
+        Only the stages of stage_count are written, and not the reader_warnings.
+        """
     def __eq__(self, other: object) -> bool: ...
     def __copy__(self) -> "Case": ...
     def __deepcopy__(self, memo: dict) -> "Case": ...
 
 class Stage:
-    """One separator stage of a result: its flash and its gas."""
+    """One separator stage of a result: its flash and its gas.
+
+    The metric attributes are rounded to single as Result's are. Pickles with every bit.
+    """
 
     @property
     def pressure(self) -> float:
@@ -148,7 +165,11 @@ class Stage:
     def __eq__(self, other: object) -> bool: ...
 
 class Result:
-    """What run gives for a case: the five answers, compositions, stages, warnings."""
+    """What run gives for a case: the five answers, compositions, stages, warnings.
+
+    The metric attributes are the library's conversion in double rounded to the
+    nearest single, as the batch and sweep tools write them. Pickles with every bit.
+    """
 
     @property
     def oil_formation_volume_factor(self) -> float:

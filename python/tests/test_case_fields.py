@@ -8,7 +8,11 @@ import math
 import pytest
 
 import sepflash
-from conftest import RESERVOIR_PRESSURE_LINE, with_line
+from conftest import RESERVOIR_PRESSURE_LINE, single, with_line
+
+FIELDS = ("feed_composition", "plus_molecular_weight", "plus_specific_gravity", "stage_count",
+          "reservoir_pressure", "reservoir_temperature", "stage_pressure", "stage_temperature",
+          "standard_pressure", "standard_temperature")
 
 FLT_MIN = 2.0**-126
 FLT_MAX = float.fromhex("0x1.fffffep127")
@@ -65,8 +69,67 @@ def test_array_fields_round_each_value_and_refuse_wrong_lengths():
             with pytest.raises(ValueError, match=field):
                 setattr(case, field, (1.0,) * wrong)
     assert case.stage_temperature == (0.0,) * 10
-    with pytest.raises(TypeError):
-        case.feed_composition = "0.5"
+
+
+def test_stage_fields_take_a_value_per_stage_or_all_ten(worked):
+    worked.stage_temperature = (70.0,) * 10
+    worked.stage_pressure = (300.0, 14.7)
+    worked.stage_temperature = [80, 65.5]
+    assert worked.stage_pressure[:3] == (300.0, single(14.7), 0.0)
+    assert worked.stage_temperature == (80.0, 65.5) + (70.0,) * 8
+    worked.stage_count = 3
+    worked.stage_pressure = (600.0, 300.0, 14.7)
+    assert worked.stage_pressure[:3] == (600.0, 300.0, single(14.7))
+    for count, wrong, allowed in [(3, 2, "3 (one per stage of stage_count) or 10"),
+                                  (0, 1, "0 (one per stage of stage_count) or 10"),
+                                  (10, 2, "10")]:
+        worked.stage_count = count
+        before = worked.stage_pressure
+        with pytest.raises(ValueError) as raised:
+            worked.stage_pressure = (100.0,) * wrong
+        assert str(raised.value) == f"stage_pressure takes {allowed} values, not {wrong}"
+        # A refused value leaves every slot as it was, not only those after it.
+        taken = count or 10
+        with pytest.raises(ValueError, match="stage_pressure"):
+            worked.stage_pressure = (1.0,) * (taken - 1) + (math.inf,)
+        assert worked.stage_pressure == before
+
+
+# Each field with a value of the wrong type; the message must say which field it was.
+WRONG_TYPES = [
+    ("reservoir_pressure", "x"),
+    ("standard_temperature", None),
+    ("plus_molecular_weight", [218.0]),
+    ("feed_composition", "0.5"),
+    ("feed_composition", 0.5),
+    ("stage_temperature", {60.0: 1}),
+    ("stage_pressure", (500.0, "14.7")),
+    ("stage_count", 2.0),
+    ("stage_count", "2"),
+]
+
+
+@pytest.mark.parametrize("field, value", WRONG_TYPES)
+def test_a_value_of_the_wrong_type_names_its_field(worked, field, value):
+    before = copy.copy(worked)
+    with pytest.raises(TypeError, match=field):
+        setattr(worked, field, value)
+    assert worked == before
+
+
+def test_numbers_of_other_types_are_taken():
+    fraction = type("Fraction", (), {"__float__": lambda self: 0.25})
+    count = type("Count", (), {"__index__": lambda self: 2})
+    case = sepflash.Case()
+    case.reservoir_pressure = 4000
+    case.plus_specific_gravity = fraction()
+    case.stage_count = count()
+    case.stage_pressure = (500, fraction())
+    assert (case.reservoir_pressure, case.plus_specific_gravity, case.stage_count) == (
+        4000.0, 0.25, 2)
+    assert case.stage_pressure[:2] == (500.0, 0.25)
+    with pytest.raises(ValueError, match="reservoir_pressure"):
+        case.reservoir_pressure = 10**400
 
 
 def test_element_assignment_is_an_error(worked):
@@ -75,12 +138,18 @@ def test_element_assignment_is_an_error(worked):
     assert worked.stage_pressure[0] == 500.0
 
 
-@pytest.mark.parametrize("count", [-1, 11, 2**40])
-def test_stage_count_outside_its_range_is_refused(count):
+@pytest.mark.parametrize("count, taken", [(0, True), (10, True), (-1, False), (11, False),
+                                          (2**40, False), (2**70, False)])
+def test_stage_count_is_0_to_10(count, taken):
     case = sepflash.Case()
+    case.stage_count = 5
+    if taken:
+        case.stage_count = count
+        assert case.stage_count == count
+        return
     with pytest.raises(ValueError, match="stage_count"):
         case.stage_count = count
-    assert case.stage_count == 0
+    assert case.stage_count == 5
 
 
 def test_changing_a_stage_pressure_changes_the_result_and_back(worked):
@@ -99,10 +168,7 @@ def test_changing_a_stage_pressure_changes_the_result_and_back(worked):
 
 def test_a_case_built_field_by_field_runs_as_the_read_one(worked):
     built = sepflash.Case()
-    for field in ("feed_composition", "plus_molecular_weight", "plus_specific_gravity",
-                  "stage_count", "reservoir_pressure", "reservoir_temperature",
-                  "stage_pressure", "stage_temperature", "standard_pressure",
-                  "standard_temperature"):
+    for field in FIELDS:
         setattr(built, field, getattr(worked, field))
     assert built == worked
     assert sepflash.run(built) == sepflash.run(worked)
@@ -110,8 +176,12 @@ def test_a_case_built_field_by_field_runs_as_the_read_one(worked):
 
 def test_new_case_is_zero_and_copies_are_independent(worked):
     zero = sepflash.Case()
-    assert (zero.stage_count, zero.reservoir_pressure) == (0, 0.0)
-    assert zero.feed_composition == (0.0,) * 12 and zero.stage_pressure == (0.0,) * 10
+    values = [getattr(zero, name) for name in FIELDS]
+    flat = [v for value in values for v in (value if isinstance(value, tuple) else (value,))]
+    assert len(flat) == 12 + 2 + 1 + 2 + 2 * 10 + 2
+    # +0 throughout, as an answer of 0 gives.
+    assert all(v == 0 and math.copysign(1.0, v) == 1.0 for v in flat)
+    assert zero.reader_warnings == ()
     for twin in (copy.copy(worked), copy.deepcopy(worked)):
         assert twin == worked and twin is not worked
         twin.reservoir_pressure = 1.0
@@ -119,3 +189,15 @@ def test_new_case_is_zero_and_copies_are_independent(worked):
     assert repr(worked).startswith("Case(stage_count=2, stage_pressure=(500, 14.7), ")
     with pytest.raises(TypeError):
         hash(worked)
+
+
+def test_component_names_are_the_warnings_names_in_composition_order(worked):
+    assert len(sepflash.component_names) == sepflash.COMPONENT_COUNT
+    cases = []
+    for i in range(sepflash.COMPONENT_COUNT):
+        case = copy.copy(worked)
+        case.feed_composition = tuple(-0.001 if j == i else x
+                                      for j, x in enumerate(worked.feed_composition))
+        cases.append(case)
+    for name, result in zip(sepflash.component_names, sepflash.run_many(cases)):
+        assert f"the mole fraction of {name}, -0.001, is below 0" in result.warnings

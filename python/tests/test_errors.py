@@ -18,6 +18,8 @@ from conftest import RESERVOIR_PRESSURE_LINE, STAGE_COUNT_LINE, with_line
         (0, "nan", 1236, 14, "Data format error in file USER"),
         (0, "'0.5'", 1283, 17, "List directed error in file USER"),
         (STAGE_COUNT_LINE, "11", 1274, 14, "Number of separators above limit of 10"),
+        (RESERVOIR_PRESSURE_LINE, "  4e39  / too much", 1236, 14,
+         "Data format error in file USER"),
     ],
 )
 def test_bad_answer_raises_the_reports_error(worked_lines, line, answer, code, status, message):
@@ -25,12 +27,25 @@ def test_bad_answer_raises_the_reports_error(worked_lines, line, answer, code, s
         sepflash.read_case(with_line(worked_lines, line, answer))
     error = raised.value
     assert (error.code, error.status, error.message, str(error)) == (code, status, message, message)
+    # The line counted from 1, and its text as it stands.
+    assert (error.line, error.text) == (line + 1, answer)
 
 
-def test_answers_that_end_early_raise_end_of_input(worked_lines):
+def test_answers_that_end_early_raise_end_of_input_after_the_last_line(worked_lines):
     with pytest.raises(sepflash.FatalError) as raised:
         sepflash.read_case("".join(worked_lines[:5]))
-    assert (raised.value.code, raised.value.status) == (1298, 3)
+    error = raised.value
+    assert (error.code, error.status, error.line, error.text) == (1298, 3, 6, "")
+
+
+def test_answer_text_is_cut_and_decoded_with_replacement(worked_lines):
+    lines = [line.encode() for line in worked_lines]
+    lines[STAGE_COUNT_LINE] = b"two \xe9tages" + b"x" * 300 + b"\n"
+    with pytest.raises(sepflash.FatalError) as raised:
+        sepflash.read_case(b"".join(lines))
+    error = raised.value
+    assert error.line == STAGE_COUNT_LINE + 1
+    assert error.text == "two \ufffdtages" + "x" * (200 - len(b"two \xe9tages"))
 
 
 def test_stage_at_zero_pressure_divides_by_zero(worked):
@@ -40,15 +55,42 @@ def test_stage_at_zero_pressure_divides_by_zero(worked):
     error = raised.value
     assert (error.code, error.status, error.message) == (2100, 0, "REAL divide by zero ")
     assert "stage 1" in error.context
+    assert (error.line, error.text) == (None, None)
 
 
-def test_fatal_error_is_an_exception_that_survives_pickle_and_copy():
-    error = sepflash.FatalError("REAL math overflow ", 2101, 0, "in stage 2")
+@pytest.mark.parametrize("error", [
+    sepflash.FatalError("REAL math overflow ", 2101, 0, "in stage 2"),
+    sepflash.FatalError("Data format error in file USER", 1236, 14, "", line=4, text="0..3 \ufffd"),
+    sepflash.FatalError("Operation error in file USER", 1298, 3, line=24, text=""),
+])
+def test_fatal_error_is_an_exception_that_survives_pickle_and_copy(error):
     assert isinstance(error, Exception)
-    for twin in (pickle.loads(pickle.dumps(error)), copy.copy(error)):
-        assert type(twin) is sepflash.FatalError
-        assert (twin.message, twin.code, twin.status, twin.context) == (
-            "REAL math overflow ", 2101, 0, "in stage 2")
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        twins = (pickle.loads(pickle.dumps(error, protocol)), copy.copy(error),
+                 copy.deepcopy(error))
+        for twin in twins:
+            assert type(twin) is sepflash.FatalError and twin is not error
+            assert twin == error and hash(twin) == hash(error)
+            assert (twin.message, twin.code, twin.status, twin.context, twin.line,
+                    twin.text) == (error.message, error.code, error.status, error.context,
+                                   error.line, error.text)
+            assert str(twin) == str(error) and repr(twin) == repr(error)
+
+
+def test_fatal_errors_are_equal_by_every_attribute():
+    error = sepflash.FatalError("Data format error in file USER", 1236, 14, line=4, text="x")
+    assert error == sepflash.FatalError("Data format error in file USER", 1236, 14, "",
+                                        line=4, text="x")
+    assert repr(error) == ("FatalError('Data format error in file USER', code=1236, status=14, "
+                           "line=4)")
+    for other in (sepflash.FatalError("Data format error in file USER", 1236, 14, line=5,
+                                      text="x"),
+                  sepflash.FatalError("Data format error in file USER", 1236, 14, line=4,
+                                      text="y"),
+                  sepflash.FatalError("Data format error in file USER", 1236, 14, "why",
+                                      line=4, text="x"),
+                  ValueError("Data format error in file USER")):
+        assert error != other
 
 
 def test_file_that_cannot_be_opened_raises_os_error(tmp_path):

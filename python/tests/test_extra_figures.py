@@ -8,7 +8,7 @@ import math
 import pytest
 
 import sepflash
-from conftest import EXAMPLES, is_single
+from conftest import EXAMPLES, is_single, single
 
 NAMES = ("worked", "volatile_oil", "heavy_oil", "ten_stage")
 STAGE_FIGURES = ("cumulative_gas_oil_ratio", "liquid_density", "shrinkage_factor",
@@ -111,20 +111,27 @@ def test_no_root_leaves_the_true_vapor_pressure_empty_and_says_why(light_oil):
 
 
 @pytest.mark.parametrize("name", NAMES)
-def test_metric_figures_are_the_field_figures_converted(name):
+def test_metric_figures_are_the_field_figures_converted_then_rounded_to_single(name):
     r = sepflash.run(example(name), stage_figures=True, tvp=True)
-    assert r.oil_formation_volume_factor_rm3_sm3 == r.oil_formation_volume_factor
-    assert r.gas_oil_ratio_sm3_sm3 == r.gas_oil_ratio / 5.615
-    assert r.stock_tank_oil_density_kg_m3 == r.stock_tank_oil_density * KG_M3_PER_LB_FT3
-    assert (r.separator_gas_heating_value_mj_sm3
-            == r.separator_gas_heating_value * MJ_SM3_PER_BTU_SCF)
-    assert r.true_vapor_pressure_bara == r.true_vapor_pressure * BARA_PER_PSIA
+    pairs = [
+        (r.oil_formation_volume_factor_rm3_sm3, r.oil_formation_volume_factor),
+        (r.gas_oil_ratio_sm3_sm3, r.gas_oil_ratio / 5.615),
+        (r.stock_tank_oil_density_kg_m3, r.stock_tank_oil_density * KG_M3_PER_LB_FT3),
+        (r.separator_gas_heating_value_mj_sm3,
+         r.separator_gas_heating_value * MJ_SM3_PER_BTU_SCF),
+        (r.true_vapor_pressure_bara, r.true_vapor_pressure * BARA_PER_PSIA),
+    ]
     for s in r.stages:
-        assert s.pressure_bara == s.pressure * BARA_PER_PSIA
-        assert s.temperature_degc == (s.temperature - 32) / 1.8
-        assert s.gas_oil_ratio_sm3_sm3 == s.gas_oil_ratio / 5.615
-        assert s.cumulative_gas_oil_ratio_sm3_sm3 == s.cumulative_gas_oil_ratio / 5.615
-        assert s.liquid_density_kg_m3 == s.liquid_density * KG_M3_PER_LB_FT3
+        pairs += [
+            (s.pressure_bara, s.pressure * BARA_PER_PSIA),
+            (s.temperature_degc, (s.temperature - 32) / 1.8),
+            (s.gas_oil_ratio_sm3_sm3, s.gas_oil_ratio / 5.615),
+            (s.cumulative_gas_oil_ratio_sm3_sm3, s.cumulative_gas_oil_ratio / 5.615),
+            (s.liquid_density_kg_m3, s.liquid_density * KG_M3_PER_LB_FT3),
+        ]
+    # The double conversion rounded to single, as the tools' CSVs have it, and not the double.
+    assert [got for got, _ in pairs] == [single(double) for _, double in pairs]
+    assert any(got != double for got, double in pairs)
 
 
 def test_metric_keeps_the_standard_conditions(worked):

@@ -6,6 +6,7 @@ from __future__ import annotations
 import _thread
 import contextlib
 import copy
+import os
 import signal
 import threading
 import time
@@ -71,6 +72,38 @@ def test_run_many_edges(cases):
         sepflash.run_many(cases, jobs=-1)
     with pytest.raises(TypeError):
         sepflash.run_many([cases[0], "worked.case"])
+
+
+def threads_started(cases, jobs) -> int:
+    """How many threads run_many started: those this process had while it ran and not before,
+    beside the one counting them."""
+    before = set(os.listdir("/proc/self/task"))
+    seen = set()
+    done = threading.Event()
+
+    def count():
+        while not done.is_set():
+            seen.update(os.listdir("/proc/self/task"))
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        sepflash.run_many(cases, jobs=jobs)
+    finally:
+        done.set()
+        counter.join()
+    return len(seen - before) - 1
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
+def test_jobs_0_starts_a_thread_per_core():
+    cores = os.cpu_count()
+    if cores is None or cores > 256:
+        pytest.skip(f"{cores} cores: too many cases to keep every thread busy for long")
+    case = sepflash.read_case_file(EXAMPLES / "ten_stage.case")
+    # Enough cases that each thread lives long enough to be seen, even on a loaded machine.
+    assert threads_started([case] * (5000 * 3), jobs=3) == 3
+    assert threads_started([case] * (5000 * cores), jobs=0) == cores
 
 
 def test_jobs_beyond_the_cap_are_taken_as_1024(worked):

@@ -60,3 +60,10 @@ def test_text_and_bytes_read_alike(worked_path, worked):
 def test_version_is_the_librarys():
     parts = sepflash.__version__.split(".")
     assert len(parts) == 3 and all(p.isdigit() for p in parts)
+
+
+def test_the_package_shows_its_public_names_only():
+    names = dir(sepflash)
+    assert names == sorted(sepflash.__all__)
+    assert all(hasattr(sepflash, name) for name in names)
+    assert not {"os", "Union", "annotations"} & set(vars(sepflash))

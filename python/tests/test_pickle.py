@@ -1,0 +1,114 @@
+"""Pickling: cases, results and errors cross to another process with every bit."""
+
+from __future__ import annotations
+
+import copy
+import multiprocessing
+import pickle
+
+import pytest
+
+import sepflash
+from conftest import EXAMPLES, RESERVOIR_PRESSURE_LINE, with_line
+
+
+@pytest.fixture(scope="module")
+def cases() -> list[sepflash.Case]:
+    """The examples, one that divides by zero, one with a reader warning in Latin-1, and one whose
+    true vapour pressure has no root (None) beside stage figures."""
+    examples = [sepflash.read_case_file(EXAMPLES / f"{name}.case")
+                for name in ("worked", "heavy_oil", "volatile_oil", "ten_stage")]
+    broken = copy.copy(examples[0])
+    broken.stage_pressure = (0.0, 14.7)
+    lines = (EXAMPLES / "worked.case").read_text().splitlines(keepends=True)
+    warned = sepflash.read_case(
+        with_line(lines, RESERVOIR_PRESSURE_LINE, "4000 r\u00e9servoir").encode("latin-1"))
+    light = copy.copy(examples[0])
+    light.feed_composition = (0.0, 0.0, 0.2) + (0.0,) * 8 + (0.8,)
+    light.stage_count = 1
+    light.stage_pressure = (1000.0,)
+    return examples + [broken, warned, light]
+
+
+def loads_dumps(value):
+    return [pickle.loads(pickle.dumps(value, protocol))
+            for protocol in range(pickle.HIGHEST_PROTOCOL + 1)]
+
+
+def test_every_type_pickles_to_an_equal_object(cases):
+    outcomes = sepflash.run_many(cases, stage_figures=True, tvp=True)
+    assert isinstance(outcomes[4], sepflash.FatalError)
+    assert outcomes[-1].true_vapor_pressure is None
+    # Without the extras their figures are NaN inside, and == compares a NaN's bits too.
+    outcomes.append(sepflash.run(cases[0]))
+    stages = [s for r in outcomes if isinstance(r, sepflash.Result) for s in r.stages]
+    for value in cases + outcomes + stages:
+        for twin in loads_dumps(value):
+            assert type(twin) is type(value) and twin == value and twin is not value
+    # The reader quoted bytes that are not UTF-8, which == compares as bytes: they crossed as
+    # they are, not as U+FFFD.
+    (warning,) = cases[5].reader_warnings
+    assert "\ufffd" in warning
+
+
+def test_a_damaged_state_is_refused(worked):
+    case_state = worked.__getstate__()
+    result_state = sepflash.run(worked).__getstate__()
+    layout, data, warnings = case_state
+    damaged = [
+        (sepflash.Case, ()),
+        (sepflash.Case, (layout + 1, data, warnings)),
+        (sepflash.Case, (layout, data.decode("latin-1"), warnings)),
+        (sepflash.Case, (layout, data[:-1], warnings)),
+        (sepflash.Case, (layout, data + b"\0", warnings)),
+        (sepflash.Case, (layout, data, ("a warning as str",))),
+        (sepflash.Result, (layout, result_state[1][:-1], ())),
+        # A stage count far beyond the bytes that follow it.
+        (sepflash.Result, (layout, result_state[1][:-4 - 2 * 144] + b"\xff" * 4, ())),
+        # A stage whose converged flag is neither 0 nor 1.
+        (sepflash.Stage, (layout, b"\0" * 16 + b"\2" + b"\0" * 127)),
+    ]
+    for cls, state in damaged:
+        with pytest.raises(ValueError, match=f"sepflash.{cls.__name__}"):
+            cls.__new__(cls).__setstate__(state)
+    with pytest.raises(TypeError):
+        sepflash.Case.__new__(sepflash.Case).__setstate__(None)
+    # The state of a zero case holds nothing but zeros.
+    zero = sepflash.Case.__new__(sepflash.Case)
+    zero.__setstate__((layout, b"\0" * len(data), ()))
+    assert zero == sepflash.Case()
+
+
+# The extension's functions do not pickle (pybind11 binds them to a capsule), so a pool is handed
+# functions of this module, which a worker imports.
+def run_with_tvp(case: sepflash.Case) -> sepflash.Result:
+    return sepflash.run(case, tvp=True)
+
+
+def outcome_with_tvp(case: sepflash.Case):
+    try:
+        return run_with_tvp(case)
+    except sepflash.FatalError as error:
+        return error
+
+
+def read_answers(answers: str) -> sepflash.Case:
+    return sepflash.read_case(answers)
+
+
+def test_a_pool_of_processes_gives_what_this_one_does(cases):
+    expected = sepflash.run_many(cases, tvp=True)
+    # spawn, not fork: each worker starts afresh and gets every case by pickle alone.
+    with multiprocessing.get_context("spawn").Pool(2) as pool:
+        got = pool.map(outcome_with_tvp, cases)
+        failed = pool.apply_async(run_with_tvp, (cases[4],))
+        unread = pool.apply_async(read_answers, ("0.0091\n0..3 / typed twice\n",))
+        with pytest.raises(sepflash.FatalError) as raised:
+            failed.get(timeout=60)
+        with pytest.raises(sepflash.FatalError) as raised_reading:
+            unread.get(timeout=60)
+    assert got == expected
+    assert [type(outcome) for outcome in got].count(sepflash.FatalError) == 1
+    # An error raised in a worker arrives as the one this process gets, its answer included.
+    assert raised.value == expected[4] and raised.value.code == 2100
+    assert (raised_reading.value.line, raised_reading.value.text) == (2, "0..3 / typed twice")
