@@ -6,7 +6,7 @@
 
 #include "core/line_end.hpp"
 #include "report/data_text.hpp"
-#include "toolkit/inputs.hpp"
+#include "console/input_file.hpp"
 
 namespace sepflash {
 

@@ -32,7 +32,7 @@
 #include "report/results_report.hpp"
 #include "run/ordered_runner.hpp"
 #include "toolkit/claims.hpp"
-#include "toolkit/inputs.hpp"
+#include "console/input_file.hpp"
 
 namespace sepflash {
 

@@ -1,13 +1,12 @@
 // The public API: the console's reader on a text or a file, the train, the report's bytes.
 
-#include <cerrno>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include <sepflash/sepflash.hpp>
 
 #include "console/dialogue.hpp"
+#include "console/input_file.hpp"
 #include "flash/separator_train.hpp"
 #include "flash/train_figures.hpp"
 #include "run/warnings.hpp"
@@ -118,21 +117,14 @@ Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted, Fluid
 }
 
 FluidCase readCaseFile(const std::filesystem::path& path) {
-    // A directory opens, and only its first read fails: refuse it as a file that cannot be
-    // opened, not as answers that end at once.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        throw std::filesystem::filesystem_error("cannot read the case file", path,
-                                                std::make_error_code(std::errc::is_a_directory));
+    // Opened as the programs open a case: a directory, a device or a FIFO that nobody writes to
+    // is refused with a reason rather than read as answers that end at once, or for ever.
+    InputFile file = InputFile::open(path.string());
+    std::string answers;
+    if (!file.isOpen() || !file.readAll(answers)) {
+        throw std::filesystem::filesystem_error("cannot read the case file", path, file.reason());
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        const int reason = errno != 0 ? errno : ENOENT;
-        throw std::filesystem::filesystem_error("cannot read the case file", path,
-                                                std::error_code(reason, std::generic_category()));
-    }
-    return readCase(in);
+    return readCase(answers);
 }
 
 }  // namespace sepflash

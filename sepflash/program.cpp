@@ -13,7 +13,7 @@
 #include "run/run_case.hpp"
 #include "run/warnings.hpp"
 #include "toolkit/claims.hpp"
-#include "toolkit/inputs.hpp"
+#include "console/input_file.hpp"
 
 namespace sepflash {
 

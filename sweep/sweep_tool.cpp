@@ -33,7 +33,7 @@
 #include "sweep/sweep_table.hpp"
 #include "sweep/text.hpp"
 #include "toolkit/claims.hpp"
-#include "toolkit/inputs.hpp"
+#include "console/input_file.hpp"
 
 namespace sepflash {
 

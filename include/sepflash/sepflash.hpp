@@ -53,8 +53,9 @@ SEPFLASH_API FluidCase readCase(std::string_view answers);
 // (the rest of such a line is ignored: "4,000" reads as 4).
 SEPFLASH_API FluidCase readCase(std::string_view answers, std::vector<std::string>& warnings);
 
-// The same, from a case file. A file that cannot be opened, or a directory, throws
-// std::filesystem::filesystem_error with the system's reason; its answers, as readCase.
+// The same, from a case file, a regular file or a pipe with a writer. A file that cannot be
+// opened or read, a directory, a device or a FIFO that nobody writes to throws
+// std::filesystem::filesystem_error with the reason; its answers, as readCase.
 SEPFLASH_API FluidCase readCaseFile(const std::filesystem::path& path);
 
 // Flashes one mole of the fluid through the case's stages: the five answers of the report, the

@@ -3,6 +3,8 @@
 #include <sepflash/sepflash.hpp>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -121,6 +123,12 @@ TEST(Api, ACaseFileReadsAsItsText) {
         SCOPED_TRACE(bad.string());
         EXPECT_THROW(static_cast<void>(sepflash::readCaseFile(bad)), fs::filesystem_error);
     }
+    // Nor is a FIFO that nobody writes to, which is refused at once rather than waited on.
+    const fs::path fifo =
+        fs::temp_directory_path() / ("api-test-fifo-" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(static_cast<void>(sepflash::readCaseFile(fifo)), fs::filesystem_error);
+    fs::remove(fifo);
 }
 
 TEST(Api, WarningsComeFromTheReaderTheCaseAndTheResult) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <system_error>
 
 namespace sepflash {
 
@@ -26,6 +27,8 @@ public:
     bool isOpen() const { return descriptor_ >= 0; }
     int descriptor() const { return descriptor_; }
     const std::string& problem() const { return problem_; }
+    // The same as an error code, for callers that throw the system's errors.
+    std::error_code reason() const { return reason_; }
     // The bytes read from a pipe to learn whether anyone writes to it; they come before the
     // rest of what the descriptor gives.
     const std::string& firstBytes() const { return firstBytes_; }
@@ -39,6 +42,7 @@ public:
 private:
     int descriptor_ = -1;
     std::string problem_;
+    std::error_code reason_;
     std::string firstBytes_;
     std::size_t size_ = 0;
 };

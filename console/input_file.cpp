@@ -1,4 +1,4 @@
-#include "toolkit/inputs.hpp"
+#include "console/input_file.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -11,6 +11,21 @@
 
 namespace sepflash {
 
+namespace {
+
+void refuse(std::string& problem, std::error_code& reason, std::errc code,
+            std::string_view text = {}) {
+    reason = std::make_error_code(code);
+    problem = text.empty() ? reason.message() : std::string(text);
+}
+
+void refuseErrno(std::string& problem, std::error_code& reason, int error) {
+    reason = std::error_code(error, std::generic_category());
+    problem = std::strerror(error);
+}
+
+}  // namespace
+
 InputFile::~InputFile() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
@@ -20,6 +35,7 @@ InputFile::~InputFile() {
 InputFile::InputFile(InputFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       problem_(std::move(other.problem_)),
+      reason_(other.reason_),
       firstBytes_(std::move(other.firstBytes_)),
       size_(other.size_) {}
 
@@ -30,6 +46,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
         }
         descriptor_ = std::exchange(other.descriptor_, -1);
         problem_ = std::move(other.problem_);
+        reason_ = other.reason_;
         firstBytes_ = std::move(other.firstBytes_);
         size_ = other.size_;
     }
@@ -39,25 +56,26 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 InputFile InputFile::open(const std::string& path) {
     InputFile file;
     if (path.find('\0') != std::string::npos) {
-        file.problem_ = "the name holds a NUL byte";
+        refuse(file.problem_, file.reason_, std::errc::invalid_argument,
+               "the name holds a NUL byte");
         return file;
     }
     // Without waiting: a FIFO opened for reading would otherwise wait here for a writer.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
-        file.problem_ = std::strerror(errno);
+        refuseErrno(file.problem_, file.reason_, errno);
         return file;
     }
     file.descriptor_ = descriptor;
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
-        file.problem_ = std::strerror(errno);
+        refuseErrno(file.problem_, file.reason_, errno);
     } else if (S_ISDIR(status.st_mode)) {
-        file.problem_ = std::strerror(EISDIR);
+        refuseErrno(file.problem_, file.reason_, EISDIR);
     } else if (S_ISREG(status.st_mode)) {
         file.size_ = static_cast<std::size_t>(status.st_size);
     } else if (!S_ISFIFO(status.st_mode)) {
-        file.problem_ = "not a file or a pipe";
+        refuse(file.problem_, file.reason_, std::errc::invalid_argument, "not a file or a pipe");
     } else {
         // An empty pipe tells a writer that has yet to write (EAGAIN) from none at all (the
         // end at once): only the first is worth waiting for.
@@ -69,11 +87,12 @@ InputFile InputFile::open(const std::string& path) {
                 count = ::read(descriptor, &first, 1);
             } while (count < 0 && errno == EINTR);
             if (count == 0) {
-                file.problem_ = "a pipe that nobody writes to";
+                refuse(file.problem_, file.reason_, std::errc::broken_pipe,
+                       "a pipe that nobody writes to");
             } else if (count == 1) {
                 file.firstBytes_.assign(1, first);
             } else if (errno != EAGAIN) {
-                file.problem_ = std::strerror(errno);
+                refuseErrno(file.problem_, file.reason_, errno);
             }
         }
     }
@@ -81,7 +100,7 @@ InputFile InputFile::open(const std::string& path) {
     if (file.problem_.empty() && S_ISFIFO(status.st_mode)) {
         const int flags = ::fcntl(descriptor, F_GETFL);
         if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            file.problem_ = std::strerror(errno);
+            refuseErrno(file.problem_, file.reason_, errno);
         }
     }
     if (!file.problem_.empty()) {
@@ -92,7 +111,8 @@ InputFile InputFile::open(const std::string& path) {
 
 bool InputFile::readAll(std::string& text, std::size_t limit) {
     const auto tooLarge = [&] {
-        problem_ = "larger than " + std::to_string(limit >> 20) + " MiB: no case comes near that";
+        refuse(problem_, reason_, std::errc::file_too_large,
+               "larger than " + std::to_string(limit >> 20) + " MiB: no case comes near that");
         return false;
     };
     if (limit != 0 && size_ > limit) {
@@ -114,7 +134,7 @@ bool InputFile::readAll(std::string& text, std::size_t limit) {
         } while (count < 0 && errno == EINTR);
         text.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
         if (count < 0) {
-            problem_ = std::strerror(errno);
+            refuseErrno(problem_, reason_, errno);
             return false;
         }
         if (count == 0) {
