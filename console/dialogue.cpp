@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/components.hpp"
 #include "core/fatal_error.hpp"
 
 namespace sepflash {
@@ -12,14 +13,8 @@ namespace sepflash {
 namespace {
 
 // Every blank of these texts is part of what the user sees.
-constexpr std::array<std::string_view, kComponentCount> kMoleFractionPrompts = {
-    "Input mole fraction carbon dioxide:", "Input mole fraction hydrogen sulfide:",
-    "Input mole fraction nitrogen:",       "Input mole fraction methane:",
-    "Input mole fraction ethane:",         "Input mole fraction propane:",
-    "Input mole fraction isobutane:",      "Input mole fraction n-butane:",
-    "Input mole fraction isopentane:",     "Input mole fraction n-pentane:",
-    "Input mole fraction hexanes:",        "Input mole fraction heptanes plus:",
-};
+constexpr std::array<std::string_view, kComponentCount> kMoleFractionPrompts =
+    componentColumn(&Component::prompt);
 constexpr std::string_view kSpecificGravityPrompt = "Input specific gravity heptanes plus:";
 constexpr std::string_view kMolecularWeightPrompt =
     "Input molecular weight heptanes plus (lbs    /(lb*mole)):";

@@ -30,6 +30,7 @@
 #include <sepflash/sepflash.hpp>
 
 #include "console/answer_convert.hpp"
+#include "core/components.hpp"
 
 namespace py = pybind11;
 
@@ -1038,13 +1039,9 @@ void defineResult(py::module_& m) {
 
 // The names the warnings use (run/warnings.cpp), in the order of every composition.
 py::tuple componentNames() {
-    constexpr std::array<std::string_view, kComponentCount> kNames = {
-        "carbon dioxide", "hydrogen sulfide", "nitrogen",   "methane",   "ethane",  "propane",
-        "isobutane",      "n-butane",         "isopentane", "n-pentane", "hexanes", "heptanes plus",
-    };
-    py::tuple names(kNames.size());
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        names[i] = py::str(kNames[i].data(), kNames[i].size());
+    py::tuple names(kComponents.size());
+    for (std::size_t i = 0; i < kComponents.size(); ++i) {
+        names[i] = py::str(kComponents[i].name.data(), kComponents[i].name.size());
     }
     return names;
 }

@@ -6,16 +6,15 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/components.hpp"
 #include "flash/component_tables.hpp"
 
 namespace sepflash {
 
 namespace {
 
-constexpr std::array<std::string_view, kComponentCount> kComponentNames = {
-    "carbon dioxide", "hydrogen sulfide", "nitrogen",   "methane",   "ethane",  "propane",
-    "isobutane",      "n-butane",         "isopentane", "n-pentane", "hexanes", "heptanes plus",
-};
+constexpr std::array<std::string_view, kComponentCount> kComponentNames =
+    componentColumn(&Component::name);
 
 // The shortest text that reads back as the value, for figures quoted in a warning.
 std::string shown(double value) {
