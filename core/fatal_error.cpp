@@ -50,6 +50,73 @@ FatalError FatalError::io(IoErrorKind kind, std::string_view fileName, std::uint
     return {message, code, static_cast<std::uint16_t>(kind)};
 }
 
+namespace {
+
+// "in <step>: <a likely reason>", the reason from the step and the fault together.
+std::string placeText(const FaultPlace& place, std::uint16_t code) {
+    const std::string stage = std::to_string(place.stage);
+    const bool divide = code == mathErrorCode(MathError::divideByZero);
+    const bool overflow = code == mathErrorCode(MathError::overflow);
+    switch (place.step) {
+        case FaultStep::none:
+            return {};
+        case FaultStep::standardMolarVolume:
+            return divide ? "in the standard molar volume: the standard pressure is 0"
+                          : "in the standard molar volume";
+        case FaultStep::equilibriumRatios:
+            if (divide) {
+                return "in the equilibrium ratios of stage " + stage
+                       + ": a pressure of 0 psia or a temperature of -459.67 deg F";
+            }
+            return "in the equilibrium ratios of stage " + stage
+                   + (overflow ? ": the pressure or temperature lies far outside the correlation"
+                               : "");
+        case FaultStep::flash:
+            return "in the flash of stage " + stage
+                   + (divide ? ": the Rachford-Rice sum has no slope (an empty feed, or every "
+                               "ratio 1)"
+                             : "");
+        case FaultStep::separatorGas:
+            return divide ? "in the separator gas: no stage released any gas"
+                          : "in the separator gas";
+        case FaultStep::reservoirDensity:
+        case FaultStep::stockTankDensity: {
+            std::string text = place.step == FaultStep::reservoirDensity
+                                   ? "in the liquid density at reservoir conditions"
+                                   : "in the liquid density at standard conditions";
+            if (divide) {
+                text +=
+                    ": the liquid holds nothing heavier than ethane, or the heptanes-plus "
+                    "gravity is 0";
+            } else if (!overflow) {
+                text += ": the fluid is too light for the correlation";
+            }
+            return text;
+        }
+        case FaultStep::results:
+            if (!divide) {
+                return "in the results";
+            }
+            switch (place.zero) {
+                case ZeroInResults::reservoirDensity:
+                    return "in the results: the liquid density at reservoir conditions is 0";
+                case ZeroInResults::stockTankDensity:
+                    return "in the results: the liquid density at standard conditions is 0";
+                case ZeroInResults::stockTankOil:
+                case ZeroInResults::none:
+                    return "in the results: the last stage leaves no stock tank oil";
+            }
+    }
+    return {};
+}
+
+}  // namespace
+
+void FatalError::setPlace(const FaultPlace& place) {
+    place_ = place;
+    context_ = placeText(place, code_);
+}
+
 void FatalError::setAnswer(std::int32_t line, std::string_view text) {
     answerLine_ = line;
     answerText_.assign(text.substr(0, kMaxAnswerTextLength));

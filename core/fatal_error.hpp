@@ -75,6 +75,32 @@ inline constexpr std::size_t kMaxErrorMessageLength = 78;
 // hundred megabytes is not copied into every note and row.
 inline constexpr std::size_t kMaxAnswerTextLength = 200;
 
+// Where in the calculation a fault of the arithmetic arose, for the note that says so.
+enum class FaultStep : std::uint8_t {
+    none,
+    standardMolarVolume,
+    equilibriumRatios,  // of a stage
+    flash,              // of a stage
+    separatorGas,
+    reservoirDensity,
+    stockTankDensity,
+    results,  // the five answers
+};
+
+// In the results, what was 0 when a division by zero ended them.
+enum class ZeroInResults : std::uint8_t {
+    none,
+    reservoirDensity,
+    stockTankDensity,
+    stockTankOil,  // the last stage left no liquid
+};
+
+struct FaultPlace {
+    FaultStep step = FaultStep::none;
+    std::int32_t stage = 0;  // from 1, for the steps of a stage
+    ZeroInResults zero = ZeroInResults::none;
+};
+
 // Safe to copy and to throw from any thread; it holds its own message.
 class SEPFLASH_API FatalError : public std::exception {
 public:
@@ -110,6 +136,11 @@ public:
     const std::string& context() const noexcept { return context_; }
     void setContext(std::string context) { context_ = std::move(context); }
 
+    // Where the calculation met the fault; the context then says so, with its likely reason
+    // from the step and the code together ("in the flash of stage 2: ...").
+    const FaultPlace& place() const noexcept { return place_; }
+    void setPlace(const FaultPlace& place);
+
     // The answer that could not be read or used: its line in the input, counted from 1 (blank
     // lines too), and its text as the line holds it, cut to kMaxAnswerTextLength bytes; 0 and
     // empty for every other error. At the end of the input, the line after the last, and no
@@ -123,6 +154,7 @@ private:
     std::uint16_t code_;
     std::uint16_t status_;
     std::string context_;
+    FaultPlace place_;
     std::int32_t answerLine_ = 0;
     std::string answerText_;
 };

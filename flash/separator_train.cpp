@@ -22,72 +22,14 @@ Real gasGravityTerm(Real molecularWeight, Real moleFraction, Real gravitySoFar) 
     return ((molecularWeight * moleFraction) / 28.9625f) + gravitySoFar;
 }
 
-// The steps of the train, for the note that says where a fault arose.
-enum class TrainStep {
-    molarVolume,
-    equilibriumRatios,
-    flash,
-    separatorGas,
-    reservoirDensity,
-    stockTankDensity,
-    answers,
-};
-
-// "in <step>: <a likely reason>", the reason from the step and the fault together.
-// In the answers' step a division by zero has more than one cause; the caller names it.
-std::string stepContext(TrainStep step, std::int32_t stage, std::uint16_t code,
-                        std::string_view divisionCause = {}) {
-    const std::string stageText = std::to_string(stage);
-    const bool divide = code == mathErrorCode(MathError::divideByZero);
-    const bool overflow = code == mathErrorCode(MathError::overflow);
-    switch (step) {
-        case TrainStep::molarVolume:
-            return divide ? "in the standard molar volume: the standard pressure is 0"
-                          : "in the standard molar volume";
-        case TrainStep::equilibriumRatios:
-            if (divide) {
-                return "in the equilibrium ratios of stage " + stageText
-                       + ": a pressure of 0 psia or a temperature of -459.67 deg F";
-            }
-            return "in the equilibrium ratios of stage " + stageText
-                   + (overflow ? ": the pressure or temperature lies far outside the correlation"
-                               : "");
-        case TrainStep::flash:
-            return "in the flash of stage " + stageText
-                   + (divide ? ": the Rachford-Rice sum has no slope (an empty feed, or every "
-                               "ratio 1)"
-                             : "");
-        case TrainStep::separatorGas:
-            return divide ? "in the separator gas: no stage released any gas"
-                          : "in the separator gas";
-        case TrainStep::reservoirDensity:
-        case TrainStep::stockTankDensity: {
-            std::string text = step == TrainStep::reservoirDensity
-                                   ? "in the liquid density at reservoir conditions"
-                                   : "in the liquid density at standard conditions";
-            if (divide) {
-                text +=
-                    ": the liquid holds nothing heavier than ethane, or the heptanes-plus "
-                    "gravity is 0";
-            } else if (!overflow) {
-                text += ": the fluid is too light for the correlation";
-            }
-            return text;
-        }
-        case TrainStep::answers:
-            return divide ? "in the results: " + std::string(divisionCause) : "in the results";
-    }
-    return {};
-}
-
-// Runs one step; a fault leaves it with the step named.
+// Runs one step; a fault leaves it with the step named, which its note then says.
 template <class Compute>
-auto inStep(TrainStep step, std::int32_t stage, Compute compute,
-            std::string_view divisionCause = {}) {
+auto inStep(FaultStep step, std::int32_t stage, Compute compute,
+            ZeroInResults zero = ZeroInResults::none) {
     try {
         return compute();
     } catch (FatalError& fault) {
-        fault.setContext(stepContext(step, stage, fault.code(), divisionCause));
+        fault.setPlace({step, stage, zero});
         throw;
     }
 }
@@ -131,7 +73,7 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
     Real totalGas = 0.0f;     // Gt, moles of gas collected per mole of reservoir fluid
     Real liquidMoles = 1.0f;  // L, moles of liquid leaving the latest stage
     Real gasVolume = 0.0f;    // Q, SCF of the gas collected per lb-mole of reservoir fluid
-    const Real molarVolume = inStep(TrainStep::molarVolume, 0, [&] {
+    const Real molarVolume = inStep(FaultStep::standardMolarVolume, 0, [&] {
         return standardMolarVolume(standardPressure, standardTemperature);
     });
 
@@ -148,10 +90,10 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
         const auto slot = static_cast<std::size_t>(s);
         const Real pressure = fluidCase.stagePressure[slot];
         const Real temperature = fluidCase.stageTemperature[slot];
-        const ComponentValues ratios = inStep(TrainStep::equilibriumRatios, s + 1, [&] {
+        const ComponentValues ratios = inStep(FaultStep::equilibriumRatios, s + 1, [&] {
             return computeEquilibriumRatios(pressure, temperature);
         });
-        const FlashResult flash = inStep(TrainStep::flash, s + 1, [&] {
+        const FlashResult flash = inStep(FaultStep::flash, s + 1, [&] {
             FlashResult stage = solveFlash(kComponentCount, z, ratios, kFlashTolerance);
             oil = stage.liquid;
             const Real n = liquidMoles * stage.vaporFraction;
@@ -180,7 +122,7 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
     // The five sums advance together, component by component.
     Real reservoirWeight = 0.0f;  // Mr
     Real oilWeight = 0.0f;        // Mo
-    inStep(TrainStep::separatorGas, 0, [&] {
+    inStep(FaultStep::separatorGas, 0, [&] {
         Real gasGravity = 0.0f;
         Real heatingValue = 0.0f;
         for (std::size_t i = 0; i < kComponentCount; ++i) {
@@ -199,25 +141,24 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
     const Real plusMolecularWeight = fluidCase.plusMolecularWeight;
     const Real plusSpecificGravity = fluidCase.plusSpecificGravity;
     // The whole reservoir fluid is taken as one liquid at reservoir conditions.
-    const Real reservoirDensity = inStep(TrainStep::reservoirDensity, 0, [&] {
+    const Real reservoirDensity = inStep(FaultStep::reservoirDensity, 0, [&] {
         return checkedDensity(liquidDensity(feed, Real(fluidCase.reservoirPressure),
                                             Real(fluidCase.reservoirTemperature),
                                             plusMolecularWeight, plusSpecificGravity),
                               "reservoir conditions");
     });
-    const Real oilDensity = inStep(TrainStep::stockTankDensity, 0, [&] {
+    const Real oilDensity = inStep(FaultStep::stockTankDensity, 0, [&] {
         return checkedDensity(liquidDensity(oil, standardPressure, standardTemperature,
                                             plusMolecularWeight, plusSpecificGravity),
                               "standard conditions");
     });
 
     // ft3 of reservoir fluid, and of stock tank oil, per lb-mole of reservoir fluid.
-    const std::string_view divisionCause =
-        reservoirDensity == 0.0f ? "the liquid density at reservoir conditions is 0"
-        : oilDensity == 0.0f     ? "the liquid density at standard conditions is 0"
-                                 : "the last stage leaves no stock tank oil";
+    const ZeroInResults zero = reservoirDensity == 0.0f ? ZeroInResults::reservoirDensity
+                               : oilDensity == 0.0f     ? ZeroInResults::stockTankDensity
+                                                        : ZeroInResults::stockTankOil;
     const Real oilVolume = inStep(
-        TrainStep::answers, 0,
+        FaultStep::results, 0,
         [&] {
             const Real reservoirVolume = reservoirWeight / reservoirDensity;
             const Real volume = (liquidMoles * oilWeight) / oilDensity;
@@ -228,7 +169,7 @@ TrainResult runSeparatorTrain(const FluidCase& fluidCase) {
             result.gasOilRatio = ((gasVolume * 5.615f) / volume).value();
             return volume;
         },
-        divisionCause);
+        zero);
     result.stockTankOilMoles = liquidMoles.value();
     result.stockTankOilDensity = oilDensity.value();
 

@@ -101,7 +101,18 @@ TEST(Api, AFatalErrorCarriesTheReportsMessageCodeAndStatus) {
         FAIL() << "no error";
     } catch (const sepflash::FatalError& error) {
         EXPECT_EQ(error.code(), 1298);
+        EXPECT_EQ(error.place().step, sepflash::FaultStep::none);
     }
+    // A fault of the arithmetic says where it arose, as data and as the note's text.
+    std::string answers = *readFile(fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.case");
+    answers.replace(answers.find("\n500\n75\n14.7\n"), 13, "\n500\n75\n0\n");
+    const sepflash::Evaluation zero = sepflash::evaluate(sepflash::readCase(answers));
+    ASSERT_FALSE(zero.ok());
+    EXPECT_EQ(zero.error->place().step, sepflash::FaultStep::equilibriumRatios);
+    EXPECT_EQ(zero.error->place().stage, 2);
+    EXPECT_EQ(zero.error->context(),
+              "in the equilibrium ratios of stage 2: a pressure of 0 psia or a temperature of "
+              "-459.67 deg F");
 }
 
 TEST(Api, ACaseFileReadsAsItsText) {
