@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/export.hpp"
+#include <sepflash/sepflash.hpp>
+
 #include "core/fluid_case.hpp"
 #include "core/train_result.hpp"
 #include "report/output_file.hpp"
@@ -15,10 +16,8 @@ namespace sepflash {
 
 inline constexpr std::string_view kReportFileName = "Results";
 
-// Returns the exact bytes of the report: every line ending in CR LF, then the byte 0x1A.
-// Changes nothing and checks no value: a value too wide for its field prints as asterisks.
-// Pure and safe to call from many threads at once.
-SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
+// formatResultsReport, the report's exact bytes, is declared with its contract in the public
+// header.
 
 // The same report, each line laid out by reading its format's text through a RecordWriter as the
 // record-format notation reads: the reference that formatResultsReport, which places what each

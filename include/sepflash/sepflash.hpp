@@ -58,11 +58,15 @@ SEPFLASH_API FluidCase readCase(std::string_view answers, std::vector<std::strin
 // std::filesystem::filesystem_error with the reason; its answers, as readCase.
 SEPFLASH_API FluidCase readCaseFile(const std::filesystem::path& path);
 
-// Flashes one mole of the fluid through the case's stages: the five answers of the report, the
-// stock tank oil and separator gas compositions, and each stage's flash and gas. Throws
-// FatalError for a fault of the arithmetic (code 2100 division by zero, 2101 overflow, 2133 and
-// 2134 for powers) or a liquid density below 0 (2140), the first met in the order of the
-// method; its context() says in which step it arose.
+// Flashes one mole of the fluid through the case's stages 1 .. stageCount, flashing the liquid
+// of each stage again at the next: the stock tank oil (the liquid leaving the last stage, as
+// the flash returned it), the separator gas (the gas of all stages over the total gas moles),
+// the five answers of the report, and each stage's flash and gas. No flash takes place at
+// standard conditions: they convert gas moles to SCF and fix the conditions of the stock tank
+// density. Checks nothing itself: throws FatalError for a fault of the arithmetic (code 2100
+// division by zero, 2101 overflow, 2133 and 2134 for powers) or a liquid density below 0
+// (2140), the first met in the order of the method; its place() and context() say in which
+// step it arose. Never reads past the kMaxStages slots.
 SEPFLASH_API TrainResult runSeparatorTrain(const FluidCase& fluidCase);
 
 // What a person should look at before trusting the figures: suspicious input (mole fractions
@@ -78,7 +82,7 @@ SEPFLASH_API std::vector<std::string> caseWarnings(const FluidCase& fluidCase,
 // figure is left NaN and a line saying which and why is added to warnings.
 //
 // Fills in each stage's cumulativeGasOilRatio, liquidDensity and shrinkageFactor, for a result
-// runSeparatorTrain gave for this case.
+// runSeparatorTrain gave for this case, with the same checked arithmetic as the train.
 SEPFLASH_API void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
                                   std::vector<std::string>& warnings);
 
@@ -223,7 +227,8 @@ SEPFLASH_API double temperature(float degreesFahrenheit);                    // 
 }  // namespace metric
 
 // The exact bytes the sepflash program writes to "Results" for this case and result: every line
-// ending in CR LF, then the byte 0x1A.
+// ending in CR LF, then the byte 0x1A. Changes nothing and checks no value: a value too wide
+// for its field prints as asterisks.
 SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
 
 }  // namespace sepflash
