@@ -261,17 +261,19 @@ std::optional<double> unlessEmpty(float value, double (*convert)(float)) {
     return metricFigure(value, convert);
 }
 
+// One evaluation of the case, as every front end makes one; its fault is thrown here, where
+// run raises it and run_many keeps it with its case.
 BoundResult runCase(const BoundCase& bound, Extras extras) {
-    BoundResult result{runSeparatorTrain(bound.fluid), bound.readerWarnings};
-    std::vector<std::string> more = caseWarnings(bound.fluid, &result.train);
-    if (extras.stageFigures) {
-        addStageFigures(bound.fluid, result.train, more);
+    Evaluation evaluation = evaluate(bound.fluid, {.stageFigures = extras.stageFigures,
+                                                   .trueVaporPressure = extras.trueVaporPressure});
+    if (evaluation.error) {
+        throw *evaluation.error;
     }
-    if (extras.trueVaporPressure) {
-        result.trueVaporPressure = trueVaporPressure(result.train, more);
+    BoundResult result{std::move(evaluation.result), bound.readerWarnings,
+                       evaluation.trueVaporPressure};
+    for (Warning& warning : evaluation.warnings) {
+        result.warnings.push_back(std::move(warning.text));
     }
-    result.warnings.insert(result.warnings.end(), std::make_move_iterator(more.begin()),
-                           std::make_move_iterator(more.end()));
     return result;
 }
 
