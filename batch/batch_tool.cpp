@@ -26,13 +26,14 @@
 
 #include "batch/batch_case.hpp"
 #include "console/console_ends.hpp"
+#include "console/input_file.hpp"
 #include "core/line_end.hpp"
 #include "report/data_text.hpp"
 #include "report/output_file.hpp"
 #include "report/results_report.hpp"
 #include "run/ordered_runner.hpp"
 #include "toolkit/claims.hpp"
-#include "console/input_file.hpp"
+#include "toolkit/command_line.hpp"
 
 namespace sepflash {
 
@@ -88,49 +89,30 @@ struct Parsed {
 Parsed parseArguments(std::span<const std::string_view> arguments) {
     Parsed parsed;
     BatchOptions& o = parsed.options;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
-            o.cases.emplace_back(argument);
-            continue;
-        }
-        const std::size_t equals = argument.find('=');
-        // "-j8" is "-j 8".
-        const bool attachedJobs = argument.starts_with("-j") && argument.size() > 2;
-        const std::string_view name = argument.starts_with("--") ? argument.substr(0, equals)
-                                      : attachedJobs             ? argument.substr(0, 2)
-                                                                 : argument;
-        const auto value = [&]() -> std::optional<std::string> {
-            if (argument.starts_with("--") && equals != std::string_view::npos) {
-                return std::string(argument.substr(equals + 1));
-            }
-            if (attachedJobs) {
-                return std::string(argument.substr(2));
-            }
-            if (i + 1 < arguments.size()) {
-                return std::string(arguments[++i]);
-            }
-            parsed.error = std::string(name) + " needs a value";
-            return std::nullopt;
-        };
+    // "-j8" is "-j 8".
+    CommandLine line(arguments, "j");
+    for (CommandLine::Argument argument; parsed.error.empty() && line.next(argument);) {
+        const std::string_view name = argument.name;
         const auto path = [&](std::string& target) {
-            if (const std::optional<std::string> v = value()) {
-                if (v->empty()) {
-                    parsed.error = std::string(name) + " needs a file name";
-                }
-                target = *v;
+            if (const std::optional<std::string_view> v = line.path(argument)) {
+                target = std::string(*v);
             }
         };
-        if (name == "--") {
-            optionsEnded = true;
+        const auto flag = [&](bool& target) {
+            if (argument.ownValue) {
+                parsed.error = std::string(name) + " takes no value";
+            }
+            target = true;
+        };
+        if (argument.operand) {
+            o.cases.emplace_back(argument.text);
         } else if (name == "-h" || name == "--help") {
             o.help = true;
             return parsed;
         } else if (name == "--version") {
-            o.version = true;
+            flag(o.version);
         } else if (name == "-q" || name == "--quiet") {
-            o.quiet = true;
+            flag(o.quiet);
         } else if (name == "--csv") {
             path(o.csvPath);
         } else if (name == "--json") {
@@ -138,16 +120,16 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
         } else if (name == "--stages") {
             path(o.stagesPath);
         } else if (name == "--tvp") {
-            o.vaporPressure = true;
+            flag(o.vaporPressure);
         } else if (name == "--units") {
-            if (const std::optional<std::string> v = value()) {
+            if (const std::optional<std::string_view> v = line.value(argument)) {
                 const UnitSystem* units = findUnitSystem(*v);
                 if (units == nullptr) {
                     std::string names;
                     for (const UnitSystem& each : unitSystems()) {
                         names += (names.empty() ? "" : " or ") + std::string(each.name);
                     }
-                    parsed.error = "--units needs " + names + ", not '" + *v + "'";
+                    parsed.error = "--units needs " + names + ", not '" + std::string(*v) + "'";
                 }
                 o.units = units != nullptr && units->name != "field" ? units : nullptr;
             }
@@ -158,18 +140,22 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             path(list);
             o.lists.push_back(list);
         } else if (name == "-j" || name == "--jobs") {
-            if (const std::optional<std::string> v = value()) {
+            if (const std::optional<std::string_view> v = line.value(argument)) {
                 unsigned jobs = 0;
                 const auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), jobs);
                 if (error != std::errc() || end != v->data() + v->size() || jobs < 1
                     || jobs > 1024) {
-                    parsed.error = "-j needs a number of jobs from 1 to 1024, not '" + *v + "'";
+                    parsed.error =
+                        "-j needs a number of jobs from 1 to 1024, not '" + std::string(*v) + "'";
                 }
                 o.jobs = jobs;
             }
         } else {
-            parsed.error = "unknown option '" + std::string(argument) + "'";
+            parsed.error = "unknown option '" + std::string(argument.text) + "'";
         }
+    }
+    if (parsed.error.empty()) {
+        parsed.error = line.error();
     }
     return parsed;
 }

@@ -10,10 +10,11 @@
 
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
+#include "console/input_file.hpp"
 #include "run/run_case.hpp"
 #include "run/warnings.hpp"
 #include "toolkit/claims.hpp"
-#include "console/input_file.hpp"
+#include "toolkit/command_line.hpp"
 
 namespace sepflash {
 
@@ -35,68 +36,46 @@ struct ParsedProgram {
 ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
     ParsedProgram parsed;
     ProgramOptions& options = parsed.options;
-    bool optionsEnded = false;
     bool resultsGiven = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        // The value of an option: after "=", or the next argument.
-        const auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
-            if (argument.size() > name.size() && argument[name.size()] == '=') {
-                return std::string(argument.substr(name.size() + 1));
-            }
-            if (i + 1 < arguments.size()) {
-                return std::string(arguments[++i]);
-            }
-            parsed.error = std::string(name) + " needs a value";
-            return std::nullopt;
-        };
-        const auto is = [&](std::string_view name) {
-            return argument == name
-                   || (argument.starts_with(name) && argument.size() > name.size()
-                       && argument[name.size()] == '=');
-        };
-        if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+    CommandLine line(arguments);
+    for (CommandLine::Argument argument; parsed.error.empty() && line.next(argument);) {
+        const std::string_view name = argument.name;
+        if (argument.operand) {
             if (!options.casePath.empty()) {
                 parsed.error = "more than one case file";
                 return parsed;
             }
-            options.casePath = std::string(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
+            options.casePath = std::string(argument.text);
+        } else if (name == "-h" || name == "--help") {
             options.help = true;
             return parsed;
-        } else if (argument == "--version") {
+        } else if (argument.ownValue && (name != "--results" && name != "--explain")) {
+            // A value given to an option that takes none makes the option unknown.
+            parsed.error = "unknown option '" + std::string(argument.text) + "'";
+        } else if (name == "--version") {
             options.version = true;
-        } else if (argument == "-q" || argument == "--quiet") {
+        } else if (name == "-q" || name == "--quiet") {
             options.run.quiet = true;
-        } else if (argument == "--summary") {
+        } else if (name == "--summary") {
             options.run.summary = true;
-        } else if (is("--results")) {
-            const std::optional<std::string> value = valueOf("--results");
-            if (!value) {
-                return parsed;
+        } else if (name == "--results") {
+            if (const std::optional<std::string_view> path = line.path(argument)) {
+                options.run.resultsPath = std::string(*path);
+                resultsGiven = true;
             }
-            if (value->empty()) {
-                parsed.error = "--results needs a file name";
-                return parsed;
+        } else if (name == "--explain") {
+            if (const std::optional<std::string_view> path = line.path(argument)) {
+                options.explainPath = std::string(*path);
             }
-            options.run.resultsPath = *value;
-            resultsGiven = true;
-        } else if (is("--explain")) {
-            const std::optional<std::string> value = valueOf("--explain");
-            if (!value) {
-                return parsed;
-            }
-            if (value->empty()) {
-                parsed.error = "--explain needs a file name";
-                return parsed;
-            }
-            options.explainPath = *value;
         } else {
-            parsed.error = "unknown option '" + std::string(argument) + "'";
-            return parsed;
+            parsed.error = "unknown option '" + std::string(argument.text) + "'";
         }
+    }
+    if (parsed.error.empty()) {
+        parsed.error = line.error();
+    }
+    if (!parsed.error.empty()) {
+        return parsed;
     }
     if (!options.explainPath.empty() && (!options.casePath.empty() || resultsGiven)) {
         parsed.error = "--explain runs nothing: give it the case file alone";

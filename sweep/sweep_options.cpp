@@ -7,6 +7,7 @@
 #include "console/answer_convert.hpp"
 #include "core/fluid_case.hpp"
 #include "sweep/text.hpp"
+#include "toolkit/command_line.hpp"
 
 namespace sepflash {
 
@@ -474,24 +475,17 @@ private:
 ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
     OptionReader reader(parsed);
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (argument == "--" && !optionsEnded) {
-            optionsEnded = true;  // what follows is the case file, whatever its name
-            continue;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
+    CommandLine line(arguments, "j");
+    for (CommandLine::Argument argument; line.next(argument);) {
         const OptionName* option = nullptr;
         for (const OptionName& candidate : kOptionNames) {
-            if (candidate.name == name && !optionsEnded) {
+            if (!argument.operand && candidate.name == argument.name) {
                 option = &candidate;
             }
         }
         if (option == nullptr) {
-            if (argument.starts_with("-") && argument.size() > 1 && !optionsEnded) {
-                reader.fail(concat("unknown option ", quoted(name)));
+            if (!argument.operand) {
+                reader.fail(concat("unknown option ", quoted(argument.name)));
                 return parsed;
             }
             // A plain argument is the case file, as for sepflash itself.
@@ -499,26 +493,24 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
                 reader.fail("more than one case file");
                 return parsed;
             }
-            if (!reader.take(OptionKind::casePath, "--case", argument)) {
+            if (!reader.take(OptionKind::casePath, "--case", argument.text)) {
                 return parsed;
             }
             continue;
         }
         std::string_view value;
         if (isFlag(option->kind)) {
-            if (equals != std::string_view::npos) {
-                reader.fail(concat(name, " takes no value"));
+            if (argument.ownValue) {
+                reader.fail(concat(argument.name, " takes no value"));
                 return parsed;
             }
-        } else if (equals != std::string_view::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
+        } else if (const std::optional<std::string_view> given = line.value(argument)) {
+            value = *given;
         } else {
-            reader.fail(concat(name, " needs a value"));
+            reader.fail(line.error());
             return parsed;
         }
-        if (!reader.take(option->kind, name, value)) {
+        if (!reader.take(option->kind, argument.name, value)) {
             return parsed;
         }
     }

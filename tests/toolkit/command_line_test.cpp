@@ -1,0 +1,62 @@
+// The one reading of a command line that every program shares.
+
+#include "toolkit/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sepflash {
+namespace {
+
+// Each argument read, as "name=value" for an option with a value, "name" for one without, and
+// "[text]" for an operand; then the error, if any.
+std::string readAll(std::vector<std::string_view> arguments,
+                    const std::vector<std::string>& valued) {
+    CommandLine line(arguments, "j");
+    std::string seen;
+    for (CommandLine::Argument argument; line.next(argument);) {
+        if (argument.operand) {
+            seen += "[" + std::string(argument.text) + "] ";
+            continue;
+        }
+        seen += std::string(argument.name);
+        if (std::find(valued.begin(), valued.end(), argument.name) != valued.end()) {
+            const std::optional<std::string_view> value =
+                argument.name == "--out" ? line.path(argument) : line.value(argument);
+            seen += value ? "=" + std::string(*value) : "=?";
+        } else if (argument.ownValue) {
+            seen += "(=" + std::string(*argument.ownValue) + ")";
+        }
+        seen += " ";
+    }
+    return seen + line.error();
+}
+
+TEST(CommandLine, ReadsEveryFormTheProgramsTake) {
+    const std::vector<std::string> valued = {"--out", "--units", "-j"};
+    struct Row {
+        std::vector<std::string_view> arguments;
+        std::string seen;
+    };
+    const Row rows[] = {
+        {{"--out=x", "--out", "y"}, "--out=x --out=y "},
+        {{"--units", "--out"}, "--units=--out "},  // a value may look like an option
+        {{"-j8", "-j", "2", "--j=3"}, "-j=8 -j=2 --j(=3) "},
+        {{"-q", "--quiet=1", "-q=1"}, "-q --quiet(=1) -q=1 "},
+        {{"-", "a.case", "--", "-b.case", "--", "--out"}, "[-] [a.case] [-b.case] [--] [--out] "},
+        {{"--out"}, "--out=? --out needs a value"},
+        {{"--out="}, "--out=? --out needs a file name"},
+        {{"--units="}, "--units= "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seen);
+        EXPECT_EQ(readAll(row.arguments, valued), row.seen);
+    }
+}
+
+}  // namespace
+}  // namespace sepflash

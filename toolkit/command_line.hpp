@@ -1,0 +1,51 @@
+#pragma once
+
+// A command line read one argument at a time, as every program reads its own: an option is
+// --name, --name=value or --name value; a short option named here may hold its value (-j8);
+// -- ends the options, so that what follows is an operand whatever it starts with; - and
+// anything that does not start with - is an operand. Each program keeps its own options and
+// words; only the reading is shared.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sepflash {
+
+class CommandLine {
+public:
+    // attachedShort: the letters of the short options whose value may follow at once ("j").
+    explicit CommandLine(std::span<const std::string_view> arguments,
+                         std::string_view attachedShort = {})
+        : arguments_(arguments), attachedShort_(attachedShort) {}
+
+    struct Argument {
+        bool operand = false;
+        std::string_view name;                     // "--results", "-j"; for an operand, its text
+        std::string_view text;                     // the argument as given
+        std::optional<std::string_view> ownValue;  // after "=", or attached to a short option
+    };
+
+    // The next argument; false after the last.
+    bool next(Argument& argument);
+
+    // The value of the option just read: its own, or else the next argument. Nothing, with
+    // error() "NAME needs a value", when there is none.
+    std::optional<std::string_view> value(const Argument& option);
+    // A value that names a file, and so may not be empty ("NAME needs a file name").
+    std::optional<std::string_view> path(const Argument& option);
+
+    // The first problem met, or empty.
+    const std::string& error() const { return error_; }
+
+private:
+    std::span<const std::string_view> arguments_;
+    std::string_view attachedShort_;
+    std::size_t next_ = 0;
+    bool optionsEnded_ = false;
+    std::string error_;
+};
+
+}  // namespace sepflash
