@@ -49,15 +49,12 @@ ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
         } else if (name == "-h" || name == "--help") {
             options.help = true;
             return parsed;
-        } else if (argument.ownValue && (name != "--results" && name != "--explain")) {
-            // A value given to an option that takes none makes the option unknown.
-            parsed.error = "unknown option '" + std::string(argument.text) + "'";
-        } else if (name == "--version") {
-            options.version = true;
-        } else if (name == "-q" || name == "--quiet") {
-            options.run.quiet = true;
-        } else if (name == "--summary") {
-            options.run.summary = true;
+        } else if (bool* flag = name == "--version"                 ? &options.version
+                                : name == "-q" || name == "--quiet" ? &options.run.quiet
+                                : name == "--summary"               ? &options.run.summary
+                                                                    : nullptr;
+                   flag != nullptr && !argument.ownValue) {
+            *flag = true;
         } else if (name == "--results") {
             if (const std::optional<std::string_view> path = line.path(argument)) {
                 options.run.resultsPath = std::string(*path);
