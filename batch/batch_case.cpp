@@ -4,9 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "console/input_file.hpp"
 #include "core/line_end.hpp"
 #include "report/data_text.hpp"
-#include "console/input_file.hpp"
 
 namespace sepflash {
 

@@ -15,6 +15,7 @@
 
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
+#include "console/input_file.hpp"
 #include "console/list_io.hpp"
 #include "core/fatal_error.hpp"
 #include "core/fluid_case.hpp"
@@ -33,7 +34,6 @@
 #include "sweep/sweep_table.hpp"
 #include "sweep/text.hpp"
 #include "toolkit/claims.hpp"
-#include "console/input_file.hpp"
 
 namespace sepflash {
 
