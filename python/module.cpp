@@ -512,6 +512,15 @@ public:
     void flag(bool value) { word(value ? 1 : 0); }
     py::bytes bytes() const { return py::bytes(bytes_); }
 
+    // A field of a struct, as the field lists below name them for both directions.
+    void operator()(const float& value) { real(value); }
+    void operator()(const std::int32_t& value) { integer(value); }
+    void operator()(const bool& value) { flag(value); }
+    template <std::size_t n>
+    void operator()(const std::array<float, n>& values) {
+        reals(values);
+    }
+
 private:
     std::string bytes_;
 };
@@ -550,6 +559,15 @@ public:
         return value == 1;
     }
     std::size_t left() const { return rest_.size(); }
+
+    void operator()(float& value) { value = real(); }
+    void operator()(std::int32_t& value) { value = integer(); }
+    void operator()(bool& value) { value = flag(); }
+    template <std::size_t n>
+    void operator()(std::array<float, n>& values) {
+        reals(values);
+    }
+
     void finish() const {
         if (!rest_.empty()) {
             throw malformed();
@@ -598,84 +616,79 @@ std::vector<std::string> stateWarnings(const py::tuple& state, const char* type)
     return lines;
 }
 
+// The fields of each pickled struct, in the order of their bytes, once for both directions:
+// the struct for reading it back, the const struct for writing it.
+template <class Io, class Fluid>
+void fluidFields(Io& io, Fluid& f) {
+    io(f.feedComposition);
+    io(f.plusMolecularWeight);
+    io(f.plusSpecificGravity);
+    io(f.stageCount);
+    io(f.reservoirPressure);
+    io(f.reservoirTemperature);
+    io(f.stagePressure);
+    io(f.stageTemperature);
+    io(f.standardPressure);
+    io(f.standardTemperature);
+}
+
+template <class Io, class Stage>
+void stageFields(Io& io, Stage& s) {
+    io(s.pressure);
+    io(s.temperature);
+    io(s.vaporFraction);
+    io(s.iterationCount);
+    io(s.converged);
+    io(s.gasMoles);
+    io(s.liquidComposition);
+    io(s.vaporComposition);
+    io(s.gasGravity);
+    io(s.gasHeatingValue);
+    io(s.gasOilRatio);
+    io(s.cumulativeGasOilRatio);
+    io(s.liquidDensity);
+    io(s.shrinkageFactor);
+}
+
+// The result's own fields, before its stages.
+template <class Io, class Train, class Tvp>
+void resultFields(Io& io, Train& t, Tvp& trueVaporPressure) {
+    io(t.oilFormationVolumeFactor);
+    io(t.stockTankOilGravity);
+    io(t.gasOilRatio);
+    io(t.separatorGasGravity);
+    io(t.separatorGasHeatingValue);
+    io(t.oilComposition);
+    io(t.gasComposition);
+    io(t.stockTankOilMoles);
+    io(t.stockTankOilDensity);
+    io(trueVaporPressure);
+}
+
 void writeFluid(StateWriter& out, const FluidCase& f) {
-    out.reals(f.feedComposition);
-    out.real(f.plusMolecularWeight);
-    out.real(f.plusSpecificGravity);
-    out.integer(f.stageCount);
-    out.real(f.reservoirPressure);
-    out.real(f.reservoirTemperature);
-    out.reals(f.stagePressure);
-    out.reals(f.stageTemperature);
-    out.real(f.standardPressure);
-    out.real(f.standardTemperature);
+    fluidFields(out, f);
 }
 
 FluidCase readFluid(StateReader& in) {
     FluidCase f;
-    in.reals(f.feedComposition);
-    f.plusMolecularWeight = in.real();
-    f.plusSpecificGravity = in.real();
-    f.stageCount = in.integer();
-    f.reservoirPressure = in.real();
-    f.reservoirTemperature = in.real();
-    in.reals(f.stagePressure);
-    in.reals(f.stageTemperature);
-    f.standardPressure = in.real();
-    f.standardTemperature = in.real();
+    fluidFields(in, f);
     return f;
 }
 
 void writeStage(StateWriter& out, const StageResult& s) {
-    out.real(s.pressure);
-    out.real(s.temperature);
-    out.real(s.vaporFraction);
-    out.integer(s.iterationCount);
-    out.flag(s.converged);
-    out.real(s.gasMoles);
-    out.reals(s.liquidComposition);
-    out.reals(s.vaporComposition);
-    out.real(s.gasGravity);
-    out.real(s.gasHeatingValue);
-    out.real(s.gasOilRatio);
-    out.real(s.cumulativeGasOilRatio);
-    out.real(s.liquidDensity);
-    out.real(s.shrinkageFactor);
+    stageFields(out, s);
 }
 
 StageResult readStage(StateReader& in) {
     StageResult s;
-    s.pressure = in.real();
-    s.temperature = in.real();
-    s.vaporFraction = in.real();
-    s.iterationCount = in.integer();
-    s.converged = in.flag();
-    s.gasMoles = in.real();
-    in.reals(s.liquidComposition);
-    in.reals(s.vaporComposition);
-    s.gasGravity = in.real();
-    s.gasHeatingValue = in.real();
-    s.gasOilRatio = in.real();
-    s.cumulativeGasOilRatio = in.real();
-    s.liquidDensity = in.real();
-    s.shrinkageFactor = in.real();
+    stageFields(in, s);
     return s;
 }
 
 void writeResult(StateWriter& out, const BoundResult& r) {
-    const TrainResult& t = r.train;
-    out.real(t.oilFormationVolumeFactor);
-    out.real(t.stockTankOilGravity);
-    out.real(t.gasOilRatio);
-    out.real(t.separatorGasGravity);
-    out.real(t.separatorGasHeatingValue);
-    out.reals(t.oilComposition);
-    out.reals(t.gasComposition);
-    out.real(t.stockTankOilMoles);
-    out.real(t.stockTankOilDensity);
-    out.real(r.trueVaporPressure);
-    out.word(static_cast<std::uint32_t>(t.stages.size()));
-    for (const StageResult& stage : t.stages) {
+    resultFields(out, r.train, r.trueVaporPressure);
+    out.word(static_cast<std::uint32_t>(r.train.stages.size()));
+    for (const StageResult& stage : r.train.stages) {
         writeStage(out, stage);
     }
 }
@@ -683,16 +696,7 @@ void writeResult(StateWriter& out, const BoundResult& r) {
 BoundResult readResult(StateReader& in) {
     BoundResult r;
     TrainResult& t = r.train;
-    t.oilFormationVolumeFactor = in.real();
-    t.stockTankOilGravity = in.real();
-    t.gasOilRatio = in.real();
-    t.separatorGasGravity = in.real();
-    t.separatorGasHeatingValue = in.real();
-    in.reals(t.oilComposition);
-    in.reals(t.gasComposition);
-    t.stockTankOilMoles = in.real();
-    t.stockTankOilDensity = in.real();
-    r.trueVaporPressure = in.real();
+    resultFields(in, t, r.trueVaporPressure);
     const std::uint32_t stages = in.word();
     // No more stages than the bytes hold: a count from a damaged pickle must not reserve memory.
     if (stages > in.left()) {
