@@ -8,7 +8,8 @@ bool CommandLine::next(Argument& argument) {
             return false;
         }
         const std::string_view text = arguments_[next_++];
-        argument = Argument{.text = text};
+        argument = Argument{};
+        argument.text = text;
         if (optionsEnded_ || text == "-" || !text.starts_with('-')) {
             argument.operand = true;
             argument.name = text;
