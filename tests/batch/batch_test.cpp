@@ -288,6 +288,18 @@ TEST_F(Batch, UsageAndCasesThatCannotBeRead) {
     EXPECT_EQ(lists.out, "");
     EXPECT_EQ(csvRows(readBytes("rows.csv")).size(), 5u);
 
+    // A progress line only where asked for, as main asks when standard error is a terminal.
+    {
+        const std::vector<std::string_view> views = {"-j1", worked, worked};
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runBatchTool(views, {.in = in, .out = out, .err = err, .progress = true}), 0);
+        EXPECT_TRUE(err.str().starts_with("\r")) << err.str();
+        EXPECT_NE(err.str().find("2/2 cases, "), std::string::npos) << err.str();
+        EXPECT_EQ(run({"-j1", worked, worked}).err, "");
+    }
+
     // A list on standard input is read once, every line of it.
     const Outcome listed = run({"-j2", "--list", "-"}, worked + "\n" + worked + "\n");
     EXPECT_EQ(listed.status, 0) << listed.err;

@@ -115,6 +115,18 @@ TEST(Real, PowersAtTheEndsOfTheNormalSingles) {
     EXPECT_EQ(codeOf([] { return pow(0x1.b01086p-53f, -2.45f); }), 2101);
 }
 
+// Far outside the range: below it a power is 0, as every result below the smallest normal is,
+// however far below (K-values near absolute zero reach it); above it, an overflow. A power of
+// exactly the smallest normal is a normal value and is kept.
+TEST(Real, PowersFarOutsideTheRangeAndAtItsEdge) {
+    EXPECT_THAT(pow10(-100.0f).value(), SameFloat(0.0f));
+    EXPECT_THAT(pow10(-1e30f).value(), SameFloat(0.0f));
+    EXPECT_EQ(codeOf([] { return pow10(1000.0f); }), 2101);
+    EXPECT_EQ(codeOf([] { return pow(1e-30f, -2.45f); }), 2101);
+    EXPECT_THAT(pow(2.0f, -126.0f).value(), SameFloat(0x1p-126f));
+    EXPECT_THAT(pow(2.0f, -127.0f).value(), SameFloat(0.0f));
+}
+
 TEST(Real, ExactPowersHalfwayBetweenSinglesRoundToEven) {
     // (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24 and 66049^1.5 = 257^3 = 16974593 lie halfway and go
     // down to the even single; 67081^1.5 = 259^3 = 17373979 goes up.

@@ -94,6 +94,17 @@ TEST(ReportFormat, MalformedFormatsAreRefused) {
     }
     // The items before a fault are still given.
     EXPECT_EQ(walk("(1X,Q)"), (Items{"blanks:1", "malformed"}));
+    // A format stays malformed after its first fault, however often it is asked again.
+    FormatCursor cursor("(1X,Q,2X)");
+    EXPECT_EQ(cursor.next().kind, FormatItemKind::blanks);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cursor.next().kind, FormatItemKind::malformed);
+    }
+    // A view that ends on an apostrophe: one that closes the text (then the parenthesis is
+    // missing), one of a doubled pair cut short, or one that opens a text.
+    EXPECT_EQ(walk(std::string_view("('a''')", 6)), (Items{"text:a''", "malformed"}));
+    EXPECT_EQ(walk(std::string_view("('a''')", 5)), (Items{"malformed"}));
+    EXPECT_EQ(walk(std::string_view("('a')", 2)), (Items{"malformed"}));
 }
 
 TEST(ReportFormat, PlacingStopsAtEachDataDescriptor) {

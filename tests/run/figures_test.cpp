@@ -99,6 +99,29 @@ TEST(StageFigures, AFigureThatFaultsIsLeftEmptyWithAWarning) {
     EXPECT_TRUE(containsText(warnings, "the shrinkage factor of stage 1 is left empty"));
 }
 
+// A running sum broken at one stage is left empty from there on, whether the stage's own ratio
+// could not be had or the sum itself overflows; the stages before keep theirs.
+TEST(StageFigures, TheCumulativeGasOilRatioStopsWhereItsSumBreaks) {
+    for (const float broken : {NAN, 3.0e38f}) {
+        SCOPED_TRACE(broken);
+        Example e = examples().back();  // ten stages
+        e.result.stages[3].gasOilRatio = broken;
+        e.result.stages[4].gasOilRatio = broken;
+        std::vector<std::string> warnings;
+        sepflash::addStageFigures(e.fluid, e.result, warnings);
+        const bool overflows = !std::isnan(broken);
+        const std::size_t firstEmpty = overflows ? 4 : 3;
+        for (std::size_t s = 0; s < e.result.stages.size(); ++s) {
+            EXPECT_EQ(std::isnan(e.result.stages[s].cumulativeGasOilRatio), s >= firstEmpty) << s;
+        }
+        const std::string expected =
+            "the cumulative gas-oil ratio from stage " + std::to_string(firstEmpty + 1)
+            + " on is left empty: "
+            + (overflows ? "REAL math overflow" : "the stage's own gas-oil ratio could not be");
+        EXPECT_TRUE(containsText(warnings, expected)) << (warnings.empty() ? "" : warnings[0]);
+    }
+}
+
 TEST(TrueVaporPressure, IsTheBubblePointAt100DegreesF) {
     for (const Example& e : examples()) {
         SCOPED_TRACE(e.name);

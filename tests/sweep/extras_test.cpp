@@ -317,12 +317,18 @@ int checkMetricColumns(const Table& table) {
 using MetricUnits = testing::ScratchDirectory;
 
 TEST_F(MetricUnits, EachMetricColumnIsItsFieldColumnConverted) {
-    // A sweep with a fault at its first point, whose figures are empty in both units.
-    ASSERT_EQ(testing::runTool({"--from", "0.0001", "--to", "100", "--points", "12", "--units",
-                                "metric", "--max-tvp", "25", "--csv", "sweep.csv"},
-                               testing::workedCaseText())
-                  .status,
-              kSweepDone);
+    // A sweep with a fault at its first point, whose figures are empty in both units, and which
+    // is counted among the points without a vapour pressure, -q or not.
+    const testing::ToolRun faulty =
+        testing::runTool({"-q", "--from", "0.0001", "--to", "100", "--points", "12", "--units",
+                          "metric", "--max-tvp", "25", "--csv", "sweep.csv"},
+                         testing::workedCaseText());
+    ASSERT_EQ(faulty.status, kSweepDone);
+    EXPECT_NE(faulty.err.find("1 of 12 points have no true vapour pressure, left empty: 1 whose "
+                              "train met an arithmetic fault, 0 whose vapour pressure could not "
+                              "be found"),
+              std::string::npos)
+        << faulty.err;
     const Table sweep = csvTable("sweep.csv");
     ASSERT_EQ(sweep.rows.size(), 12u);
     EXPECT_EQ(sweep.rows[0].at("status"), "error");
