@@ -96,7 +96,8 @@ TEST(StageFigures, AFigureThatFaultsIsLeftEmptyWithAWarning) {
     EXPECT_EQ(e.result.stages.back().shrinkageFactor, 1.0f);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "the liquid density of stage 1 is left empty: REAL divide by zero");
-    EXPECT_TRUE(containsText(warnings, "the shrinkage factor of stage 1 is left empty"));
+    EXPECT_EQ(warnings[1],
+              "the shrinkage factor of stage 1 is left empty: it needs the stage's liquid density");
 }
 
 // A running sum broken at one stage is left empty from there on, whether the stage's own ratio
