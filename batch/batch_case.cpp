@@ -4,9 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "console/input_file.hpp"
-#include "core/line_end.hpp"
-#include "report/data_text.hpp"
+#include "toolkit/files.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 

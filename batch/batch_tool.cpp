@@ -25,15 +25,11 @@
 #include <sepflash/sepflash.hpp>
 
 #include "batch/batch_case.hpp"
-#include "console/console_ends.hpp"
-#include "console/input_file.hpp"
-#include "core/line_end.hpp"
-#include "report/data_text.hpp"
-#include "report/output_file.hpp"
-#include "report/results_report.hpp"
-#include "run/ordered_runner.hpp"
 #include "toolkit/claims.hpp"
 #include "toolkit/command_line.hpp"
+#include "toolkit/files.hpp"
+#include "toolkit/runner.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 

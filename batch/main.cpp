@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
+
 #include "batch/batch_tool.hpp"
-#include "core/fatal_error.hpp"
 #include "toolkit/checked_output.hpp"
 #include "toolkit/descriptors.hpp"
 #include "toolkit/interrupts.hpp"

@@ -2,7 +2,7 @@
 #
 #   target sepflash_library (sepflash::sepflash)   libsepflash.a, or with BUILD_SHARED_LIBS=ON
 #                                                  libsepflash.so.<ABI version>, showing the API alone
-#   cmake --install <build>                        include/sepflash/sepflash.hpp and the five
+#   cmake --install <build>                        include/sepflash/sepflash.hpp and the six
 #                                                  core headers it includes, the library, and
 #                                                  the CMake package in lib/cmake/sepflash/
 #
@@ -17,8 +17,8 @@ set(SEPFLASH_LIBRARY_PARTS sepflash_core sepflash_console sepflash_flash sepflas
                            sepflash_run)
 # What the public header includes, by sibling name: installed beside one another they resolve
 # from <prefix>/include alone. A header added to this chain must be added here.
-set(SEPFLASH_PUBLIC_CORE_HEADERS export.hpp fatal_error.hpp fluid_case.hpp limits.hpp
-                                 train_result.hpp)
+set(SEPFLASH_PUBLIC_CORE_HEADERS components.hpp export.hpp fatal_error.hpp fluid_case.hpp
+                                 limits.hpp train_result.hpp)
 
 # The shared library's binary interface, which the release number does not follow: a struct of
 # the public header that grows keeps every call source-compatible (a minor release) but changes

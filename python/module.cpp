@@ -29,8 +29,7 @@
 
 #include <sepflash/sepflash.hpp>
 
-#include "console/answer_convert.hpp"
-#include "core/components.hpp"
+#include "toolkit/answers.hpp"
 
 namespace py = pybind11;
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_ends.hpp"
 #include "sepflash/program.hpp"
 #include "toolkit/descriptors.hpp"
+#include "toolkit/files.hpp"
 #include "toolkit/interrupts.hpp"
 
 int main(int argc, char** argv) {

@@ -8,13 +8,10 @@
 
 #include <sepflash/sepflash.hpp>
 
-#include "console/dialogue.hpp"
-#include "console/error_report.hpp"
-#include "console/input_file.hpp"
-#include "run/run_case.hpp"
-#include "run/warnings.hpp"
 #include "toolkit/claims.hpp"
 #include "toolkit/command_line.hpp"
+#include "toolkit/console_run.hpp"
+#include "toolkit/files.hpp"
 
 namespace sepflash {
 

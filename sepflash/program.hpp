@@ -11,8 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/console_ends.hpp"
-#include "report/output_file.hpp"
+#include "toolkit/files.hpp"
 
 namespace sepflash {
 

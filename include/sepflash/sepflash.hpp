@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/components.hpp"
 #include "core/export.hpp"
 #include "core/fatal_error.hpp"
 #include "core/fluid_case.hpp"
