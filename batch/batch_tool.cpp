@@ -444,27 +444,14 @@ public:
         last_ = now;
         const double seconds = std::chrono::duration<double>(now - start_).count();
         const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-        err_ << "\r" << done;
-        // A list on standard input is not counted ahead: no total, no time left.
-        if (total_ != 0) {
-            const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-            err_ << "/" << total_ << " cases, " << static_cast<long long>(rate) << "/s, "
-                 << std::llround(left) << " s left  ";
-        } else {
-            err_ << " cases, " << static_cast<long long>(rate) << "/s  ";
-        }
+        // Every case is gathered before the first runs, so the total is always known.
+        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+        err_ << "\r" << done << "/" << total_ << " cases, " << static_cast<long long>(rate)
+             << "/s, " << std::llround(left) << " s left  ";
         if (done == total_) {
             err_ << '\n';
         }
         err_.flush();
-    }
-
-    // Ends the line of a count without a total.
-    void finish() {
-        if (shown_ && total_ == 0) {
-            err_ << '\n';
-            err_.flush();
-        }
     }
 
 private:
@@ -662,8 +649,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         // cases share them out among all the threads, so that what the threads hold does not grow
         // with the number of cases.
         const std::size_t chunkSize =
-            total == 0 ? kLargestChunk
-                       : std::clamp<std::size_t>(total / (std::size_t{4} * jobs), 1, kLargestChunk);
+            std::clamp<std::size_t>(total / (std::size_t{4} * jobs), 1, kLargestChunk);
         const std::size_t chunkCount = (total + chunkSize - 1) / chunkSize;
         const auto write = [&](const CaseRows& rows) {
             if (!rows.ok) {
@@ -705,7 +691,6 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                     write(row);
                 }
             });
-        progress.finish();
         csv->finish();
         json->finish();
         stages->finish();
