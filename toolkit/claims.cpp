@@ -108,68 +108,56 @@ std::string FileClaims::output(std::string_view what, const std::string& path,
     return add(std::move(claim));
 }
 
-std::string FileClaims::outputDescriptor(std::string_view what, int descriptor) {
-    struct stat status {};
-    Claim claim;
-    claim.what = std::string(what);
-    claim.output = true;
-    if (::fstat(descriptor, &status) == 0) {
-        claim.hasInode = true;
-        claim.device = status.st_dev;
-        claim.inode = status.st_ino;
-        claim.shareable = S_ISCHR(status.st_mode);
-    }
-    return add(std::move(claim));
-}
-
-namespace {
-
-// Nothing there is nothing to destroy: opening it says why it cannot be read.
-bool identify(const std::string& path, bool& hasInode, dev_t& device, ino_t& inode,
-              bool& shareable) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return false;
-    }
+void FileClaims::Claim::take(const struct stat& status) {
     hasInode = true;
     device = status.st_dev;
     inode = status.st_ino;
     shareable = S_ISCHR(status.st_mode);
+}
+
+// Nothing there is nothing to destroy: opening it says why it cannot be read.
+bool FileClaims::Claim::identify(const std::string& name) {
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0) {
+        return false;
+    }
+    take(status);
     return true;
 }
 
-}  // namespace
+bool FileClaims::Claim::identify(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return false;
+    }
+    take(status);
+    return true;
+}
+
+std::string FileClaims::outputDescriptor(std::string_view what, int descriptor) {
+    Claim claim;
+    claim.what = std::string(what);
+    claim.output = true;
+    claim.identify(descriptor);
+    return add(std::move(claim));
+}
 
 std::string FileClaims::input(std::string_view what, const std::string& path) {
     Claim claim;
     claim.what = quoted(what, path);
-    if (!identify(path, claim.hasInode, claim.device, claim.inode, claim.shareable)) {
-        return {};
-    }
-    return add(std::move(claim));
+    return claim.identify(path) ? add(std::move(claim)) : std::string();
 }
 
 std::string FileClaims::checkInput(std::string_view what, const std::string& path) const {
     Claim claim;
     claim.what = quoted(what, path);
-    if (!identify(path, claim.hasInode, claim.device, claim.inode, claim.shareable)) {
-        return {};
-    }
-    return conflict(claim);
+    return claim.identify(path) ? conflict(claim) : std::string();
 }
 
 std::string FileClaims::inputDescriptor(std::string_view what, int descriptor) {
-    struct stat status {};
     Claim claim;
     claim.what = std::string(what);
-    if (::fstat(descriptor, &status) != 0) {
-        return {};
-    }
-    claim.hasInode = true;
-    claim.device = status.st_dev;
-    claim.inode = status.st_ino;
-    claim.shareable = S_ISCHR(status.st_mode);
-    return add(std::move(claim));
+    return claim.identify(descriptor) ? add(std::move(claim)) : std::string();
 }
 
 std::string FileClaims::reportDirectory(const std::string& directory) {

@@ -9,6 +9,7 @@
 //
 // Every check is made before anything runs, so that a refusal touches no file.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <set>
@@ -51,6 +52,11 @@ private:
         ino_t inode = 0;
         bool shareable = false;  // a character device
         std::string path;        // of a file replaced, links followed; empty for a descriptor
+
+        // Takes the identity of what path, or descriptor, names; false when nothing is there.
+        bool identify(const std::string& name);
+        bool identify(int descriptor);
+        void take(const struct stat& status);
     };
 
     std::string add(Claim claim);
