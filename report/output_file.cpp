@@ -84,7 +84,6 @@ OutputTarget locateOutput(const std::string& path) {
         target.device = status.st_dev;
         target.inode = status.st_ino;
         if (S_ISDIR(status.st_mode)) {
-            target.directory = true;
             target.error = EISDIR;
         } else if (!S_ISREG(status.st_mode)) {
             target.direct = true;

@@ -58,8 +58,7 @@ struct OutputTarget {
     ino_t inode = 0;
     bool direct = false;           // a pipe, a terminal or a device: written, not replaced
     bool characterDevice = false;  // /dev/null and the like, which may take several outputs
-    bool directory = false;
-    int error = 0;  // errno of the first call that failed; 0 when the rest holds
+    int error = 0;                 // errno of the first call that failed; 0 when the rest holds
 };
 
 OutputTarget locateOutput(const std::string& path);
@@ -87,8 +86,6 @@ public:
     void commit(std::string_view lastBytes = {});
 
     bool isOpen() const { return descriptor_ >= 0; }
-    // Whether the bytes go straight to a pipe or a device rather than to a file put in place.
-    bool isDirect() const { return direct_; }
 
 private:
     void writeAll(std::string_view bytes, std::uint16_t code);
