@@ -19,6 +19,22 @@ struct BatchExtras {
     // --units: columns converted into that system beside the field ones; nullptr for field,
     // which converts nothing.
     const UnitSystem* units = nullptr;
+
+    Wanted wanted() const {
+        Wanted w;
+        w.stageFigures = stageFigures;
+        w.trueVaporPressure = vaporPressure;
+        return w;
+    }
+};
+
+// The figure columns of the batch's outputs, worked out once for a run.
+struct BatchColumns {
+    explicit BatchColumns(const BatchExtras& extras = {});
+
+    BatchExtras extras;
+    FigureColumns<CaseFigure> caseColumns;
+    FigureColumns<StageFigure> stageColumns;
 };
 
 struct BatchCase {
@@ -32,30 +48,33 @@ struct BatchCase {
     // For an answer that cannot be read or used: its line in the case file and its text.
     std::int32_t errorLine = 0;
     std::string errorText;
-    TrainResult result;  // meaningful when ok
-    // psia, with BatchExtras::vaporPressure; NaN without it or where it has no root.
-    float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
-    std::vector<std::string> warnings;  // the reader's, the case's, the result's, the extras'
-    std::string report;                 // the "Results" bytes, when asked for and ok
+    // The train, its figures and its warnings (the reader's, the case's, the result's, the
+    // figures'); the figures are meaningful when ok.
+    Evaluation evaluation;
+    std::string report;  // the "Results" bytes, when asked for and ok
 };
 
 // Reads and runs the case at path; never throws for the case's own faults.
 BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtras& extras = {});
 
-// The headers of the main CSV and of the stages CSV, without their CR LF. The extras' columns
-// come after every default one, so that the default columns keep their places.
-std::string csvHeader(const BatchExtras& extras = {});
-std::string stagesHeader(const BatchExtras& extras = {});
+// The headers of the main CSV and of the stages CSV, without their CR LF. The columns are the
+// figure table's: the default ones, then those asked for and the converted ones after every
+// default column, so that the default columns keep their places.
+std::string csvHeader(const BatchColumns& columns = BatchColumns());
+std::string stagesHeader(const BatchColumns& columns = BatchColumns());
 
 // The case's row of the main CSV, and its rows of the stages CSV, each with its CR LF; numbers
 // in the shortest decimal that reads back as the same single (a metric figure: the single
 // nearest its conversion in double), a figure that is not a number left empty. The warnings
 // cell holds one warning a line.
-void appendCsvRow(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
-void appendStageRows(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
+void appendCsvRow(std::string& out, const BatchCase& c,
+                  const BatchColumns& columns = BatchColumns());
+void appendStageRows(std::string& out, const BatchCase& c,
+                     const BatchColumns& columns = BatchColumns());
 // The case as one line of JSON, with the CSV's names as keys, the warnings as a list and the
 // stages as a list of objects with the stages CSV's names; a figure that is not a number is
 // null.
-void appendJsonLine(std::string& out, const BatchCase& c, const BatchExtras& extras = {});
+void appendJsonLine(std::string& out, const BatchCase& c,
+                    const BatchColumns& columns = BatchColumns());
 
 }  // namespace sepflash

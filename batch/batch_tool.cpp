@@ -601,9 +601,10 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         const BatchExtras extras{.stageFigures = stages->active() || json->active(),
                                  .vaporPressure = options.vaporPressure,
                                  .units = options.units};
-        csv->write(csvHeader(extras) + std::string(kLineEnd));
+        const BatchColumns columns(extras);
+        csv->write(csvHeader(columns) + std::string(kLineEnd));
         if (stages->active()) {
-            stages->write(stagesHeader(extras) + std::string(kLineEnd));
+            stages->write(stagesHeader(columns) + std::string(kLineEnd));
         }
         Progress progress(streams.err, streams.progress && !options.quiet, total);
         std::size_t done = 0;
@@ -636,12 +637,12 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                     rows.failure += " (line " + std::to_string(c.errorLine) + ")";
                 }
             }
-            appendCsvRow(rows.csv, c, extras);
+            appendCsvRow(rows.csv, c, columns);
             if (withJson) {
-                appendJsonLine(rows.json, c, extras);
+                appendJsonLine(rows.json, c, columns);
             }
             if (withStages) {
-                appendStageRows(rows.stages, c, extras);
+                appendStageRows(rows.stages, c, columns);
             }
             return rows;
         };

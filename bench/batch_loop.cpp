@@ -21,11 +21,12 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(list, line);) {
         paths.push_back(line);
     }
+    const sepflash::BatchColumns columns;
     std::string rows;
     std::size_t bytes = 0;
     for (const std::string& path : paths) {
         rows.clear();
-        sepflash::appendCsvRow(rows, sepflash::runBatchCase(path, false));
+        sepflash::appendCsvRow(rows, sepflash::runBatchCase(path, false), columns);
         bytes += rows.size();
     }
     // The byte count keeps the work from being optimised away.

@@ -29,6 +29,7 @@ namespace sepflash::bench {
 struct Probe {
     std::string casePath;
     FluidCase fluidCase;
+    BatchColumns columns;  // worked out once for a whole batch, so not measured
 };
 
 // The piece's work.
@@ -44,7 +45,7 @@ struct Probe {
     }
     if (piece == "batch-case") {
         std::string row;
-        appendCsvRow(row, runBatchCase(probe.casePath, false));
+        appendCsvRow(row, runBatchCase(probe.casePath, false), probe.columns);
         return static_cast<float>(row.size());
     }
     return -1.0f;

@@ -2,7 +2,8 @@
 #
 #   target sepflash_library (sepflash::sepflash)   libsepflash.a, or with BUILD_SHARED_LIBS=ON
 #                                                  libsepflash.so.<ABI version>, showing the API alone
-#   cmake --install <build>                        include/sepflash/sepflash.hpp and the six
+#   cmake --install <build>                        include/sepflash/sepflash.hpp, the headers it
+#                                                  includes beside it, and the six
 #                                                  core headers it includes, the library, and
 #                                                  the CMake package in lib/cmake/sepflash/
 #
@@ -63,6 +64,7 @@ install(TARGETS sepflash_library EXPORT sepflashTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
           NAMELINK_COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/sepflash/sepflash.hpp
+              ${PROJECT_SOURCE_DIR}/include/sepflash/figures.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sepflash COMPONENT development)
 list(TRANSFORM SEPFLASH_PUBLIC_CORE_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/core/
      OUTPUT_VARIABLE coreHeaders)

@@ -233,3 +233,6 @@ SEPFLASH_API double temperature(float degreesFahrenheit);                    // 
 SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
 
 }  // namespace sepflash
+
+// The output figures and the studies, which use the types above.
+#include "figures.hpp"
