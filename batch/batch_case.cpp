@@ -1,8 +1,6 @@
 #include "batch/batch_case.hpp"
 
-#include <cmath>
-#include <cstdint>
-
+#include "toolkit/figure_text.hpp"
 #include "toolkit/files.hpp"
 #include "toolkit/text.hpp"
 
@@ -25,36 +23,6 @@ bool readAnswers(const std::string& path, std::string& answers, std::string& rea
     return false;
 }
 
-// A figure's text: the shortest decimal that reads back as its single (a converted figure: the
-// single nearest its conversion in double, so that a spreadsheet or pandas reads the digits
-// back exactly), a whole number or true/false; a figure that is not a number is left empty, or
-// null in JSON.
-template <class Row>
-void appendValue(std::string& out, const FigureColumn<Row>& column, double value, bool json) {
-    const auto single = static_cast<float>(value);
-    if (column.figure->kind == FigureKind::flag) {
-        out += value != 0 ? "true" : "false";
-    } else if (!std::isfinite(value) || !std::isfinite(single)) {
-        out += json ? "null" : "";
-    } else if (column.figure->kind == FigureKind::count) {
-        out += std::to_string(static_cast<std::int64_t>(value));
-    } else {
-        appendShortest(out, single);
-    }
-}
-
-// A row's columns of one group; without a source (a case that failed), empty or null.
-template <class Row, class Source>
-void appendCsvColumns(std::string& out, const std::vector<FigureColumn<Row>>& columns,
-                      const Source* source) {
-    for (const FigureColumn<Row>& column : columns) {
-        out += ',';
-        if (source != nullptr) {
-            appendValue(out, column, columnValue(column, *source), false);
-        }
-    }
-}
-
 template <class Row, class Source>
 void appendJsonColumns(std::string& out, const std::vector<FigureColumn<Row>>& columns,
                        const Source* source) {
@@ -63,18 +31,10 @@ void appendJsonColumns(std::string& out, const std::vector<FigureColumn<Row>>& c
         out += column.name;
         out += "\":";
         if (source != nullptr) {
-            appendValue(out, column, columnValue(column, *source), true);
+            appendFigureValue(out, column.figure->kind, columnValue(column, *source), true);
         } else {
             out += "null";
         }
-    }
-}
-
-template <class Row>
-void appendNames(std::string& header, const std::vector<FigureColumn<Row>>& columns) {
-    for (const FigureColumn<Row>& column : columns) {
-        header += ',';
-        header += column.name;
     }
 }
 
@@ -100,18 +60,18 @@ BatchColumns::BatchColumns(const BatchExtras& extras)
 
 std::string csvHeader(const BatchColumns& columns) {
     std::string header = "case,status,code,message";
-    appendNames(header, columns.caseColumns.defaults);
+    appendColumnNames(header, columns.caseColumns.defaults);
     header += ",warnings,error_line,error_text";
-    appendNames(header, columns.caseColumns.extras);
-    appendNames(header, columns.caseColumns.converted);
+    appendColumnNames(header, columns.caseColumns.extras);
+    appendColumnNames(header, columns.caseColumns.converted);
     return header;
 }
 
 std::string stagesHeader(const BatchColumns& columns) {
     std::string header = "case,stage";
-    appendNames(header, columns.stageColumns.defaults);
-    appendNames(header, columns.stageColumns.extras);
-    appendNames(header, columns.stageColumns.converted);
+    appendColumnNames(header, columns.stageColumns.defaults);
+    appendColumnNames(header, columns.stageColumns.extras);
+    appendColumnNames(header, columns.stageColumns.converted);
     return header;
 }
 
@@ -145,7 +105,7 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchColumns& colu
     out += c.code;
     out += ',';
     out += csvField(validUtf8(c.message));
-    appendCsvColumns(out, columns.caseColumns.defaults, figures);
+    appendCsvFigures(out, columns.caseColumns.defaults, figures);
     out += ',';
     out += csvField(validUtf8(joinedWarnings(c.evaluation.warnings)));
     out += ',';
@@ -156,8 +116,8 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchColumns& colu
     } else {
         out += ',';
     }
-    appendCsvColumns(out, columns.caseColumns.extras, figures);
-    appendCsvColumns(out, columns.caseColumns.converted, figures);
+    appendCsvFigures(out, columns.caseColumns.extras, figures);
+    appendCsvFigures(out, columns.caseColumns.converted, figures);
     out += kLineEnd;
 }
 
@@ -171,9 +131,9 @@ void appendStageRows(std::string& out, const BatchCase& c, const BatchColumns& c
         out += name;
         out += ',';
         out += std::to_string(s + 1);
-        appendCsvColumns(out, columns.stageColumns.defaults, &stages[s]);
-        appendCsvColumns(out, columns.stageColumns.extras, &stages[s]);
-        appendCsvColumns(out, columns.stageColumns.converted, &stages[s]);
+        appendCsvFigures(out, columns.stageColumns.defaults, &stages[s]);
+        appendCsvFigures(out, columns.stageColumns.extras, &stages[s]);
+        appendCsvFigures(out, columns.stageColumns.converted, &stages[s]);
         out += kLineEnd;
     }
 }

@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include <sepflash/sepflash.hpp>
 #include "batch/batch_case.hpp"
 #include "console/dialogue.hpp"
 #include "core/fluid_case.hpp"
 #include "flash/separator_train.hpp"
 #include "plain_float_train.hpp"
-#include "sweep/sweep.hpp"
 
 namespace sepflash::bench {
 

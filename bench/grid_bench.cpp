@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
 #include "bench_support.hpp"
 #include "console/dialogue.hpp"
 #include "console/list_io.hpp"
@@ -45,8 +46,6 @@
 #include "report/output_file.hpp"
 #include "sweep/grid_plot.hpp"
 #include "sweep/grid_table.hpp"
-#include "sweep/pressure_range.hpp"
-#include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
 
 namespace sepflash::bench {

@@ -35,14 +35,13 @@
 #include <string_view>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
 #include "bench_support.hpp"
 #include "console/dialogue.hpp"
 #include "console/list_io.hpp"
 #include "core/fluid_case.hpp"
 #include "flash/separator_train.hpp"
 #include "report/output_file.hpp"
-#include "sweep/pressure_range.hpp"
-#include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
 #include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"

@@ -15,7 +15,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SEPFLASH_LIBRARY_PARTS sepflash_core sepflash_console sepflash_flash sepflash_report
-                           sepflash_run)
+                           sepflash_run sepflash_studies)
 # What the public header includes, by sibling name: installed beside one another they resolve
 # from <prefix>/include alone. A header added to this chain must be added here.
 set(SEPFLASH_PUBLIC_CORE_HEADERS components.hpp export.hpp fatal_error.hpp fluid_case.hpp
@@ -65,6 +65,7 @@ install(TARGETS sepflash_library EXPORT sepflashTargets
           NAMELINK_COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/sepflash/sepflash.hpp
               ${PROJECT_SOURCE_DIR}/include/sepflash/figures.hpp
+              ${PROJECT_SOURCE_DIR}/include/sepflash/studies.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sepflash COMPONENT development)
 list(TRANSFORM SEPFLASH_PUBLIC_CORE_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/core/
      OUTPUT_VARIABLE coreHeaders)

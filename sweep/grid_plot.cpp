@@ -10,7 +10,7 @@
 #include "sweep/contour.hpp"
 #include "sweep/plot_parts.hpp"
 #include "sweep/sweep_table.hpp"
-#include "sweep/text.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
@@ -28,12 +28,12 @@ GridPlotCollector::GridPlotCollector(const SweepGrid& grid, std::optional<float>
 
 void GridPlotCollector::takePoint(const SweepPoint& point) {
     if (point.computed()) {
-        gravities_[static_cast<std::size_t>(point.index)] = point.stockTankOilGravity;
-        if (limit_ && point.trueVaporPressure > *limit_) {
+        gravities_[static_cast<std::size_t>(point.index)] = point.result().stockTankOilGravity;
+        if (limit_ && point.evaluation.trueVaporPressure > *limit_) {
             aboveLimit_[static_cast<std::size_t>(point.index)] = 1;
         }
     } else if (faults_.size() < kListedFaults) {
-        faults_.push_back({.pressure = point.pressure, .code = point.fault->code()});
+        faults_.push_back({.pressure = point.pressure, .code = point.fault()->code()});
     }
 }
 
@@ -602,14 +602,16 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
     if (summary.highestGravity) {
         const SweepPoint& best = *summary.highestGravity;
         circleMarker(svg, kLegendLeft - 14.0, row0 - 4.0, 6.0, "");
-        svg.label(kLegendLeft, row0, "start",
-                  concat("highest ", tableValue(best.stockTankOilGravity, kOilGravityDecimals),
-                         " \u00B0API at ", bothPressures(best.pressure, unit)));
+        svg.label(
+            kLegendLeft, row0, "start",
+            concat("highest ", tableValue(best.result().stockTankOilGravity, kOilGravityDecimals),
+                   " \u00B0API at ", bothPressures(best.pressure, unit)));
         const SweepPoint& least = *summary.lowestFormationVolumeFactor;
         diamondMarker(svg, kLegendMiddle - 14.0, row0 - 4.0, 7.0, "");
         svg.label(kLegendMiddle, row0, "start",
                   concat("lowest ",
-                         tableValue(least.oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
+                         tableValue(least.result().oilFormationVolumeFactor,
+                                    kFormationVolumeFactorDecimals),
                          " bbl/STB at ", bothPressures(least.pressure, unit)));
     } else {
         svg.label(kLegendLeft, row0, "start", "No point of the grid could be computed.");
@@ -617,10 +619,11 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
     crossMarker(svg, kLegendLeft - 14.0, row1 - 4.0, 5.0, "");
     std::string caseText = concat("the case, ", bothPressures(casePressures, unit));
     if (caseOwn.computed()) {
-        caseText += concat(": ", tableValue(caseOwn.stockTankOilGravity, kOilGravityDecimals),
-                           " \u00B0API");
+        caseText +=
+            concat(": ", tableValue(caseOwn.result().stockTankOilGravity, kOilGravityDecimals),
+                   " \u00B0API");
     } else {
-        caseText += concat(": ", caseOwn.fault->messageText());
+        caseText += concat(": ", caseOwn.fault()->messageText());
     }
     if (!caseInside) {
         caseText += ", outside the grid";

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "sweep/sweep_table.hpp"
-#include "sweep/text.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
@@ -69,11 +69,12 @@ void GridTableWriter::takePoint(const SweepPoint& point) {
         appendShortest(label, point.pressure[0]);
         appendRightAligned(line_, label, labelWidth_);
     }
-    if (point.fault) {
-        appendRightAligned(line_, concat("[", std::to_string(point.fault->code()), "]"),
+    if (point.fault()) {
+        appendRightAligned(line_, concat("[", std::to_string(point.fault()->code()), "]"),
                            cellWidth_ - 1);
     } else {
-        appendTableValue(line_, point.stockTankOilGravity, cellWidth_ - 1, kOilGravityDecimals);
+        appendTableValue(line_, point.result().stockTankOilGravity, cellWidth_ - 1,
+                         kOilGravityDecimals);
     }
     line_ += point.atCasePressure ? '*' : ' ';
     if (grid_.columnOf(point.index) == grid_.columns() - 1) {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/sweep.hpp"
+#include <sepflash/sepflash.hpp>
 
 namespace sepflash {
 

@@ -6,24 +6,24 @@
 #include <ostream>
 
 #include "sweep/sweep_table.hpp"
-#include "sweep/text.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
 namespace {
 
 struct Figure {
-    float SweepPoint::*value;
+    float TrainResult::*value;
     int decimals;
 };
 
 constexpr std::array<Figure, 6> kFigures = {{
-    {&SweepPoint::oilFormationVolumeFactor, kFormationVolumeFactorDecimals},
-    {&SweepPoint::stockTankOilGravity, kOilGravityDecimals},
-    {&SweepPoint::gasOilRatio, kGasOilRatioDecimals},
-    {&SweepPoint::separatorGasGravity, kGasGravityDecimals},
-    {&SweepPoint::separatorGasHeatingValue, kHeatingValueDecimals},
-    {&SweepPoint::stockTankOilMoles, kOilMolesDecimals},
+    {&TrainResult::oilFormationVolumeFactor, kFormationVolumeFactorDecimals},
+    {&TrainResult::stockTankOilGravity, kOilGravityDecimals},
+    {&TrainResult::gasOilRatio, kGasOilRatioDecimals},
+    {&TrainResult::separatorGasGravity, kGasGravityDecimals},
+    {&TrainResult::separatorGasHeatingValue, kHeatingValueDecimals},
+    {&TrainResult::stockTankOilMoles, kOilMolesDecimals},
 }};
 
 std::string objectiveText(Objective objective) {
@@ -48,19 +48,19 @@ std::string figuresRow(std::string_view label, const SweepPoint& point,
                        bool vaporPressure = false) {
     std::string row;
     appendRightAligned(row, label);
-    if (point.fault) {
-        row += concat("  ", point.fault->messageText(), " (Error Code ",
-                      std::to_string(point.fault->code()), ")");
+    if (point.fault()) {
+        row += concat("  ", point.fault()->messageText(), " (Error Code ",
+                      std::to_string(point.fault()->code()), ")");
         return row;
     }
     for (const Figure& figure : kFigures) {
-        appendTableValue(row, point.*figure.value, kTableColumnWidth, figure.decimals);
+        appendTableValue(row, point.result().*figure.value, kTableColumnWidth, figure.decimals);
     }
     if (vaporPressure) {
-        if (std::isnan(point.trueVaporPressure)) {
+        if (std::isnan(point.evaluation.trueVaporPressure)) {
             appendRightAligned(row, "-");
         } else {
-            appendTableValue(row, point.trueVaporPressure, kTableColumnWidth,
+            appendTableValue(row, point.evaluation.trueVaporPressure, kTableColumnWidth,
                              kVaporPressureDecimals);
         }
     }
@@ -71,7 +71,8 @@ std::string changeRow(std::string_view label, const SweepPoint& to, const SweepP
     std::string gain;
     appendRightAligned(gain, label);
     for (const Figure& figure : kFigures) {
-        appendRightAligned(gain, changeText(to.*figure.value, from.*figure.value, figure.decimals));
+        appendRightAligned(gain, changeText(to.result().*figure.value, from.result().*figure.value,
+                                            figure.decimals));
     }
     return gain;
 }
@@ -175,8 +176,8 @@ void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizeP
     const SweepPoint& optimum = *found.point;
     const std::string blank[] = {""};
     out << tableHeadings(blank, "") << figuresRow("Optimum", optimum) << '\n';
-    if (!optimum.warnings.empty()) {
-        out << "  (not to be trusted: " << optimum.warnings.front() << ")\n";
+    if (const Warning* doubt = optimum.evaluation.firstWarning(WarningAbout::result)) {
+        out << "  (not to be trusted: " << doubt->text << ")\n";
     }
     out << figuresRow("The case", casePoint) << '\n';
     if (casePoint.computed()) {
@@ -206,8 +207,8 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     headings.insert(headings.size() - 1, std::string(kTableColumnWidth - 4, ' ') + "psia");
     headings.insert(firstEnd, std::string(kTableColumnWidth - 3, ' ') + "TVP");
     out << headings << figuresRow("Optimum", optimum, true) << '\n';
-    if (!optimum.warnings.empty()) {
-        out << "  (not to be trusted: " << optimum.warnings.front() << ")\n";
+    if (const Warning* doubt = optimum.evaluation.firstWarning(WarningAbout::result)) {
+        out << "  (not to be trusted: " << doubt->text << ")\n";
     }
     out << figuresRow("Unlimited", unlimited, true) << '\n'
         << figuresRow("The case", casePoint, true) << '\n';
@@ -222,7 +223,7 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     if (!found.active) {
         out << "The limit of " << limitText << " is not active: the unlimited optimum's oil has a "
             << "true vapour pressure of "
-            << tableValue(unlimited.trueVaporPressure, kVaporPressureDecimals)
+            << tableValue(unlimited.evaluation.trueVaporPressure, kVaporPressureDecimals)
             << " psia with the last stage at its own " << shortestDecimal(heated) << " deg F.\n";
         out.flush();
         return;
@@ -230,16 +231,19 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     out << "The limit of " << limitText << " is active: the last stage heated from "
         << shortestDecimal(limit.coolest) << " to " << shortestDecimal(heated)
         << " deg F brings the true vapour pressure to "
-        << tableValue(optimum.trueVaporPressure, kVaporPressureDecimals) << " psia, giving up "
-        << lossText(unlimited.stockTankOilGravity, optimum.stockTankOilGravity, kOilGravityDecimals)
+        << tableValue(optimum.evaluation.trueVaporPressure, kVaporPressureDecimals)
+        << " psia, giving up "
+        << lossText(unlimited.result().stockTankOilGravity, optimum.result().stockTankOilGravity,
+                    kOilGravityDecimals)
         << " deg API and "
-        << lossText(optimum.oilFormationVolumeFactor, unlimited.oilFormationVolumeFactor,
-                    kFormationVolumeFactorDecimals)
+        << lossText(optimum.result().oilFormationVolumeFactor,
+                    unlimited.result().oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
         << " bbl/STB of formation volume factor against the unlimited optimum ("
-        << tableValue(unlimited.stockTankOilGravity, kOilGravityDecimals) << " deg API, "
-        << tableValue(unlimited.oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
+        << tableValue(unlimited.result().stockTankOilGravity, kOilGravityDecimals) << " deg API, "
+        << tableValue(unlimited.result().oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
         << " bbl/STB, true vapour pressure "
-        << tableValue(unlimited.trueVaporPressure, kVaporPressureDecimals) << " psia).\n";
+        << tableValue(unlimited.evaluation.trueVaporPressure, kVaporPressureDecimals)
+        << " psia).\n";
     out.flush();
 }
 

@@ -19,9 +19,8 @@
 #include <iosfwd>
 #include <string>
 
+#include <sepflash/sepflash.hpp>
 #include "core/fluid_case.hpp"
-#include "sweep/optimizer.hpp"
-#include "sweep/sweep.hpp"
 
 namespace sepflash {
 

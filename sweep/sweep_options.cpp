@@ -4,10 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "console/answer_convert.hpp"
-#include "core/fluid_case.hpp"
-#include "sweep/text.hpp"
+#include "toolkit/answers.hpp"
 #include "toolkit/command_line.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
@@ -522,12 +521,27 @@ std::string_view sweepUsage() {
     return kUsage;
 }
 
-std::string_view quantityName(SweptQuantity quantity) {
-    return quantity == SweptQuantity::pressure ? "pressure" : "temperature";
+SweepRequest sweepRequestOf(const SweepOptions& options, bool trueVaporPressure) {
+    SweepRequest request;
+    request.vary = options.vary;
+    request.stages = options.stages;
+    request.maxTemperature = options.maxTemperature;
+    request.trueVaporPressure = trueVaporPressure;
+    return request;
 }
 
-std::string_view quantityUnit(SweptQuantity quantity) {
-    return quantity == SweptQuantity::pressure ? "psia" : "deg F";
+OptimizeRequest optimizeRequestOf(const SweepOptions& options) {
+    OptimizeRequest request;
+    request.objective = options.objective;
+    request.vary = options.vary;
+    for (const StageSweep& stage : options.stages) {
+        request.stages.push_back(stage.stage);
+    }
+    request.lowest = options.lowest;
+    request.highest = options.highest;
+    request.maxTrueVaporPressure = options.maxTrueVaporPressure;
+    request.maxTemperature = options.maxTemperature;
+    return request;
 }
 
 }  // namespace sepflash

@@ -14,40 +14,6 @@
 
 namespace sepflash {
 
-inline constexpr std::int32_t kDefaultSweepPoints = 41;
-// A sweep runs from one end of its range to the other, so it needs two points; one pressure
-// alone is what sepflash itself computes.
-inline constexpr std::int32_t kMinSweepPoints = 2;
-inline constexpr std::int32_t kMaxSweepPoints = 100000;
-// A sweep varies one stage and a grid two; so does --optimize when its stages are named.
-inline constexpr std::size_t kMaxSweptStages = 2;
-// About five seconds of trains on one core, and a plot of a few megabytes.
-inline constexpr std::int64_t kMaxGridPoints = 1000000;
-inline constexpr unsigned kMaxJobs = 1024;
-// The hottest a heated stock tank or stabiliser is taken to run, deg F, unless told.
-inline constexpr float kDefaultMaxTemperature = 200.0f;
-// Absolute zero, deg F: no temperature of a stage lies at or below it.
-inline constexpr float kAbsoluteZeroFahrenheit = -459.67f;
-
-// What a swept stage moves.
-enum class SweptQuantity {
-    pressure,     // psia
-    temperature,  // deg F
-};
-
-// One swept stage: --stage and the --from, --to and --points that follow it.
-struct StageSweep {
-    std::int32_t stage = 1;     // counted from 1, as the dialogue counts stages
-    std::optional<float> from;  // psia, or deg F with --vary temperature; unset: from the case
-    std::optional<float> to;    // psia, or deg F with --vary temperature; unset: from the case
-    std::int32_t points = kDefaultSweepPoints;
-};
-
-enum class Objective {
-    highestGravity,               // --objective api
-    lowestFormationVolumeFactor,  // --objective fvf
-};
-
 struct SweepOptions {
     // The swept stages in the order given, the first the outer of a grid. Without --optimize
     // there is always one, stage 1 when no --stage is given. With --optimize, the stages to
@@ -76,6 +42,10 @@ struct SweepOptions {
     bool version = false;
 };
 
+// The library's requests the options make.
+SweepRequest sweepRequestOf(const SweepOptions& options, bool trueVaporPressure);
+OptimizeRequest optimizeRequestOf(const SweepOptions& options);
+
 struct ParsedOptions {
     SweepOptions options;
     std::string error;  // empty when the options are good; else one line naming the problem
@@ -94,10 +64,5 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments);
 
 // The text of --help, ending in a line end.
 std::string_view sweepUsage();
-
-// "pressure" or "temperature", as the CSV's columns and the headings name it.
-std::string_view quantityName(SweptQuantity quantity);
-// "psia" or "deg F".
-std::string_view quantityUnit(SweptQuantity quantity);
 
 }  // namespace sepflash

@@ -9,7 +9,7 @@
 
 #include "sweep/plot_parts.hpp"
 #include "sweep/sweep_table.hpp"
-#include "sweep/text.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
@@ -19,9 +19,9 @@ PlotCollector::PlotCollector(std::int32_t expectedPoints) {
 
 void PlotCollector::takePoint(const SweepPoint& point) {
     points_.push_back({.pressure = point.pressure[0],
-                       .stockTankOilGravity = point.stockTankOilGravity,
-                       .oilFormationVolumeFactor = point.oilFormationVolumeFactor,
-                       .gasOilRatio = point.gasOilRatio,
+                       .stockTankOilGravity = point.result().stockTankOilGravity,
+                       .oilFormationVolumeFactor = point.result().oilFormationVolumeFactor,
+                       .gasOilRatio = point.result().gasOilRatio,
                        .computed = point.computed()});
 }
 
@@ -291,9 +291,10 @@ std::optional<Marked> markedGravity(const SweepSummary& summary, std::string_vie
         return std::nullopt;
     }
     const SweepPoint& point = *summary.highestGravity;
-    return Marked{"optimum-gravity", point.pressure[0], point.stockTankOilGravity,
-                  concat("highest ", tableValue(point.stockTankOilGravity, kOilGravityDecimals),
-                         " \u00B0API at ", shortestDecimal(point.pressure[0]), unit)};
+    return Marked{
+        "optimum-gravity", point.pressure[0], point.result().stockTankOilGravity,
+        concat("highest ", tableValue(point.result().stockTankOilGravity, kOilGravityDecimals),
+               " \u00B0API at ", shortestDecimal(point.pressure[0]), unit)};
 }
 
 std::optional<Marked> markedVolumeFactor(const SweepSummary& summary, std::string_view unit) {
@@ -301,10 +302,11 @@ std::optional<Marked> markedVolumeFactor(const SweepSummary& summary, std::strin
         return std::nullopt;
     }
     const SweepPoint& point = *summary.lowestFormationVolumeFactor;
-    return Marked{"optimum-fvf", point.pressure[0], point.oilFormationVolumeFactor,
-                  concat("lowest ",
-                         tableValue(point.oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
-                         " bbl/STB at ", shortestDecimal(point.pressure[0]), unit)};
+    return Marked{
+        "optimum-fvf", point.pressure[0], point.result().oilFormationVolumeFactor,
+        concat("lowest ",
+               tableValue(point.result().oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
+               " bbl/STB at ", shortestDecimal(point.pressure[0]), unit)};
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/pressure_range.hpp"
-#include "sweep/sweep.hpp"
+#include <sepflash/sepflash.hpp>
 
 namespace sepflash {
 

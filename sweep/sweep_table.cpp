@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "report/fixed_editing.hpp"
-#include "sweep/text.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
@@ -20,8 +20,8 @@ constexpr std::array<std::string_view, 6> kUnits = {
 };
 
 void writeDoubt(std::ostream& out, const SweepPoint& point) {
-    if (!point.warnings.empty()) {
-        out << "  (not to be trusted: " << point.warnings.front() << ")\n";
+    if (const Warning* doubt = point.evaluation.firstWarning(WarningAbout::result)) {
+        out << "  (not to be trusted: " << doubt->text << ")\n";
     }
 }
 
@@ -62,21 +62,24 @@ void appendTableRow(std::string& row, const SweepPoint& point, std::size_t press
         const std::size_t length = row.size() - start;
         row.insert(start, length < kWidth ? kWidth - length : 1, ' ');
     }
-    if (point.fault) {
+    if (point.fault()) {
         row += "  ";
-        row += point.fault->messageText();
+        row += point.fault()->messageText();
         row += " (Error Code ";
-        row += std::to_string(point.fault->code());
+        row += std::to_string(point.fault()->code());
         row += ")";
     } else {
-        appendTableValue(row, point.oilFormationVolumeFactor, kTableColumnWidth,
+        appendTableValue(row, point.result().oilFormationVolumeFactor, kTableColumnWidth,
                          kFormationVolumeFactorDecimals);
-        appendTableValue(row, point.stockTankOilGravity, kTableColumnWidth, kOilGravityDecimals);
-        appendTableValue(row, point.gasOilRatio, kTableColumnWidth, kGasOilRatioDecimals);
-        appendTableValue(row, point.separatorGasGravity, kTableColumnWidth, kGasGravityDecimals);
-        appendTableValue(row, point.separatorGasHeatingValue, kTableColumnWidth,
+        appendTableValue(row, point.result().stockTankOilGravity, kTableColumnWidth,
+                         kOilGravityDecimals);
+        appendTableValue(row, point.result().gasOilRatio, kTableColumnWidth, kGasOilRatioDecimals);
+        appendTableValue(row, point.result().separatorGasGravity, kTableColumnWidth,
+                         kGasGravityDecimals);
+        appendTableValue(row, point.result().separatorGasHeatingValue, kTableColumnWidth,
                          kHeatingValueDecimals);
-        appendTableValue(row, point.stockTankOilMoles, kTableColumnWidth, kOilMolesDecimals);
+        appendTableValue(row, point.result().stockTankOilMoles, kTableColumnWidth,
+                         kOilMolesDecimals);
     }
     if (point.atCasePressure) {
         row += "  case";
@@ -121,12 +124,13 @@ void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pre
     const SweepPoint& gravity = *summary.highestGravity;
     const SweepPoint& volumeFactor = *summary.lowestFormationVolumeFactor;
     out << "Highest stock tank oil gravity, "
-        << tableValue(gravity.stockTankOilGravity, kOilGravityDecimals) << " deg API, at "
+        << tableValue(gravity.result().stockTankOilGravity, kOilGravityDecimals) << " deg API, at "
         << pressuresText(gravity, pressureColumns, unit) << ":\n"
         << tableRow(gravity, pressureColumns) << '\n';
     writeDoubt(out, gravity);
     out << "Lowest oil formation volume factor, "
-        << tableValue(volumeFactor.oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
+        << tableValue(volumeFactor.result().oilFormationVolumeFactor,
+                      kFormationVolumeFactorDecimals)
         << " bbl/STB, at " << pressuresText(volumeFactor, pressureColumns, unit) << ":\n"
         << tableRow(volumeFactor, pressureColumns) << '\n';
     writeDoubt(out, volumeFactor);

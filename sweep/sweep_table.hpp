@@ -14,8 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "sweep/pressure_range.hpp"
-#include "sweep/sweep.hpp"
+#include <sepflash/sepflash.hpp>
 
 namespace sepflash {
 

@@ -24,16 +24,13 @@
 #include "run/warnings.hpp"
 #include "sweep/grid_plot.hpp"
 #include "sweep/grid_table.hpp"
-#include "sweep/optimizer.hpp"
 #include "sweep/optimum_table.hpp"
-#include "sweep/pressure_range.hpp"
-#include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
 #include "sweep/sweep_options.hpp"
 #include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"
-#include "sweep/text.hpp"
 #include "toolkit/claims.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
@@ -86,10 +83,9 @@ std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
                                       shortestDecimal(optimum->pressure[0]), " ", unit,
                                       ": widen the range"));
         }
-        if (!optimum->warnings.empty()) {
+        if (const Warning* doubt = optimum->evaluation.firstWarning(WarningAbout::result)) {
             warnings.push_back(concat("the ", what, ", at ", shortestDecimal(optimum->pressure[0]),
-                                      " ", unit,
-                                      ", is not to be trusted: ", optimum->warnings.front()));
+                                      " ", unit, ", is not to be trusted: ", doubt->text));
         }
     };
     judge(summary.highestGravity, kWhatGravity);
@@ -136,9 +132,9 @@ std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
                                           ": widen the range"));
             }
         }
-        if (!optimum->warnings.empty()) {
+        if (const Warning* doubt = optimum->evaluation.firstWarning(WarningAbout::result)) {
             warnings.push_back(concat("the ", what, ", at ", pressuresText(*optimum, 2, unit),
-                                      ", is not to be trusted: ", optimum->warnings.front()));
+                                      ", is not to be trusted: ", doubt->text));
         }
     };
     judge(summary.highestGravity, kWhatGravity);
@@ -189,9 +185,8 @@ std::vector<std::string> optimumWarnings(const std::vector<AnswerRecord>& answer
             }
         }
     }
-    if (!found.point->warnings.empty()) {
-        warnings.push_back(
-            concat("the optimum is not to be trusted: ", found.point->warnings.front()));
+    if (const Warning* doubt = found.point->evaluation.firstWarning(WarningAbout::result)) {
+        warnings.push_back(concat("the optimum is not to be trusted: ", doubt->text));
     }
     return warnings;
 }
@@ -210,8 +205,12 @@ void addGridDoubts(const FluidCase& fluidCase, const SweepGrid& grid, SweepSumma
             setStageValue(changed, grid.ranges()[k].stage, grid.ranges()[k].quantity,
                           (*optimum)->pressure[k]);
         }
+        // Said of its result, after the result's own.
         for (std::string& doubt : newInputWarnings(fluidCase, changed)) {
-            (*optimum)->warnings.push_back(std::move(doubt));
+            Warning warning;
+            warning.about = WarningAbout::result;
+            warning.text = std::move(doubt);
+            (*optimum)->evaluation.warnings.push_back(std::move(warning));
         }
     }
 }
@@ -268,6 +267,10 @@ void writeSearchFaults(std::ostream& err, const OptimizePlan& plan, const Optimu
     err.flush();
 }
 
+unsigned jobsOf(const SweepOptions& options) {
+    return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+}
+
 // The optimum's CSV: every stage's value (its pressure, or its temperature in a search of
 // temperatures), the figures, and the columns the options add.
 std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
@@ -282,19 +285,17 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
         extras.trailing.push_back({fluidCase.stageCount, SweptQuantity::temperature});
         extras.vaporPressure = true;
     }
-    std::string text = concat(csvHeader(extras.leading), csvExtraHeader(extras), kLineEnd);
+    const FigureColumns<CaseFigure> columns = extras.figureColumns();
+    std::string text = concat(csvHeader(extras, columns), kLineEnd);
     if (found.point) {
         const StageValues& values =
             plan.quantity == SweptQuantity::pressure ? found.pressure : found.temperature;
         const std::span<const float> leading = std::span(values).first(stageCount);
-        appendCsvRecord(text, leading, *found.point);
         const float heated[] = {found.temperature[stageCount - 1]};
-        if (extras.any()) {
-            appendCsvExtras(
-                text, extras, leading,
-                plan.vaporPressure ? std::span<const float>(heated) : std::span<const float>(),
-                *found.point);
-        }
+        appendCsvRecord(
+            text, extras, columns, leading,
+            plan.vaporPressure ? std::span<const float>(heated) : std::span<const float>(),
+            *found.point);
         text += kLineEnd;
     }
     return text;
@@ -304,7 +305,7 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
                        const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
                        const OptimizePlan& plan, OutputFiles& files) {
     const VaporPressureLimit& limit = *plan.vaporPressure;
-    const LimitedOptimum found = optimizeUnderLimit(fluidCase, plan);
+    const LimitedOptimum found = optimizeUnderLimit(fluidCase, plan, jobsOf(options));
     const SweepPoint casePoint = evaluateTrain(fluidCase, true);
     const std::int32_t trains = found.unlimited.trains + found.limited.trains + 1;
     writeLimitedOptimum(streams.out, fluidCase, plan, found, casePoint, trains);
@@ -337,7 +338,8 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
                            shortestDecimal(heated),
                            " deg F: a higher --max-temperature may give a better optimum"));
             }
-            for (const std::string& warning : found.limited.point->figureWarnings) {
+            for (const std::string& warning :
+                 found.limited.point->evaluation.warningTexts(WarningAbout::figure)) {
                 warnings.push_back(warning);
             }
         }
@@ -358,11 +360,12 @@ public:
     void takePoint(const SweepPoint& point) override {
         if (!point.computed()) {
             ++faults_;
-        } else if (std::isnan(point.trueVaporPressure)) {
-            if (missing_++ == 0 && !point.figureWarnings.empty()) {
-                firstMissing_ = point.figureWarnings.front();
+        } else if (std::isnan(point.evaluation.trueVaporPressure)) {
+            const Warning* why = point.evaluation.firstWarning(WarningAbout::figure);
+            if (missing_++ == 0 && why != nullptr) {
+                firstMissing_ = why->text;
             }
-        } else if (point.trueVaporPressure > limit_) {
+        } else if (point.evaluation.trueVaporPressure > limit_) {
             ++above_;
         }
     }
@@ -403,13 +406,9 @@ CsvExtras sweepCsvExtras(const SweepOptions& options) {
     return extras;
 }
 
-unsigned jobsOf(const SweepOptions& options) {
-    return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-}
-
 int runOptimize(const SweepOptions& options, const SweepStreams& streams,
                 const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase) {
-    const ResolvedPlan resolved = resolveOptimizePlan(fluidCase, options);
+    const ResolvedPlan resolved = resolveOptimizePlan(fluidCase, optimizeRequestOf(options));
     if (!resolved.error.empty()) {
         return usageProblem(streams.err, resolved.error);
     }
@@ -418,7 +417,7 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     if (plan.vaporPressure) {
         return runLimitedOptimize(options, streams, answers, fluidCase, plan, files);
     }
-    const OptimumFound found = optimizeStages(fluidCase, plan);
+    const OptimumFound found = optimizeStages(fluidCase, plan, jobsOf(options));
     SweepPoint casePoint = evaluateTrain(fluidCase);
     writeOptimum(streams.out, fluidCase, plan, found, casePoint, found.trains + 1);
     writeSearchFaults(streams.err, plan, found);
@@ -596,7 +595,8 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
             streams.out.flush();
             return status;
         }
-        const ResolvedRanges resolved = resolvePressureRanges(fluidCase, options);
+        const ResolvedRanges resolved =
+            resolvePressureRanges(fluidCase, sweepRequestOf(options, false));
         if (!resolved.error.empty()) {
             return usageProblem(streams.err, resolved.error);
         }

@@ -149,6 +149,25 @@ struct Evaluation {
         }
         return texts;
     }
+    // The first about one thing, or nullptr.
+    const Warning* firstWarning(WarningAbout about) const {
+        for (const Warning& warning : warnings) {
+            if (warning.about == about) {
+                return &warning;
+            }
+        }
+        return nullptr;
+    }
+    // Those about one thing, in order.
+    std::vector<std::string> warningTexts(WarningAbout about) const {
+        std::vector<std::string> texts;
+        for (const Warning& warning : warnings) {
+            if (warning.about == about) {
+                texts.push_back(warning.text);
+            }
+        }
+        return texts;
+    }
 };
 
 // Runs the case's train and works out what wanted asks for. Never throws FatalError.
@@ -236,3 +255,4 @@ SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const T
 
 // The output figures and the studies, which use the types above.
 #include "figures.hpp"
+#include "studies.hpp"

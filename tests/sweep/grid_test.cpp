@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
 #include "flash/separator_train.hpp"
 #include "report/results_report.hpp"
 #include "support/same_float.hpp"
-#include "sweep/sweep.hpp"
-#include "sweep/text.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
 #include "tests/sweep/xml_check.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 namespace {

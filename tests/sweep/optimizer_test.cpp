@@ -3,7 +3,7 @@
 // train at the pressures it prints, the stages fall from one to the next within --min and
 // --max with the kept stages as they were, and an optimum pressed against a bound says so.
 
-#include "sweep/optimizer.hpp"
+#include <sepflash/sepflash.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "flash/separator_train.hpp"
 #include "report/results_report.hpp"
 #include "support/same_float.hpp"
+#include "sweep/sweep_options.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
 
@@ -31,7 +32,7 @@ OptimizePlan planFor(const FluidCase& fluidCase, const std::vector<std::string_v
     all.insert(all.end(), arguments.begin(), arguments.end());
     const ParsedOptions parsed = parseSweepOptions(all);
     EXPECT_EQ(parsed.error, "");
-    const ResolvedPlan resolved = resolveOptimizePlan(fluidCase, parsed.options);
+    const ResolvedPlan resolved = resolveOptimizePlan(fluidCase, optimizeRequestOf(parsed.options));
     EXPECT_EQ(resolved.error, "");
     return resolved.plan;
 }
@@ -61,8 +62,9 @@ GridBest bestOfFineGrid(const FluidCase& fluidCase, float low, float high, int p
             }
             const SweepPoint point = evaluateTrain(run);
             if (point.computed()) {
-                best.gravity = std::max(best.gravity, point.stockTankOilGravity);
-                best.volumeFactor = std::min(best.volumeFactor, point.oilFormationVolumeFactor);
+                best.gravity = std::max(best.gravity, point.evaluation.result.stockTankOilGravity);
+                best.volumeFactor =
+                    std::min(best.volumeFactor, point.evaluation.result.oilFormationVolumeFactor);
             }
         }
     }
@@ -75,13 +77,13 @@ TEST(Optimize, DoesAtLeastAsWellAsAFineGridInAFewHundredTrains) {
 
     const OptimumFound gravity = optimizeStages(input, planFor(input, {}));
     ASSERT_TRUE(gravity.point);
-    EXPECT_GE(gravity.point->stockTankOilGravity, grid.gravity);
+    EXPECT_GE(gravity.point->evaluation.result.stockTankOilGravity, grid.gravity);
     EXPECT_LT(gravity.trains, 1000);
     EXPECT_THAT(gravity.pressure[2], SameFloat(14.7f));
 
     const OptimumFound volumeFactor = optimizeStages(input, planFor(input, {"--objective", "fvf"}));
     ASSERT_TRUE(volumeFactor.point);
-    EXPECT_LE(volumeFactor.point->oilFormationVolumeFactor, grid.volumeFactor);
+    EXPECT_LE(volumeFactor.point->evaluation.result.oilFormationVolumeFactor, grid.volumeFactor);
     EXPECT_LT(volumeFactor.trains, 1000);
 }
 
@@ -201,9 +203,9 @@ TEST(Optimize, KeptStagesStayAndTheNamedStageBeatsASweepOfItsRange) {
     const PressureRange range{.stage = 2, .from = 20.0f, .to = 800.0f, .points = 2000};
     for (std::int32_t i = 0; i < range.points; ++i) {
         const SweepPoint point = evaluatePoint(input, 2, range.pressureAt(i));
-        best = std::max(best, point.stockTankOilGravity);
+        best = std::max(best, point.evaluation.result.stockTankOilGravity);
     }
-    EXPECT_GE(found.point->stockTankOilGravity, best);
+    EXPECT_GE(found.point->evaluation.result.stockTankOilGravity, best);
     EXPECT_LT(found.trains, 200);
 }
 
@@ -216,7 +218,8 @@ TEST(Optimize, TenStagesFallFromStageToStageAndGainOverTheCase) {
         EXPECT_GT(found.pressure[stage - 1], found.pressure[stage]) << stage;
     }
     EXPECT_THAT(found.pressure[9], SameFloat(14.7f));
-    EXPECT_GE(found.point->stockTankOilGravity, evaluateTrain(input).stockTankOilGravity);
+    EXPECT_GE(found.point->evaluation.result.stockTankOilGravity,
+              evaluateTrain(input).result().stockTankOilGravity);
     EXPECT_LT(found.trains, 5000);
 }
 

@@ -1,7 +1,7 @@
 // The pressures of a sweep: the defaults from the case, the next stage's pressure as the floor
 // of the default range, and a grid that meets the case's own pressure and the ends exactly.
 
-#include "sweep/pressure_range.hpp"
+#include <sepflash/sepflash.hpp>
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
 #include "flash/separator_train.hpp"
 #include "report/data_text.hpp"
 #include "support/same_float.hpp"
-#include "sweep/sweep.hpp"
 #include "sweep/sweep_csv.hpp"
 #include "sweep/sweep_options.hpp"
 #include "sweep/sweep_table.hpp"
@@ -81,12 +81,12 @@ TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
         }
         EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.begin() + 4),
                   (std::vector<std::string>{"ok", "", ""}));
-        const float values[] = {point.oilFormationVolumeFactor,
-                                point.stockTankOilGravity,
-                                point.gasOilRatio,
-                                point.separatorGasGravity,
-                                point.separatorGasHeatingValue,
-                                point.stockTankOilMoles};
+        const float values[] = {point.evaluation.result.oilFormationVolumeFactor,
+                                point.evaluation.result.stockTankOilGravity,
+                                point.evaluation.result.gasOilRatio,
+                                point.evaluation.result.separatorGasGravity,
+                                point.evaluation.result.separatorGasHeatingValue,
+                                point.evaluation.result.stockTankOilMoles};
         const int decimals[] = {kFormationVolumeFactorDecimals, kOilGravityDecimals,
                                 kGasOilRatioDecimals,           kGasGravityDecimals,
                                 kHeatingValueDecimals,          kOilMolesDecimals};
@@ -119,10 +119,11 @@ TEST_F(SweepFiles, ThePointsWarningsAreItsLastField) {
         const std::vector<std::string> fields = csvFields(records[i]);
         ASSERT_EQ(fields.size(), 11u) << records[i];
         const SweepPoint point = evaluatePoint(input, 1, parsedFloat(fields[0]));
-        ASSERT_FALSE(point.warnings.empty());
-        std::string joined = point.warnings[0];
-        for (std::size_t k = 1; k < point.warnings.size(); ++k) {
-            joined += "; " + point.warnings[k];
+        ASSERT_FALSE(point.evaluation.warningTexts(WarningAbout::result).empty());
+        std::string joined = point.evaluation.warningTexts(WarningAbout::result)[0];
+        for (std::size_t k = 1; k < point.evaluation.warningTexts(WarningAbout::result).size();
+             ++k) {
+            joined += "; " + point.evaluation.warningTexts(WarningAbout::result)[k];
         }
         EXPECT_EQ(fields[10], joined);
         EXPECT_TRUE(records[i].ends_with(",\"" + joined + "\"")) << records[i];

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
 #include "support/same_float.hpp"
-#include "sweep/pressure_range.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
 

@@ -2,7 +2,7 @@
 // writes to "Results" for the case, bit for bit and as the report edits it; a fault stays with
 // its point and the sweep goes on; the optimum is taken over the points without a fault.
 
-#include "sweep/sweep.hpp"
+#include <sepflash/sepflash.hpp>
 
 #include <gtest/gtest.h>
 
@@ -54,13 +54,15 @@ TEST(Sweep, ThePointAtTheCasePressureIsTheCaseItself) {
     ASSERT_THAT(point.pressure[0], SameFloat(500.0f));
     ASSERT_TRUE(point.computed());
     EXPECT_TRUE(point.atCasePressure);
-    EXPECT_THAT(point.oilFormationVolumeFactor, SameFloat(alone.oilFormationVolumeFactor));
-    EXPECT_THAT(point.stockTankOilGravity, SameFloat(alone.stockTankOilGravity));
-    EXPECT_THAT(point.gasOilRatio, SameFloat(alone.gasOilRatio));
-    EXPECT_THAT(point.separatorGasGravity, SameFloat(alone.separatorGasGravity));
-    EXPECT_THAT(point.separatorGasHeatingValue, SameFloat(alone.separatorGasHeatingValue));
+    EXPECT_THAT(point.evaluation.result.oilFormationVolumeFactor,
+                SameFloat(alone.oilFormationVolumeFactor));
+    EXPECT_THAT(point.evaluation.result.stockTankOilGravity, SameFloat(alone.stockTankOilGravity));
+    EXPECT_THAT(point.evaluation.result.gasOilRatio, SameFloat(alone.gasOilRatio));
+    EXPECT_THAT(point.evaluation.result.separatorGasGravity, SameFloat(alone.separatorGasGravity));
+    EXPECT_THAT(point.evaluation.result.separatorGasHeatingValue,
+                SameFloat(alone.separatorGasHeatingValue));
     // L of the worked example.
-    EXPECT_EQ(testing::fourFigures(point.stockTankOilMoles), "0.4299");
+    EXPECT_EQ(testing::fourFigures(point.evaluation.result.stockTankOilMoles), "0.4299");
 
     // And the table row shows what "Results" shows.
     const std::vector<std::string> expected = {
@@ -98,9 +100,10 @@ TEST(Sweep, EachPointIsAFreshRunOfTheTrain) {
         FluidCase changed = input;
         changed.stagePressure[1] = point.pressure[0];
         const TrainResult alone = runSeparatorTrain(changed);
-        EXPECT_THAT(point.gasOilRatio, SameFloat(alone.gasOilRatio));
-        EXPECT_THAT(point.oilFormationVolumeFactor, SameFloat(alone.oilFormationVolumeFactor));
-        EXPECT_THAT(point.stockTankOilMoles, SameFloat(alone.stockTankOilMoles));
+        EXPECT_THAT(point.evaluation.result.gasOilRatio, SameFloat(alone.gasOilRatio));
+        EXPECT_THAT(point.evaluation.result.oilFormationVolumeFactor,
+                    SameFloat(alone.oilFormationVolumeFactor));
+        EXPECT_THAT(point.evaluation.result.stockTankOilMoles, SameFloat(alone.stockTankOilMoles));
     }
     EXPECT_EQ(recorder.points[3].index, 3);
 }
@@ -112,8 +115,8 @@ TEST(Sweep, AFaultStaysWithItsPointAndTheSweepGoesOn) {
         testing::workedCase(), {.stage = 1, .from = 0.0001f, .to = 100.0f, .points = 12}, recorder);
     ASSERT_EQ(recorder.points.size(), 12u);
     ASSERT_FALSE(recorder.points[0].computed());
-    EXPECT_EQ(recorder.points[0].fault->code(), 2100);
-    EXPECT_EQ(recorder.points[0].fault->messageText(), "REAL divide by zero");
+    EXPECT_EQ(recorder.points[0].fault()->code(), 2100);
+    EXPECT_EQ(recorder.points[0].fault()->messageText(), "REAL divide by zero");
     EXPECT_EQ(tableRow(recorder.points[0]), "     0.0001  REAL divide by zero (Error Code 2100)");
     for (std::size_t i = 1; i < recorder.points.size(); ++i) {
         EXPECT_TRUE(recorder.points[i].computed()) << i;
@@ -132,7 +135,7 @@ TEST(Sweep, AFaultStaysWithItsPointAndTheSweepGoesOn) {
               {.stage = 1, .from = 100.0f, .to = 20000.0f, .points = 12}, oneStage);
     EXPECT_EQ(oneStage.points.size(), 12u);
     EXPECT_TRUE(oneStage.points[1].computed());
-    EXPECT_EQ(oneStage.points[2].fault->code(), 2100);
+    EXPECT_EQ(oneStage.points[2].fault()->code(), 2100);
     EXPECT_EQ(late.faults, 10);
 }
 
@@ -142,9 +145,10 @@ TEST(Sweep, TheOptimumIsTheHighestGravityAndTheLowestVolumeFactor) {
         testing::workedCase(), {.stage = 1, .from = 20.0f, .to = 1000.0f, .points = 50}, recorder);
     ASSERT_TRUE(summary.highestGravity && summary.lowestFormationVolumeFactor);
     for (const SweepPoint& point : recorder.points) {
-        EXPECT_LE(point.stockTankOilGravity, summary.highestGravity->stockTankOilGravity);
-        EXPECT_GE(point.oilFormationVolumeFactor,
-                  summary.lowestFormationVolumeFactor->oilFormationVolumeFactor);
+        EXPECT_LE(point.evaluation.result.stockTankOilGravity,
+                  summary.highestGravity->evaluation.result.stockTankOilGravity);
+        EXPECT_GE(point.evaluation.result.oilFormationVolumeFactor,
+                  summary.lowestFormationVolumeFactor->evaluation.result.oilFormationVolumeFactor);
     }
     EXPECT_THAT(summary.highestGravity->pressure[0], SameFloat(140.0f));
     EXPECT_THAT(summary.lowestFormationVolumeFactor->pressure[0], SameFloat(140.0f));
@@ -155,10 +159,10 @@ TEST(Sweep, OfEqualValuesTheFirstPointIsTheOptimumAndAFaultIsNone) {
     const auto point = [](std::int32_t index, float gravity, float volumeFactor, bool fault) {
         SweepPoint p;
         p.index = index;
-        p.stockTankOilGravity = gravity;
-        p.oilFormationVolumeFactor = volumeFactor;
+        p.evaluation.result.stockTankOilGravity = gravity;
+        p.evaluation.result.oilFormationVolumeFactor = volumeFactor;
         if (fault) {
-            p.fault = FatalError::math(MathError::divideByZero);
+            p.evaluation.error = FatalError::math(MathError::divideByZero);
         }
         return p;
     };
@@ -210,9 +214,12 @@ TEST(SweepThreads, ManyThreadsHandOnThePointsOfOneInOrder) {
         EXPECT_THAT(b.pressure[0], SameFloat(a.pressure[0]));
         EXPECT_THAT(b.pressure[1], SameFloat(a.pressure[1]));
         ASSERT_EQ(b.computed(), a.computed());
-        EXPECT_THAT(b.stockTankOilGravity, SameFloat(a.stockTankOilGravity));
-        EXPECT_THAT(b.oilFormationVolumeFactor, SameFloat(a.oilFormationVolumeFactor));
-        EXPECT_EQ(b.warnings, a.warnings);
+        EXPECT_THAT(b.evaluation.result.stockTankOilGravity,
+                    SameFloat(a.evaluation.result.stockTankOilGravity));
+        EXPECT_THAT(b.evaluation.result.oilFormationVolumeFactor,
+                    SameFloat(a.evaluation.result.oilFormationVolumeFactor));
+        EXPECT_EQ(b.evaluation.warningTexts(WarningAbout::result),
+                  a.evaluation.warningTexts(WarningAbout::result));
     }
     EXPECT_GT(alone.faults, 0);
     EXPECT_EQ(together.faults, alone.faults);
@@ -259,7 +266,7 @@ TEST(Sweep, AGridVariesBothStagesAndMarksTheCaseOnlyWhereBothAreItsOwn) {
         FluidCase changed = input;
         changed.stagePressure[1] = point.pressure[0];
         changed.stagePressure[0] = point.pressure[1];
-        EXPECT_THAT(point.stockTankOilGravity,
+        EXPECT_THAT(point.evaluation.result.stockTankOilGravity,
                     SameFloat(runSeparatorTrain(changed).stockTankOilGravity));
     }
     ASSERT_TRUE(summary.casePoint);

@@ -1,41 +1,23 @@
-#include "sweep/sweep.hpp"
+// The sweep itself: the separator train of the case, once per point, and nothing else.
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
 
-#include "flash/separator_train.hpp"
-#include "flash/train_figures.hpp"
 #include "run/ordered_runner.hpp"
-#include "run/warnings.hpp"
 
 namespace sepflash {
 
 SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
+    // A fault at one point says nothing of the next: the evaluation keeps it with the point.
     SweepPoint point;
-    Evaluation evaluation =
-        evaluate(fluidCase, {.trueVaporPressure = vaporPressure, .inputWarnings = false});
-    if (evaluation.error) {
-        // A fault at one point says nothing of the next: keep it with the point and go on.
-        point.fault = std::move(evaluation.error);
-        return point;
-    }
-    const TrainResult& result = evaluation.result;
-    point.trueVaporPressure = evaluation.trueVaporPressure;
-    point.oilFormationVolumeFactor = result.oilFormationVolumeFactor;
-    point.stockTankOilGravity = result.stockTankOilGravity;
-    point.gasOilRatio = result.gasOilRatio;
-    point.separatorGasGravity = result.separatorGasGravity;
-    point.separatorGasHeatingValue = result.separatorGasHeatingValue;
-    point.stockTankOilMoles = result.stockTankOilMoles;
-    point.stockTankOilDensity = result.stockTankOilDensity;
-    // The case's own warnings are the sweep's, said once; a point has its result's.
-    for (Warning& warning : evaluation.warnings) {
-        (warning.about == WarningAbout::figure ? point.figureWarnings : point.warnings)
-            .push_back(std::move(warning.text));
-    }
+    Wanted wanted;
+    wanted.trueVaporPressure = vaporPressure;
+    wanted.inputWarnings = false;
+    point.evaluation = evaluate(fluidCase, wanted);
     return point;
 }
 
@@ -101,12 +83,13 @@ void countPoint(SweepSummary& summary, const SweepPoint& point) {
     }
     // Strict comparisons: of equal values the first point met stays.
     if (!summary.highestGravity
-        || point.stockTankOilGravity > summary.highestGravity->stockTankOilGravity) {
+        || point.result().stockTankOilGravity
+               > summary.highestGravity->result().stockTankOilGravity) {
         summary.highestGravity = point;
     }
     if (!summary.lowestFormationVolumeFactor
-        || point.oilFormationVolumeFactor
-               < summary.lowestFormationVolumeFactor->oilFormationVolumeFactor) {
+        || point.result().oilFormationVolumeFactor
+               < summary.lowestFormationVolumeFactor->result().oilFormationVolumeFactor) {
         summary.lowestFormationVolumeFactor = point;
     }
 }
@@ -134,6 +117,9 @@ SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& grid,
         }
         countPoint(summary, point);
     };
+    if (jobs == 0) {
+        jobs = std::thread::hardware_concurrency();
+    }
     jobs = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(grid.pointCount())));
     const std::int32_t chunkSize = chunkSizeFor(grid.pointCount(), jobs);
     const auto chunkCount =
@@ -157,6 +143,20 @@ SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& grid,
             }
         });
     return summary;
+}
+
+std::vector<SweepPoint> sweepPoints(const FluidCase& fluidCase, const SweepGrid& grid,
+                                    unsigned jobs) {
+    class Keeper : public SweepObserver {
+    public:
+        void takePoint(const SweepPoint& point) override { points.push_back(point); }
+        std::vector<SweepPoint> points;
+    };
+    Keeper keeper;
+    keeper.points.reserve(static_cast<std::size_t>(grid.pointCount()));
+    SweepObserver* const observers[] = {&keeper};
+    runSweep(fluidCase, grid, observers, jobs);
+    return std::move(keeper.points);
 }
 
 }  // namespace sepflash

@@ -1,11 +1,9 @@
 #pragma once
 
-// Small text helpers of the sweep's writers.
+// Text made of parts, one after another.
 
 #include <string>
 #include <string_view>
-
-#include "report/data_text.hpp"
 
 namespace sepflash {
 

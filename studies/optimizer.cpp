@@ -1,11 +1,18 @@
-#include "sweep/optimizer.hpp"
+// The optimiser: a coarse grid, then coordinate-wise golden-section search on whole tenths, as
+// the public header tells.
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <thread>
+#include <tuple>
 
-#include "sweep/text.hpp"
+#include <sepflash/sepflash.hpp>
+
+#include "core/concat.hpp"
+#include "report/data_text.hpp"
+#include "run/ordered_runner.hpp"
 
 namespace sepflash {
 
@@ -77,7 +84,7 @@ std::string degreesF(float temperature) {
 
 // The search of temperatures: any stage may be varied, the last too (a heated stock tank), and
 // the stages need no order.
-ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const SweepOptions& options) {
+ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const OptimizeRequest& options) {
     ResolvedPlan resolved;
     OptimizePlan& plan = resolved.plan;
     plan.quantity = SweptQuantity::temperature;
@@ -89,14 +96,14 @@ ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const SweepOptio
         return resolved;
     }
     std::vector<std::int32_t> stages;
-    for (const StageSweep& given : options.stages) {
-        if (given.stage > stageCount) {
+    for (const std::int32_t given : options.stages) {
+        if (given > stageCount || given < 1) {
             resolved.error =
-                concat("--stage ", std::to_string(given.stage), " is outside the case's ",
+                concat("--stage ", std::to_string(given), " is outside the case's ",
                        std::to_string(stageCount), stageCount == 1 ? " stage" : " stages");
             return resolved;
         }
-        stages.push_back(given.stage);
+        stages.push_back(given);
     }
     if (stages.empty()) {
         for (std::int32_t stage = 1; stage < std::max(stageCount, 2); ++stage) {
@@ -141,7 +148,51 @@ float temperatureOfHundredths(std::int64_t hundredths) {
     return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
-ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const SweepOptions& options) {
+namespace {
+
+// What a command line judges before it reads the case, for a request made otherwise.
+std::string givenValueProblem(const OptimizeRequest& request) {
+    const bool pressures = request.vary == SweptQuantity::pressure;
+    const auto outside = [](float value, bool pressure) {
+        return pressure ? !(value > 0.0f && std::isfinite(value))
+                        : !(value > kAbsoluteZeroFahrenheit && std::isfinite(value));
+    };
+    const auto problem = [](std::string_view name, float value, bool pressure) {
+        return concat(name, " ", shortestDecimal(value),
+                      pressure ? " is not a positive pressure"
+                               : " is not a temperature above absolute zero, -459.67 deg F");
+    };
+    for (const auto& [name, value, pressure] :
+         {std::tuple{"the minimum", request.lowest, pressures},
+          std::tuple{"the maximum", request.highest, pressures},
+          std::tuple{"the vapour pressure limit", request.maxTrueVaporPressure, true},
+          std::tuple{"the maximum temperature", request.maxTemperature, false}}) {
+        if (value && outside(*value, pressure)) {
+            return problem(name, *value, pressure);
+        }
+    }
+    if (request.lowest && request.highest && !(*request.lowest < *request.highest)) {
+        return concat("the minimum ", shortestDecimal(*request.lowest),
+                      " is not below the maximum ", shortestDecimal(*request.highest),
+                      ": there is no ", quantityName(request.vary), " to search");
+    }
+    std::vector<std::int32_t> stages = request.stages;
+    std::sort(stages.begin(), stages.end());
+    if (const auto twice = std::adjacent_find(stages.begin(), stages.end());
+        twice != stages.end()) {
+        return concat("stage ", std::to_string(*twice), " is given twice");
+    }
+    return {};
+}
+
+}  // namespace
+
+ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeRequest& options) {
+    if (std::string problem = givenValueProblem(options); !problem.empty()) {
+        ResolvedPlan resolved;
+        resolved.error = std::move(problem);
+        return resolved;
+    }
     if (options.vary == SweptQuantity::temperature) {
         return resolveTemperaturePlan(fluidCase, options);
     }
@@ -160,21 +211,20 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const SweepOptions&
         return resolved;
     }
     std::vector<std::int32_t> stages;
-    for (const StageSweep& given : options.stages) {
-        if (given.stage > stageCount) {
-            resolved.error =
-                concat("--stage ", std::to_string(given.stage), " is outside the case's ",
-                       std::to_string(stageCount), " stages");
+    for (const std::int32_t given : options.stages) {
+        if (given > stageCount || given < 1) {
+            resolved.error = concat("--stage ", std::to_string(given), " is outside the case's ",
+                                    std::to_string(stageCount), " stages");
             return resolved;
         }
-        if (given.stage == stageCount) {
+        if (given == stageCount) {
             resolved.error =
-                concat("--stage ", std::to_string(given.stage),
+                concat("--stage ", std::to_string(given),
                        " is the case's last stage, which --optimize never varies: its liquid is "
                        "taken as the stock tank oil as it stands");
             return resolved;
         }
-        stages.push_back(given.stage);
+        stages.push_back(given);
     }
     if (stages.empty()) {
         for (std::int32_t stage = 1; stage < stageCount; ++stage) {
@@ -289,10 +339,23 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const SweepOptions&
 
 namespace {
 
+// What a lost train met: its fault, or why it has no true vapour pressure.
+std::string faultOf(const SweepPoint& point) {
+    if (const std::optional<FatalError>& fault = point.fault()) {
+        return concat(fault->messageText(), " (Error Code ", std::to_string(fault->code()), ")");
+    }
+    for (const Warning& warning : point.evaluation.warnings) {
+        if (warning.about == WarningAbout::figure) {
+            return warning.text;
+        }
+    }
+    return "no true vapour pressure";
+}
+
 class Search {
 public:
-    Search(const FluidCase& fluidCase, const OptimizePlan& plan)
-        : fluidCase_(fluidCase), plan_(plan), varied_(plan.varied) {}
+    Search(const FluidCase& fluidCase, const OptimizePlan& plan, unsigned jobs)
+        : fluidCase_(fluidCase), plan_(plan), varied_(plan.varied), jobs_(jobs) {}
 
     OptimumFound run() {
         coarseGrid();
@@ -330,9 +393,11 @@ private:
 
     SweepPoint train(const FluidCase& run, bool vaporPressure) {
         ++found_.trains;
-        SweepPoint point = evaluateTrain(run, vaporPressure);
+        // A train of the coarse grid may have been run ahead, on another thread.
+        SweepPoint point = pending_ ? std::move(*pending_) : evaluateTrain(run, vaporPressure);
+        pending_.reset();
         const bool lost =
-            !point.computed() || (vaporPressure && std::isnan(point.trueVaporPressure));
+            !point.computed() || (vaporPressure && std::isnan(point.evaluation.trueVaporPressure));
         if (lost) {
             const StageValues& values = movesPressures() ? run.stagePressure : run.stageTemperature;
             found_.faultRanges.resize(varied_.size(), {INFINITY, -INFINITY});
@@ -343,11 +408,7 @@ private:
                 highest = std::max(highest, value);
             }
             if (found_.faults++ == 0) {
-                found_.firstFault =
-                    point.fault ? concat(point.fault->messageText(), " (Error Code ",
-                                         std::to_string(point.fault->code()), ")")
-                    : point.figureWarnings.empty() ? std::string("no true vapour pressure")
-                                                   : point.figureWarnings.front();
+                found_.firstFault = faultOf(point);
             }
         }
         return point;
@@ -355,7 +416,7 @@ private:
 
     // Whether a computed train's oil meets the limit.
     bool meets(const SweepPoint& point) const {
-        return point.computed() && point.trueVaporPressure <= plan_.vaporPressure->limit;
+        return point.computed() && point.evaluation.trueVaporPressure <= plan_.vaporPressure->limit;
     }
 
     // The train of run with the last stage at the lowest temperature that meets the limit, from
@@ -371,7 +432,7 @@ private:
         }
         if (!(limit.hottest > limit.coolest)) {
             ++found_.infeasible;
-            noteLowest(point.trueVaporPressure);
+            noteLowest(point.evaluation.trueVaporPressure);
             return std::nullopt;
         }
         last = limit.hottest;
@@ -379,7 +440,7 @@ private:
         if (!meets(hottest)) {
             if (hottest.computed()) {
                 ++found_.infeasible;
-                noteLowest(hottest.trueVaporPressure);
+                noteLowest(hottest.evaluation.trueVaporPressure);
             }
             return std::nullopt;
         }
@@ -421,6 +482,10 @@ private:
         }
         FluidCase run = caseAt(x);
         float temperature = run.stageTemperature[lastSlot()];
+        if (const auto ready = prepared_.find(x); ready != prepared_.end()) {
+            pending_ = std::move(ready->second);
+            prepared_.erase(ready);
+        }
         std::optional<SweepPoint> point;
         if (plan_.vaporPressure) {
             point = heatedToLimit(run, temperature);
@@ -430,8 +495,8 @@ private:
         double value = kWorst;
         if (point) {
             value = plan_.objective == Objective::highestGravity
-                        ? static_cast<double>(point->stockTankOilGravity)
-                        : -static_cast<double>(point->oilFormationVolumeFactor);
+                        ? static_cast<double>(point->result().stockTankOilGravity)
+                        : -static_cast<double>(point->result().oilFormationVolumeFactor);
         }
         scores_.emplace(x, value);
         // Strictly better only: of equal results the first met stays.
@@ -518,8 +583,9 @@ private:
             own.push_back(std::llround(
                 static_cast<double>(values[static_cast<std::size_t>(v.stage - 1)]) * 10.0));
         }
+        std::vector<Tenths> tried;
         if (feasible(own)) {
-            score(own);
+            tried.push_back(own);
         }
         std::vector<std::vector<std::int64_t>> grid;
         for (std::int32_t count = kMostCoarseLevels; count >= 2; --count) {
@@ -532,7 +598,11 @@ private:
             }
         }
         Tenths x(varied_.size());
-        visit(grid, 0, x);
+        visit(grid, 0, x, tried);
+        prepare(tried);
+        for (const Tenths& each : tried) {
+            score(each);
+        }
         if (scores_.empty()) {
             // Bounds too narrow for the grid's levels to fall: the lowest pressures that do.
             for (std::size_t i = x.size(); i-- > 0;) {
@@ -560,19 +630,44 @@ private:
         }
     }
 
-    void visit(const std::vector<std::vector<std::int64_t>>& grid, std::size_t i, Tenths& x) {
+    // The falling combinations of the grid, in the order they are tried.
+    void visit(const std::vector<std::vector<std::int64_t>>& grid, std::size_t i, Tenths& x,
+               std::vector<Tenths>& tried) const {
         if (i == grid.size()) {
             if (feasible(x)) {
-                score(x);
+                tried.push_back(x);
             }
             return;
         }
         for (std::int64_t t : grid[i]) {
             x[i] = t;
             if (i == 0 || !adjacent(i - 1, i) || x[i - 1] > t) {
-                visit(grid, i + 1, x);
+                visit(grid, i + 1, x, tried);
             }
         }
+    }
+
+    // Runs the first train of each set of values on the threads, ahead of the search, which
+    // then takes them in its own order: its counts and its choices are those of one thread.
+    // Under a limit the first train is the unheated one; the heating goes on in the search.
+    void prepare(const std::vector<Tenths>& tried) {
+        if (jobs_ < 2 || tried.size() < 2) {
+            return;
+        }
+        std::vector<SweepPoint> points(tried.size());
+        runChunksInOrder(
+            {.chunkCount = tried.size(), .jobs = jobs_, .windowPerJob = 4, .mostInFlight = 4096},
+            [](std::size_t chunk) { return chunk; },
+            [&](std::size_t chunk) {
+                FluidCase run = caseAt(tried[chunk]);
+                if (plan_.vaporPressure) {
+                    run.stageTemperature[lastSlot()] = plan_.vaporPressure->coolest;
+                }
+                return std::pair(chunk, evaluateTrain(run, plan_.vaporPressure.has_value()));
+            },
+            [&](std::pair<std::size_t, SweepPoint> ready) {
+                prepared_.emplace(tried[ready.first], std::move(ready.second));
+            });
     }
 
     // The tenths stage i may take with the others held at x.
@@ -662,7 +757,10 @@ private:
     const FluidCase& fluidCase_;
     const OptimizePlan& plan_;
     const std::vector<VariedStage>& varied_;
+    unsigned jobs_;
     std::map<Tenths, double> scores_;
+    std::map<Tenths, SweepPoint> prepared_;  // first trains run ahead, not yet taken
+    std::optional<SweepPoint> pending_;      // the next train's, when it was run ahead
     std::optional<Tenths> best_;
     double bestScore_ = kWorst;
     SweepPoint bestPoint_;
@@ -674,15 +772,19 @@ private:
 
 }  // namespace
 
-OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan) {
-    return Search(fluidCase, plan).run();
+OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan, unsigned jobs) {
+    if (jobs == 0) {
+        jobs = std::max(1u, std::thread::hardware_concurrency());
+    }
+    return Search(fluidCase, plan, std::min(jobs, kMaxJobs)).run();
 }
 
-LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan& plan) {
+LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan& plan,
+                                  unsigned jobs) {
     LimitedOptimum result;
     OptimizePlan free = plan;
     free.vaporPressure.reset();
-    result.unlimited = optimizeStages(fluidCase, free);
+    result.unlimited = optimizeStages(fluidCase, free, jobs);
     if (!result.unlimited.point) {
         result.limited = result.unlimited;
         return result;
@@ -693,19 +795,36 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
     best.stagePressure = result.unlimited.pressure;
     SweepPoint own = evaluateTrain(best, true);
     ++result.unlimited.trains;
-    result.unlimited.point->trueVaporPressure = own.trueVaporPressure;
-    result.unlimited.point->figureWarnings = own.figureWarnings;
-    if (std::isnan(own.trueVaporPressure)) {
+    // The same train, so the same result and its warnings; the figure and its own warnings
+    // are the unheated oil's.
+    Evaluation& kept = result.unlimited.point->evaluation;
+    const float ownVaporPressure = own.evaluation.trueVaporPressure;
+    kept.trueVaporPressure = ownVaporPressure;
+    std::erase_if(kept.warnings,
+                  [](const Warning& warning) { return warning.about == WarningAbout::figure; });
+    for (Warning& warning : own.evaluation.warnings) {
+        if (warning.about == WarningAbout::figure) {
+            kept.warnings.push_back(std::move(warning));
+        }
+    }
+    if (std::isnan(ownVaporPressure)) {
         ++result.unlimited.faults;
     }
-    if (own.trueVaporPressure <= plan.vaporPressure->limit) {
+    if (ownVaporPressure <= plan.vaporPressure->limit) {
         result.limited = result.unlimited;
         result.limited.trains = 0;
         return result;
     }
     result.active = true;
-    result.limited = optimizeStages(fluidCase, plan);
+    result.limited = optimizeStages(fluidCase, plan, jobs);
     return result;
+}
+
+FluidCase caseOfOptimum(const FluidCase& fluidCase, const OptimumFound& optimum) {
+    FluidCase found = fluidCase;
+    found.stagePressure = optimum.pressure;
+    found.stageTemperature = optimum.temperature;
+    return found;
 }
 
 }  // namespace sepflash

@@ -1,8 +1,12 @@
-#include "sweep/pressure_range.hpp"
+// The values of a sweep: the range of each swept stage, from the request and the case.
 
 #include <cmath>
+#include <set>
 
-#include "sweep/text.hpp"
+#include <sepflash/sepflash.hpp>
+
+#include "core/concat.hpp"
+#include "report/data_text.hpp"
 
 namespace sepflash {
 
@@ -119,15 +123,15 @@ ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep&
     return resolved;
 }
 
-ResolvedRanges resolvePressureRanges(const FluidCase& fluidCase, const SweepOptions& options) {
+ResolvedRanges resolvePressureRanges(const FluidCase& fluidCase, const SweepRequest& request) {
     ResolvedRanges resolved;
-    for (const StageSweep& stage : options.stages) {
-        const bool nameTheStage = options.stages.size() > 1;
+    for (const StageSweep& stage : request.stages) {
+        const bool nameTheStage = request.stages.size() > 1;
         ResolvedRange range =
-            options.vary == SweptQuantity::pressure
+            request.vary == SweptQuantity::pressure
                 ? resolvePressureRange(fluidCase, stage, nameTheStage)
                 : resolveTemperatureRange(fluidCase, stage,
-                                          options.maxTemperature.value_or(kDefaultMaxTemperature),
+                                          request.maxTemperature.value_or(kDefaultMaxTemperature),
                                           nameTheStage);
         if (!range.error.empty()) {
             resolved.error = std::move(range.error);
@@ -137,6 +141,88 @@ ResolvedRanges resolvePressureRanges(const FluidCase& fluidCase, const SweepOpti
         resolved.ranges.push_back(range.range);
     }
     return resolved;
+}
+
+namespace {
+
+// What a command line judges before it reads the case, for a request made otherwise.
+std::string givenValueProblem(const SweepRequest& request) {
+    if (request.stages.empty() || request.stages.size() > kMaxSweptStages) {
+        return "a sweep varies one stage and a grid two";
+    }
+    const std::string_view what = quantityName(request.vary);
+    const auto outside = [&](float value) {
+        return request.vary == SweptQuantity::pressure
+                   ? !(value > 0.0f && std::isfinite(value))
+                   : !(value > kAbsoluteZeroFahrenheit && std::isfinite(value));
+    };
+    std::set<std::int32_t> seen;
+    std::int64_t points = 1;
+    for (const StageSweep& stage : request.stages) {
+        const std::string name = concat("stage ", std::to_string(stage.stage));
+        if (stage.stage < 1 || stage.stage > kMaxStages) {
+            return concat(name, " is out of range 1 to ", std::to_string(kMaxStages));
+        }
+        if (!seen.insert(stage.stage).second) {
+            return concat(name, " is given twice: a grid sweeps two different stages");
+        }
+        if (stage.points < kMinSweepPoints || stage.points > kMaxSweepPoints) {
+            return concat(name, ": ", std::to_string(stage.points), " points is out of range ",
+                          std::to_string(kMinSweepPoints), " to ", std::to_string(kMaxSweepPoints));
+        }
+        for (const std::optional<float>& end : {stage.from, stage.to}) {
+            if (end && outside(*end)) {
+                return concat(name, ": ", shortestDecimal(*end), " is not a ", what,
+                              request.vary == SweptQuantity::pressure
+                                  ? " above 0"
+                                  : " above absolute zero, -459.67 deg F");
+            }
+        }
+        if (stage.from && stage.to && !(*stage.from < *stage.to)) {
+            return concat(name, ": from ", shortestDecimal(*stage.from), " is not below to ",
+                          shortestDecimal(*stage.to));
+        }
+        points *= stage.points;
+    }
+    if (points > kMaxGridPoints) {
+        return concat("the grid's ", std::to_string(points), " points are more than the ",
+                      std::to_string(kMaxGridPoints), " a grid may hold");
+    }
+    if (request.maxTemperature
+        && !(*request.maxTemperature > kAbsoluteZeroFahrenheit
+             && std::isfinite(*request.maxTemperature))) {
+        return concat("the maximum temperature, ", shortestDecimal(*request.maxTemperature),
+                      " deg F, is not above absolute zero, -459.67 deg F");
+    }
+    return {};
+}
+
+}  // namespace
+
+ResolvedSweep resolveSweep(const FluidCase& fluidCase, const SweepRequest& request) {
+    ResolvedSweep resolved;
+    resolved.error = givenValueProblem(request);
+    if (!resolved.error.empty()) {
+        return resolved;
+    }
+    ResolvedRanges ranges = resolvePressureRanges(fluidCase, request);
+    if (!ranges.error.empty()) {
+        resolved.error = std::move(ranges.error);
+        return resolved;
+    }
+    resolved.grid.emplace(std::move(ranges.ranges));
+    if (request.trueVaporPressure) {
+        resolved.grid->addVaporPressure();
+    }
+    return resolved;
+}
+
+std::string_view quantityName(SweptQuantity quantity) {
+    return quantity == SweptQuantity::pressure ? "pressure" : "temperature";
+}
+
+std::string_view quantityUnit(SweptQuantity quantity) {
+    return quantity == SweptQuantity::pressure ? "psia" : "deg F";
 }
 
 }  // namespace sepflash
