@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fatal_error.hpp"
+#include <sepflash/sepflash.hpp>
 #include "sweep/sweep_tool.hpp"
 #include "toolkit/checked_output.hpp"
 #include "toolkit/descriptors.hpp"

@@ -20,7 +20,6 @@
 #include <string>
 
 #include <sepflash/sepflash.hpp>
-#include "core/fluid_case.hpp"
 
 namespace sepflash {
 

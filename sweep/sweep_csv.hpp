@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include <sepflash/sepflash.hpp>
-#include "report/output_file.hpp"
+#include "toolkit/files.hpp"
 
 namespace sepflash {
 

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string_view>
 
-#include "report/fixed_editing.hpp"
 #include "toolkit/text.hpp"
 
 namespace sepflash {

@@ -13,15 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/dialogue.hpp"
-#include "console/error_report.hpp"
-#include "console/input_file.hpp"
-#include "console/list_io.hpp"
-#include "core/fatal_error.hpp"
-#include "core/fluid_case.hpp"
-#include "core/line_end.hpp"
-#include "report/output_file.hpp"
-#include "run/warnings.hpp"
 #include "sweep/grid_plot.hpp"
 #include "sweep/grid_table.hpp"
 #include "sweep/optimum_table.hpp"
@@ -29,7 +20,10 @@
 #include "sweep/sweep_options.hpp"
 #include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"
+#include "toolkit/answers.hpp"
 #include "toolkit/claims.hpp"
+#include "toolkit/console_run.hpp"
+#include "toolkit/files.hpp"
 #include "toolkit/text.hpp"
 
 namespace sepflash {

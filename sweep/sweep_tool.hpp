@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "report/output_file.hpp"
+#include "toolkit/files.hpp"
 
 namespace sepflash {
 
