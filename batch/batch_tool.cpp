@@ -72,9 +72,7 @@ struct BatchOptions {
     bool vaporPressure = false;         // --tvp
     const UnitSystem* units = nullptr;  // --units, but for field
     unsigned jobs = 0;                  // 0: all cores
-    bool quiet = false;
-    bool help = false;
-    bool version = false;
+    CommonOptions common;
 };
 
 struct Parsed {
@@ -102,13 +100,12 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
         };
         if (argument.operand) {
             o.cases.emplace_back(argument.text);
-        } else if (name == "-h" || name == "--help") {
-            o.help = true;
+        } else if (const CommonOption common = takeCommonOption(line, argument, o.common);
+                   common == CommonOption::help) {
+            parsed.error = line.error();
             return parsed;
-        } else if (name == "--version") {
-            flag(o.version);
-        } else if (name == "-q" || name == "--quiet") {
-            flag(o.quiet);
+        } else if (common == CommonOption::taken) {
+            continue;
         } else if (name == "--csv") {
             path(o.csvPath);
         } else if (name == "--json") {
@@ -475,7 +472,7 @@ std::string outputFailure(const FatalError& error) {
 }
 
 int usageProblem(std::ostream& err, std::string_view problem) {
-    err << "sepflash-batch: " << problem << " (see --help)\n";
+    err << usageProblemLine("sepflash-batch", problem);
     err.flush();
     return kBatchUsage;
 }
@@ -488,13 +485,9 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         return usageProblem(streams.err, parsed.error);
     }
     const BatchOptions& options = parsed.options;
-    if (options.help) {
-        streams.out << kUsage;
-        streams.out.flush();
-        return kBatchDone;
-    }
-    if (options.version) {
-        streams.out << "sepflash-batch " << version() << '\n';
+    if (const std::optional<std::string> text =
+            prologueText(options.common, "sepflash-batch", kUsage)) {
+        streams.out << *text;
         streams.out.flush();
         return kBatchDone;
     }
@@ -606,7 +599,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         if (stages->active()) {
             stages->write(stagesHeader(columns) + std::string(kLineEnd));
         }
-        Progress progress(streams.err, streams.progress && !options.quiet, total);
+        Progress progress(streams.err, streams.progress && !options.common.quiet, total);
         std::size_t done = 0;
         const bool withJson = json->active();
         const bool withStages = stages->active();
@@ -696,7 +689,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         json->finish();
         stages->finish();
         // A status of 1 alone says nothing of which cases, or how many.
-        if (failed > 0 && !options.quiet) {
+        if (failed > 0 && !options.common.quiet) {
             streams.err << "sepflash-batch: " << failed << " of " << total
                         << (total == 1 ? " case" : " cases") << " failed, the first "
                         << validUtf8(firstFailure) << '\n';

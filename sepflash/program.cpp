@@ -21,8 +21,7 @@ struct ProgramOptions {
     std::string casePath;  // empty: standard input
     std::string explainPath;
     RunOptions run;
-    bool help = false;
-    bool version = false;
+    CommonOptions common;
 };
 
 struct ParsedProgram {
@@ -43,15 +42,15 @@ ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
                 return parsed;
             }
             options.casePath = std::string(argument.text);
-        } else if (name == "-h" || name == "--help") {
-            options.help = true;
-            return parsed;
-        } else if (bool* flag = name == "--version"                 ? &options.version
-                                : name == "-q" || name == "--quiet" ? &options.run.quiet
-                                : name == "--summary"               ? &options.run.summary
-                                                                    : nullptr;
-                   flag != nullptr && !argument.ownValue) {
-            *flag = true;
+        } else if (const CommonOption common = takeCommonOption(line, argument, options.common);
+                   common != CommonOption::none) {
+            options.run.quiet = options.common.quiet;
+            if (common == CommonOption::help) {
+                parsed.error = line.error();
+                return parsed;
+            }
+        } else if (name == "--summary" && !argument.ownValue) {
+            options.run.summary = true;
         } else if (name == "--results") {
             if (const std::optional<std::string_view> path = line.path(argument)) {
                 options.run.resultsPath = std::string(*path);
@@ -78,7 +77,7 @@ ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
 }
 
 int usageProblem(ConsoleOutput& err, std::string_view problem) {
-    err.write(std::string("sepflash: ").append(problem).append(" (see --help)\n"));
+    err.write(usageProblemLine("sepflash", problem));
     err.flush();
     return kExitUsage;
 }
@@ -161,13 +160,9 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
         return usageProblem(streams.err, parsed.error);
     }
     const ProgramOptions& options = parsed.options;
-    if (options.help) {
-        streams.out.write(programUsage());
-        streams.out.flush();
-        return kExitNormal;
-    }
-    if (options.version) {
-        streams.out.write(std::string("sepflash ").append(version()).append("\n"));
+    if (const std::optional<std::string> text =
+            prologueText(options.common, "sepflash", programUsage())) {
+        streams.out.write(*text);
         streams.out.flush();
         return kExitNormal;
     }

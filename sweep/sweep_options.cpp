@@ -82,9 +82,6 @@ enum class OptionKind {
     objective,
     lowest,
     highest,
-    quiet,
-    help,
-    version,
     vary,
     units,
     maxTrueVaporPressure,
@@ -110,11 +107,6 @@ constexpr OptionName kOptionNames[] = {
     {"--objective", OptionKind::objective},
     {"--min", OptionKind::lowest},
     {"--max", OptionKind::highest},
-    {"-q", OptionKind::quiet},
-    {"--quiet", OptionKind::quiet},
-    {"-h", OptionKind::help},
-    {"--help", OptionKind::help},
-    {"--version", OptionKind::version},
     {"--vary", OptionKind::vary},
     {"--units", OptionKind::units},
     {"--max-tvp", OptionKind::maxTrueVaporPressure},
@@ -123,8 +115,7 @@ constexpr OptionName kOptionNames[] = {
 
 // Options that take no value.
 constexpr bool isFlag(OptionKind kind) {
-    return kind == OptionKind::help || kind == OptionKind::version || kind == OptionKind::quiet
-           || kind == OptionKind::optimize;
+    return kind == OptionKind::optimize;
 }
 
 // The options that belong to the --stage before them.
@@ -185,15 +176,6 @@ public:
         SweepOptions& options = parsed_.options;
         StageSweep& stage = options.stages.back();
         switch (kind) {
-            case OptionKind::help:
-                options.help = true;
-                return false;
-            case OptionKind::version:
-                options.version = true;
-                return true;
-            case OptionKind::quiet:
-                options.quiet = true;
-                return true;
             case OptionKind::optimize:
                 options.optimize = true;
                 return true;
@@ -476,6 +458,17 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
     OptionReader reader(parsed);
     CommandLine line(arguments, "j");
     for (CommandLine::Argument argument; line.next(argument);) {
+        const CommonOption common = takeCommonOption(line, argument, parsed.options.common);
+        if (!line.error().empty()) {
+            reader.fail(line.error());
+            return parsed;
+        }
+        if (common == CommonOption::help) {
+            return parsed;
+        }
+        if (common == CommonOption::taken) {
+            continue;
+        }
         const OptionName* option = nullptr;
         for (const OptionName& candidate : kOptionNames) {
             if (!argument.operand && candidate.name == argument.name) {

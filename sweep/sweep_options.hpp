@@ -12,6 +12,8 @@
 
 #include <sepflash/sepflash.hpp>
 
+#include "toolkit/command_line.hpp"
+
 namespace sepflash {
 
 struct SweepOptions {
@@ -37,9 +39,7 @@ struct SweepOptions {
     std::string casePath;  // empty: the case comes on standard input
     std::string csvPath;   // empty: no CSV file
     std::string svgPath;   // empty: no plot
-    bool quiet = false;    // no warnings
-    bool help = false;
-    bool version = false;
+    CommonOptions common;  // -h, --version, -q
 };
 
 // The library's requests the options make.

@@ -210,7 +210,7 @@ void addGridDoubts(const FluidCase& fluidCase, const SweepGrid& grid, SweepSumma
 }
 
 int usageProblem(std::ostream& err, std::string_view problem) {
-    err << "sepflash-sweep: " << problem << " (see --help)\n";
+    err << usageProblemLine("sepflash-sweep", problem);
     err.flush();
     return kSweepUsage;
 }
@@ -320,7 +320,7 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
         streams.err << ": raise --max-tvp or --max-temperature\n";
         streams.err.flush();
     }
-    if (!options.quiet) {
+    if (!options.common.quiet) {
         std::vector<std::string> warnings =
             optimumWarnings(answers, fluidCase, plan, found.limited);
         if (found.limited.point) {
@@ -415,7 +415,7 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     SweepPoint casePoint = evaluateTrain(fluidCase);
     writeOptimum(streams.out, fluidCase, plan, found, casePoint, found.trains + 1);
     writeSearchFaults(streams.err, plan, found);
-    if (!options.quiet) {
+    if (!options.common.quiet) {
         writeWarnings(streams.err, optimumWarnings(answers, fluidCase, plan, found));
     }
     if (files.csv) {
@@ -456,7 +456,7 @@ int runGrid(const SweepOptions& options, const SweepStreams& streams,
     if (extra) {
         extra->write(streams.err, grid);
     }
-    if (!options.quiet) {
+    if (!options.common.quiet) {
         writeWarnings(streams.err, gridWarnings(answers, fluidCase, grid, summary));
     }
     if (files.csv) {
@@ -498,7 +498,7 @@ int runOneStage(const SweepOptions& options, const SweepStreams& streams,
     if (extra) {
         extra->write(streams.err, grid);
     }
-    if (!options.quiet) {
+    if (!options.common.quiet) {
         writeWarnings(streams.err, sweepWarnings(answers, fluidCase, range, summary));
     }
     if (files.csv) {
@@ -519,13 +519,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         return usageProblem(streams.err, parsed.error);
     }
     const SweepOptions& options = parsed.options;
-    if (options.help) {
-        streams.out << sweepUsage();
-        streams.out.flush();
-        return kSweepDone;
-    }
-    if (options.version) {
-        streams.out << "sepflash-sweep " << version() << '\n';
+    if (const std::optional<std::string> text =
+            prologueText(options.common, "sepflash-sweep", sweepUsage())) {
+        streams.out << *text;
         streams.out.flush();
         return kSweepDone;
     }

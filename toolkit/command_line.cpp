@@ -1,5 +1,7 @@
 #include "toolkit/command_line.hpp"
 
+#include <sepflash/sepflash.hpp>
+
 namespace sepflash {
 
 bool CommandLine::next(Argument& argument) {
@@ -57,6 +59,41 @@ std::optional<std::string_view> CommandLine::path(const Argument& option) {
         return std::nullopt;
     }
     return given;
+}
+
+CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& option,
+                              CommonOptions& options) {
+    if (option.operand) {
+        return CommonOption::none;
+    }
+    const std::string_view name = option.name;
+    bool* flag = name == "-h" || name == "--help"    ? &options.help
+                 : name == "--version"               ? &options.version
+                 : name == "-q" || name == "--quiet" ? &options.quiet
+                                                     : nullptr;
+    if (flag == nullptr) {
+        return CommonOption::none;
+    }
+    if (option.ownValue) {
+        line.fail(std::string(name) + " takes no value");
+    }
+    *flag = true;
+    return flag == &options.help ? CommonOption::help : CommonOption::taken;
+}
+
+std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
+                                        std::string_view usage) {
+    if (options.help) {
+        return std::string(usage);
+    }
+    if (options.version) {
+        return std::string(program).append(" ").append(version()).append("\n");
+    }
+    return std::nullopt;
+}
+
+std::string usageProblemLine(std::string_view program, std::string_view problem) {
+    return std::string(program).append(": ").append(problem).append(" (see --help)\n");
 }
 
 }  // namespace sepflash

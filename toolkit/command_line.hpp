@@ -4,9 +4,11 @@
 // --name, --name=value or --name value; a short option named here may hold its value (-j8);
 // -- ends the options, so that what follows is an operand whatever it starts with; - and
 // anything that does not start with - is an operand. Each program keeps its own options and
-// words; only the reading is shared.
+// words; the reading is shared, and so are the options every program takes alike (-h, --help,
+// --version, -q, --quiet) and what --help and --version print.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +41,12 @@ public:
 
     // The first problem met, or empty.
     const std::string& error() const { return error_; }
+    // Records a problem the program found, unless one came first.
+    void fail(std::string problem) {
+        if (error_.empty()) {
+            error_ = std::move(problem);
+        }
+    }
 
 private:
     std::span<const std::string_view> arguments_;
@@ -47,5 +55,32 @@ private:
     bool optionsEnded_ = false;
     std::string error_;
 };
+
+// The options every program reads alike.
+struct CommonOptions {
+    bool help = false;     // -h, --help: the usage, and nothing after it is judged
+    bool version = false;  // --version
+    bool quiet = false;    // -q, --quiet: no warnings on standard error
+};
+
+enum class CommonOption : std::uint8_t {
+    none,   // not one of them
+    taken,  // one of them, set
+    help,   // -h or --help: the rest of the line is not judged
+};
+
+// Takes the option if it is one of the common ones. None of them takes a value: given one, the
+// line's error says so.
+CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& option,
+                              CommonOptions& options);
+
+// What --help or --version asks the program to print ("sepflash-batch 1.3.0\n" for the
+// version), or nothing: then the program runs.
+std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
+                                        std::string_view usage);
+
+// The line a program writes to standard error for a bad command line:
+// "sepflash-batch: no cases (see --help)\n".
+std::string usageProblemLine(std::string_view program, std::string_view problem);
 
 }  // namespace sepflash

@@ -57,8 +57,9 @@ TEST(SweepOptions, DefaultsAndBothValueForms) {
     EXPECT_EQ(parse({"--", "--csv"}).options.csvPath, "");
 
     // --help ends the reading: what follows is not judged, what came before was.
-    EXPECT_TRUE(parse({"--help", "--bogus"}).options.help);
-    EXPECT_TRUE(parse({"--stage", "2", "--csv", "t.csv", "--help", "--points", "0"}).options.help);
+    EXPECT_TRUE(parse({"--help", "--bogus"}).options.common.help);
+    EXPECT_TRUE(
+        parse({"--stage", "2", "--csv", "t.csv", "--help", "--points", "0"}).options.common.help);
     EXPECT_EQ(parse({"--points", "0", "--help"}).error, "--points 0 is out of range 2 to 100000");
 }
 

@@ -2,6 +2,8 @@
 
 #include "toolkit/command_line.hpp"
 
+#include <sepflash/sepflash.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +57,49 @@ TEST(CommandLine, ReadsEveryFormTheProgramsTake) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.seen);
         EXPECT_EQ(readAll(row.arguments, valued), row.seen);
+    }
+}
+
+// What the common options leave behind: the flags set, where the reading stopped, the error,
+// and what the program prints before it would run.
+std::string common(std::vector<std::string_view> arguments) {
+    CommandLine line(arguments);
+    CommonOptions options;
+    std::string seen;
+    for (CommandLine::Argument argument; line.next(argument);) {
+        const CommonOption taken = takeCommonOption(line, argument, options);
+        if (taken == CommonOption::none) {
+            seen += "[" + std::string(argument.text) + "] ";
+        } else if (taken == CommonOption::help) {
+            seen += "stop ";
+            break;
+        }
+    }
+    seen += options.quiet ? "quiet " : "";
+    seen += line.error();
+    if (line.error().empty()) {
+        seen += prologueText(options, "prog", "usage\n").value_or("runs");
+    }
+    return seen;
+}
+
+TEST(CommandLine, TheCommonOptionsAreReadAndAnsweredAlikeByEveryProgram) {
+    struct Row {
+        std::vector<std::string_view> arguments;
+        std::string seen;
+    };
+    const Row rows[] = {
+        {{"-q", "a.case"}, "[a.case] quiet runs"},
+        {{"--quiet", "--version"}, std::string("quiet prog ").append(version()).append("\n")},
+        // --help wins over --version, and stops the reading: a bad option after it is not met.
+        {{"--version", "-h", "--bogus"}, "stop usage\n"},
+        {{"--help=x"}, "stop --help takes no value"},
+        {{"--version=1"}, "--version takes no value"},
+        {{"--", "-q"}, "[-q] runs"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seen);
+        EXPECT_EQ(common(row.arguments), row.seen);
     }
 }
 
