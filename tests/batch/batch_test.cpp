@@ -25,6 +25,7 @@
 #include <sepflash/sepflash.hpp>
 
 #include "report/data_text.hpp"
+#include "support/figure_order.hpp"
 #include "tests/report/scratch_directory.hpp"
 
 namespace sepflash {
@@ -341,6 +342,44 @@ TEST_F(Batch, JsonAndStagesHoldTheSameFigures) {
     EXPECT_EQ(stages[2][1], "2");
     EXPECT_EQ(stages[2][4], "0.33890694");
     EXPECT_EQ(stages[2][6], "true");
+}
+
+// The CSV, the stages CSV and the JSON name every figure of the table, and in its order.
+TEST_F(Batch, EveryOutputHoldsTheFigureTablesColumnsInItsOrder) {
+    const std::string worked = (kExamples / "worked.case").string();
+    const Outcome outcome = run({"--units", "metric", "--tvp", "--csv", "rows.csv", "--json",
+                                 "rows.json", "--stages", "stages.csv", worked});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto figuresOf = [](const std::vector<std::string>& names,
+                              const std::vector<std::string>& table) {
+        std::vector<std::string> figures;
+        for (const std::string& name : names) {
+            if (std::find(table.begin(), table.end(), name) != table.end()) {
+                figures.push_back(name);
+            }
+        }
+        return figures;
+    };
+    // The JSON's keys, of the case and of its first stage.
+    const std::string json = readBytes("rows.json");
+    const auto keysOf = [](std::string_view object) {
+        std::vector<std::string> keys;
+        for (std::size_t at = 0; (at = object.find("\":", at)) != std::string_view::npos; ++at) {
+            const std::size_t open = object.rfind('"', at - 1);
+            keys.emplace_back(object.substr(open + 1, at - open - 1));
+        }
+        return keys;
+    };
+    const std::size_t stages = json.find("\"stages\":[");
+    const std::string_view firstStage =
+        std::string_view(json).substr(stages, json.find('}', stages) - stages);
+    const std::vector<std::string> caseColumns = testing::everyCaseColumn();
+    const std::vector<std::string> stageColumns = testing::everyStageColumn();
+    EXPECT_EQ(figuresOf(csvRows(readBytes("rows.csv"))[0], caseColumns), caseColumns);
+    EXPECT_EQ(figuresOf(keysOf(std::string_view(json).substr(0, stages)), caseColumns),
+              caseColumns);
+    EXPECT_EQ(figuresOf(csvRows(readBytes("stages.csv"))[0], stageColumns), stageColumns);
+    EXPECT_EQ(figuresOf(keysOf(firstStage), stageColumns), stageColumns);
 }
 
 // Each metric column is its field column converted with factors from the units' definitions,

@@ -16,6 +16,7 @@
 #include "console/answer_convert.hpp"
 #include "flash/separator_train.hpp"
 #include "flash/train_figures.hpp"
+#include "support/figure_order.hpp"
 #include "support/same_float.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
@@ -345,6 +346,17 @@ TEST_F(MetricUnits, EachMetricColumnIsItsFieldColumnConverted) {
     EXPECT_EQ(checkMetricColumns(optimum), 9);
     // The default columns first, as without --units metric.
     EXPECT_EQ(optimum.names[12], "warnings");
+    // Every figure of the table, in its order, as the batch has them too.
+    for (const Table* table : {&sweep, &optimum}) {
+        const std::vector<std::string> figures = testing::everyCaseColumn();
+        std::vector<std::string> named;
+        for (const std::string& name : table->names) {
+            if (std::find(figures.begin(), figures.end(), name) != figures.end()) {
+                named.push_back(name);
+            }
+        }
+        EXPECT_EQ(named, figures);
+    }
 }
 
 TEST(MetricUnitsAlone, AskForTheCsvTheyAddTo) {

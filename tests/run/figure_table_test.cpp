@@ -1,0 +1,127 @@
+// The table of output figures: what every writer takes its names, order and converted columns
+// from, and the README's column lists held to it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <sepflash/sepflash.hpp>
+
+#include "support/figure_order.hpp"
+
+namespace sepflash {
+namespace {
+
+template <class Row>
+void expectWellFormed(std::span<const Row> rows) {
+    std::set<std::string_view> names;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(names.insert(row.name).second) << "named twice";
+        EXPECT_EQ(row.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string::npos);
+        EXPECT_NE(row.read, nullptr);
+        EXPECT_FALSE(row.description.empty());
+        // A figure that must be asked for is never among the columns every row has.
+        EXPECT_FALSE(row.needs != nullptr && row.defaultColumn);
+    }
+}
+
+TEST(FigureTable, EveryRowIsNamedOnceAndCanBeRead) {
+    expectWellFormed(caseFigures());
+    expectWellFormed(stageFigures());
+}
+
+TEST(FigureTable, ColumnsComeAsAskedForInTheTablesOrder) {
+    const UnitSystem* metric = findUnitSystem("metric");
+    struct Row {
+        bool vaporPressure;
+        const UnitSystem* units;
+        std::string extras;
+        std::string converted;
+    };
+    const Row rows[] = {
+        {false, nullptr, "", ""},
+        {true, nullptr, "true_vapor_pressure", ""},
+        {false, findUnitSystem("field"), "", ""},
+        // The density comes with a unit system, beside its converted column.
+        {false, metric, "stock_tank_oil_density",
+         "oil_formation_volume_factor_rm3_sm3,gas_oil_ratio_sm3_sm3,"
+         "separator_gas_heating_value_mj_sm3,stock_tank_oil_density_kg_m3"},
+        {true, metric, "stock_tank_oil_density,true_vapor_pressure",
+         "oil_formation_volume_factor_rm3_sm3,gas_oil_ratio_sm3_sm3,"
+         "separator_gas_heating_value_mj_sm3,stock_tank_oil_density_kg_m3,"
+         "true_vapor_pressure_bara"},
+    };
+    const auto joined = [](const std::vector<FigureColumn<CaseFigure>>& columns) {
+        std::string text;
+        for (const FigureColumn<CaseFigure>& column : columns) {
+            text += (text.empty() ? "" : ",") + column.name;
+        }
+        return text;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.extras + " / " + row.converted);
+        Wanted wanted;
+        wanted.trueVaporPressure = row.vaporPressure;
+        const FigureColumns<CaseFigure> columns = caseFigureColumns(wanted, row.units);
+        EXPECT_EQ(joined(columns.defaults),
+                  "oil_formation_volume_factor,stock_tank_oil_gravity,gas_oil_ratio,"
+                  "separator_gas_gravity,separator_gas_heating_value,stock_tank_oil_moles");
+        EXPECT_EQ(joined(columns.extras), row.extras);
+        EXPECT_EQ(joined(columns.converted), row.converted);
+    }
+}
+
+TEST(FigureTable, AColumnReadsItsFigureAndConvertsIt) {
+    Wanted wanted;
+    wanted.trueVaporPressure = true;
+    const Evaluation evaluation =
+        evaluate(readCaseFile(SEPFLASH_EXAMPLES_DIR "/worked.case"), wanted);
+    ASSERT_TRUE(evaluation.ok());
+    const UnitSystem& metric = *findUnitSystem("metric");
+    for (const FigureColumn<CaseFigure>& column : caseFigureColumns(wanted, &metric).converted) {
+        SCOPED_TRACE(column.name);
+        const float field = column.figure->read(evaluation);
+        EXPECT_EQ(columnValue(column, evaluation), convert(field, column.figure->quantity, metric));
+    }
+    EXPECT_EQ(caseFigures()[0].read(evaluation), evaluation.result.oilFormationVolumeFactor);
+}
+
+// Each line of the README's examples that lists columns names them in the table's order.
+TEST(FigureTable, TheReadmesColumnListsFollowTheTable) {
+    struct Document {
+        const char* path;
+        bool listsColumns;
+    };
+    for (const auto& [path, listsColumns] :
+         {Document{SEPFLASH_SOURCE_DIR "/README.md", true},
+          Document{SEPFLASH_SOURCE_DIR "/sweep/README.md", false},
+          Document{SEPFLASH_SOURCE_DIR "/python/README.md", false}}) {
+        std::ifstream file(path);
+        ASSERT_TRUE(file) << path;
+        int lists = 0;
+        for (std::string line; std::getline(file, line);) {
+            const std::vector<std::string> names = testing::splitNames(line);
+            if (names.size() < 4) {
+                continue;
+            }
+            const bool stages =
+                std::find(names.begin(), names.end(), "vapor_fraction") != names.end()
+                || std::find(names.begin(), names.end(), "cumulative_gas_oil_ratio") != names.end();
+            SCOPED_TRACE(line);
+            EXPECT_EQ(testing::outOfOrder(
+                          names, stages ? testing::everyStageColumn() : testing::everyCaseColumn()),
+                      "");
+            ++lists;
+        }
+        if (listsColumns) {
+            EXPECT_GT(lists, 0) << path << " lists no columns";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sepflash
