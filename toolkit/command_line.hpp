@@ -74,7 +74,7 @@ enum class CommonOption : std::uint8_t {
 CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& option,
                               CommonOptions& options);
 
-// What --help or --version asks the program to print ("sepflash-batch 1.3.0\n" for the
+// What --help or --version asks the program to print ("sepflash-batch 1.4.0\n" for the
 // version), or nothing: then the program runs.
 std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
                                         std::string_view usage);
