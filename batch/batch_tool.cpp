@@ -380,7 +380,7 @@ class Output {
 public:
     Output(std::ostream* stream, const std::string& path, DiskCalls& disk) : stream_(stream) {
         if (!path.empty()) {
-            file_ = std::make_unique<OutputFile>(path, disk);
+            file_ = std::make_unique<OutputFile>(path, disk, kRowBlockSize);
             file_->open();
         }
     }
@@ -390,6 +390,15 @@ public:
             file_->write(bytes);
         } else if (stream_ != nullptr) {
             stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            failIfBad();
+        }
+    }
+    // A reader of the rows sees them as far as the progress line says.
+    void flush() {
+        if (file_) {
+            file_->flush();
+        } else if (stream_ != nullptr) {
+            stream_->flush();
             failIfBad();
         }
     }
@@ -430,13 +439,14 @@ public:
     Progress(std::ostream& err, bool shown, std::size_t total)
         : err_(err), shown_(shown), total_(total), start_(Clock::now()), last_(start_) {}
 
-    void caseDone(std::size_t done) {
+    // Whether the line was shown.
+    bool caseDone(std::size_t done) {
         if (!shown_) {
-            return;
+            return false;
         }
         const Clock::time_point now = Clock::now();
         if (done != total_ && now - last_ < std::chrono::milliseconds(200)) {
-            return;
+            return false;
         }
         last_ = now;
         const double seconds = std::chrono::duration<double>(now - start_).count();
@@ -449,6 +459,7 @@ public:
             err_ << '\n';
         }
         err_.flush();
+        return true;
     }
 
 private:
@@ -461,6 +472,10 @@ private:
 };
 
 constexpr std::size_t kLargestChunk = 64;
+// Reports synced and put in place at a time: one sync of their data and one of their folder
+// for so many, and few enough temporary files at once, over every worker, for the clean-up of
+// an interrupted run to know them all.
+constexpr std::size_t kReportsPerGroup = 16;
 
 // "Device full error in file rows.csv (Error Code 1008): No space left on device".
 std::string outputFailure(const FatalError& error) {
@@ -603,25 +618,18 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         std::size_t done = 0;
         const bool withJson = json->active();
         const bool withStages = stages->active();
-        // On the workers: the case, its report in place, its rows. A report is put in place by
-        // the worker that made it; OutputFile needs nothing shared to do so.
-        const auto produce = [&](const std::string& path) {
-            BatchCase c = runBatchCase(path, withReports, extras);
-            if (withReports && c.ok) {
-                const std::string name = fs::path(c.path).stem().string() + ".results";
-                try {
-                    writeReportFile((fs::path(options.resultsDir) / name).string(), c.report,
-                                    streams.disk);
-                } catch (const FatalError& error) {
-                    // The case ran; its report did not land. The row says so.
-                    c.ok = false;
-                    c.code = std::to_string(error.code());
-                    c.message = error.messageText();
-                    if (!error.context().empty()) {
-                        c.message += ": " + error.context();
-                    }
-                }
+        // On the workers: the cases of a chunk, their reports put in place in groups, their
+        // rows. A worker puts its own reports in place; OutputFile needs nothing shared to do so.
+        const auto reportFailed = [](BatchCase& c, const FatalError& error) {
+            // The case ran; its report did not land. The row says so.
+            c.ok = false;
+            c.code = std::to_string(error.code());
+            c.message = error.messageText();
+            if (!error.context().empty()) {
+                c.message += ": " + error.context();
             }
+        };
+        const auto rowsOf = [&](const BatchCase& c) {
             CaseRows rows;
             rows.ok = c.ok;
             if (!c.ok) {
@@ -636,6 +644,44 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             }
             if (withStages) {
                 appendStageRows(rows.stages, c, columns);
+            }
+            return rows;
+        };
+        const auto produce = [&](const std::vector<std::string>& paths) {
+            std::vector<BatchCase> cases;
+            cases.reserve(paths.size());
+            ReportGroup group(streams.disk);
+            std::vector<std::size_t> grouped;  // the cases whose reports the group holds
+            const auto putInPlace = [&] {
+                const std::vector<std::optional<FatalError>> errors = group.commit();
+                for (std::size_t k = 0; k < errors.size(); ++k) {
+                    if (errors[k]) {
+                        reportFailed(cases[grouped[k]], *errors[k]);
+                    }
+                }
+                grouped.clear();
+            };
+            for (const std::string& path : paths) {
+                BatchCase& c = cases.emplace_back(runBatchCase(path, withReports, extras));
+                if (withReports && c.ok) {
+                    const std::string name = fs::path(c.path).stem().string() + ".results";
+                    try {
+                        group.add((fs::path(options.resultsDir) / name).string(), c.report);
+                        grouped.push_back(cases.size() - 1);
+                    } catch (const FatalError& error) {
+                        reportFailed(c, error);
+                    }
+                    c.report = std::string();
+                }
+                if (group.size() == kReportsPerGroup) {
+                    putInPlace();
+                }
+            }
+            putInPlace();
+            std::vector<CaseRows> rows;
+            rows.reserve(cases.size());
+            for (const BatchCase& c : cases) {
+                rows.push_back(rowsOf(c));
             }
             return rows;
         };
@@ -659,7 +705,12 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             if (withStages) {
                 stages->write(rows.stages);
             }
-            progress.caseDone(++done);
+            if (progress.caseDone(++done)) {
+                // The rows go out in large blocks; those the line counts are there to be read.
+                csv->flush();
+                json->flush();
+                stages->flush();
+            }
         };
         // The list is read in order, a chunk's paths at a time, under the runner's lock. A few
         // chunks in flight per worker: each holds up to 64 cases' rows.
@@ -672,14 +723,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                 }
                 return paths;
             },
-            [&](const std::vector<std::string>& paths) {
-                std::vector<CaseRows> rows;
-                rows.reserve(paths.size());
-                for (const std::string& path : paths) {
-                    rows.push_back(produce(path));
-                }
-                return rows;
-            },
+            produce,
             [&](const std::vector<CaseRows>& rows) {
                 for (const CaseRows& row : rows) {
                     write(row);

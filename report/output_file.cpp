@@ -50,6 +50,10 @@ int DiskCalls::sync(int descriptor) {
     return ::fsync(descriptor);
 }
 
+int DiskCalls::syncFileSystem(int descriptor) {
+    return ::syncfs(descriptor);
+}
+
 int DiskCalls::close(int descriptor) {
     return ::close(descriptor);
 }
@@ -154,7 +158,8 @@ void syncDirectory(const std::string& directory) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path, DiskCalls& disk) : disk_(&disk), path_(std::move(path)) {}
+OutputFile::OutputFile(std::string path, DiskCalls& disk, std::size_t blockSize)
+    : disk_(&disk), path_(std::move(path)), blockSize_(blockSize) {}
 
 OutputFile::~OutputFile() {
     discard();
@@ -167,7 +172,7 @@ void OutputFile::open() {
         fail(kCannotCreateCode);
     }
     block_.clear();
-    block_.reserve(kFileBlockSize);
+    block_.reserve(blockSize_);
     if (target.direct) {
         // Without waiting: a pipe that nobody reads is refused at once (ENXIO), rather than
         // holding the run until a reader comes.
@@ -215,14 +220,35 @@ void OutputFile::open() {
 
 void OutputFile::write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::string_view part = bytes.substr(0, kFileBlockSize - block_.size());
+        const std::string_view part = bytes.substr(0, blockSize_ - block_.size());
         block_ += part;
         bytes.remove_prefix(part.size());
-        if (block_.size() == kFileBlockSize) {
+        if (block_.size() == blockSize_) {
             writeAll(block_, kWriteFailedCode);
             block_.clear();
         }
     }
+}
+
+void OutputFile::flush() {
+    writeAll(block_, kWriteFailedCode);
+    block_.clear();
+}
+
+void OutputFile::close(std::string_view lastBytes) {
+    block_ += lastBytes;
+    writeAll(block_, kCloseFailedCode);
+    block_.clear();
+    if (disk_->close(std::exchange(descriptor_, -1)) != 0) {
+        fail(kCloseFailedCode);
+    }
+}
+
+void OutputFile::putInPlace() {
+    if (disk_->rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+        fail(kCloseFailedCode);
+    }
+    temporaryPath_.clear();
 }
 
 void OutputFile::commit(std::string_view lastBytes) {

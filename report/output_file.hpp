@@ -29,6 +29,9 @@ namespace sepflash {
 // Bytes go to disk in blocks of this size as they are written; the last, shorter block goes at
 // commit.
 inline constexpr std::size_t kFileBlockSize = 512;
+// The blocks of the tools' rows and plots, which no format ties to a size: few system calls for
+// megabytes of rows.
+inline constexpr std::size_t kRowBlockSize = 65536;
 
 // The system calls through which an OutputFile changes the disk, gathered so that a test can
 // make any one of them fail as a full disk or a failing device would. Each has the contract of
@@ -40,6 +43,8 @@ public:
     virtual int makeTemporary(char* pathTemplate);
     virtual ssize_t write(int descriptor, const char* data, std::size_t size);
     virtual int sync(int descriptor);  // fsync
+    // syncfs: the data of every file of the descriptor's file system, written at once.
+    virtual int syncFileSystem(int descriptor);
     virtual int close(int descriptor);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
@@ -68,7 +73,10 @@ std::string directoryOf(const std::string& path);
 
 class OutputFile {
 public:
-    explicit OutputFile(std::string path, DiskCalls& disk = systemDiskCalls());
+    // blockSize: the bytes handed to the system at a time; a report's blocks are
+    // kFileBlockSize, where a full disk is met.
+    explicit OutputFile(std::string path, DiskCalls& disk = systemDiskCalls(),
+                        std::size_t blockSize = kFileBlockSize);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
@@ -79,11 +87,22 @@ public:
     // beside it. A replaced file's permission bits carry over; a new one gets 0666 less the
     // umask.
     void open();
-    // Bytes go to disk in blocks of kFileBlockSize; the rest waits for commit.
+    // Bytes go to disk in whole blocks; the rest waits for flush or commit.
     void write(std::string_view bytes);
+    // Writes the bytes that wait: a reader of a pipe sees every row so far.
+    void flush();
     // Writes what is left, and then the last bytes, syncs, closes and renames the temporary
     // file over the named one. A failure of any of these is kCloseFailedCode.
     void commit(std::string_view lastBytes = {});
+
+    // A commit in two steps, for files put in place as a group: close writes what is left and
+    // the last bytes and closes the temporary file, unsynced; once the data of the group is
+    // synced, putInPlace renames it over the named one. Not for a file written directly.
+    void close(std::string_view lastBytes = {});
+    void putInPlace();
+    // The temporary file, while there is one.
+    const std::string& temporaryPath() const { return temporaryPath_; }
+    const std::string& targetPath() const { return target_; }
 
     bool isOpen() const { return descriptor_ >= 0; }
 
@@ -98,6 +117,7 @@ private:
     std::string temporaryPath_;
     int descriptor_ = -1;
     bool direct_ = false;
+    std::size_t blockSize_;
     std::string block_;
 };
 

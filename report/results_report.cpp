@@ -1,5 +1,11 @@
 #include "report/results_report.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -163,6 +169,59 @@ void writeReportFile(const std::string& path, std::string_view report, DiskCalls
     }
     file.write(report.substr(0, report.size() - 1));
     file.commit(report.substr(report.size() - 1));
+}
+
+void ReportGroup::add(const std::string& path, std::string_view report) {
+    auto file = std::make_unique<OutputFile>(path, *disk_);
+    file->open();
+    // In the blocks writeReportFile writes, so that a full disk is met where it is met.
+    if (!report.empty()) {
+        file->write(report.substr(0, report.size() - 1));
+        report.remove_prefix(report.size() - 1);
+    }
+    file->close(report);
+    files_.push_back(std::move(file));
+}
+
+std::vector<std::optional<FatalError>> ReportGroup::commit() {
+    std::vector<std::optional<FatalError>> errors(files_.size());
+    if (files_.empty()) {
+        return errors;
+    }
+    // One sync for the data of every file of the group, on their file system; where that
+    // cannot be had, each file's own.
+    const std::string folder = directoryOf(files_.front()->targetPath());
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = descriptor >= 0 && disk_->syncFileSystem(descriptor) == 0;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        OutputFile& file = *files_[i];
+        try {
+            if (!synced) {
+                const int own = ::open(file.temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+                const bool ok = own >= 0 && disk_->sync(own) == 0;
+                if (own >= 0) {
+                    ::close(own);
+                }
+                if (!ok) {
+                    errors[i] = FatalError::io(IoErrorKind::deviceFull, file.targetPath(),
+                                               kCloseFailedCode);
+                    errors[i]->setContext(std::strerror(errno != 0 ? errno : EIO));
+                    continue;
+                }
+            }
+            file.putInPlace();
+        } catch (const FatalError& error) {
+            errors[i] = error;
+        }
+    }
+    if (descriptor >= 0) {
+        // Makes the renames durable; every report is complete and in place whatever it says.
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+    // A report left out is removed with its file, as a failed writeReportFile leaves nothing.
+    files_.clear();
+    return errors;
 }
 
 }  // namespace sepflash

@@ -8,8 +8,13 @@
 
 #include <sepflash/sepflash.hpp>
 
+#include <memory>
+#include <optional>
+#include <vector>
 #include "core/fluid_case.hpp"
 #include "core/train_result.hpp"
+
+#include "core/fatal_error.hpp"
 #include "report/output_file.hpp"
 
 namespace sepflash {
@@ -32,5 +37,29 @@ std::string formatResultsReportFromFormatTexts(const FluidCase& fluidCase,
 // disk is met at the same block and reported with the same code.
 void writeReportFile(const std::string& path, std::string_view report,
                      DiskCalls& disk = systemDiskCalls());
+
+// Reports put in place as a group, for a batch of many: each is written whole under a temporary
+// name beside its own, the data of them all is synced at once, each is then renamed over its
+// name, and the folder is synced once, where writeReportFile syncs each report and its folder.
+// A crash leaves every report complete under its name, or not there at all (its temporary
+// file, which nothing else removes, may be left beside it).
+class ReportGroup {
+public:
+    explicit ReportGroup(DiskCalls& disk = systemDiskCalls()) : disk_(&disk) {}
+
+    // Writes the report under its temporary name; nothing is under path yet. Throws as
+    // writeReportFile does, and then the group holds nothing of it.
+    void add(const std::string& path, std::string_view report);
+    std::size_t size() const { return files_.size(); }
+
+    // Syncs and puts in place every report added, in order, and empties the group. A report
+    // that cannot be put in place is left out with its error, in the order added: one slot
+    // for each report, empty for those in place.
+    std::vector<std::optional<FatalError>> commit();
+
+private:
+    DiskCalls* disk_;
+    std::vector<std::unique_ptr<OutputFile>> files_;
+};
 
 }  // namespace sepflash

@@ -225,11 +225,11 @@ struct OutputFiles {
 OutputFiles openOutputFiles(const SweepOptions& options, DiskCalls& disk) {
     OutputFiles files;
     if (!options.csvPath.empty()) {
-        files.csv = std::make_unique<OutputFile>(options.csvPath, disk);
+        files.csv = std::make_unique<OutputFile>(options.csvPath, disk, kRowBlockSize);
         files.csv->open();
     }
     if (!options.svgPath.empty()) {
-        files.svg = std::make_unique<OutputFile>(options.svgPath, disk);
+        files.svg = std::make_unique<OutputFile>(options.svgPath, disk, kRowBlockSize);
         files.svg->open();
     }
     return files;

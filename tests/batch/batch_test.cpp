@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -342,6 +343,55 @@ TEST_F(Batch, JsonAndStagesHoldTheSameFigures) {
     EXPECT_EQ(stages[2][1], "2");
     EXPECT_EQ(stages[2][4], "0.33890694");
     EXPECT_EQ(stages[2][6], "true");
+}
+
+// Killed at any moment, a batch leaves under a report's name nothing but the whole report of
+// that case: its reports go in place in groups, each only once its data is on disk. What else
+// it leaves is temporary files, hidden beside them, which no later run takes for reports.
+TEST_F(Batch, AKilledBatchLeavesOnlyWholeReportsUnderTheirNames) {
+    fs::create_directory("cases");
+    std::map<std::string, std::string> expected;  // report name -> its bytes
+    for (const char* example : {"worked", "volatile_oil", "heavy_oil", "ten_stage"}) {
+        const std::string answers = readBytes(kExamples / (std::string(example) + ".case"));
+        const FluidCase fluidCase = readCase(answers);
+        const std::string report = formatResultsReport(fluidCase, runSeparatorTrain(fluidCase));
+        for (int copy = 0; copy < 100; ++copy) {
+            const std::string stem = std::string(example) + "_" + std::to_string(copy);
+            writeBytes("cases/" + stem + ".case", answers);
+            expected[stem + ".results"] = report;
+        }
+    }
+    std::mt19937 random(20261221);
+    int whole = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        fs::remove_all("out");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int status =
+                run({"-q", "-j4", "--results-dir", "out", "--csv", "rows.csv", "cases"}).status;
+            ::_exit(status);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!fs::exists("out")) {
+            continue;
+        }
+        for (const std::string& name : entriesOf("out")) {
+            if (name.starts_with(".")) {
+                continue;  // a temporary file, under a name no report has
+            }
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(expected.contains(name));
+            EXPECT_EQ(readBytes(fs::path("out") / name), expected[name]);
+            ++whole;
+        }
+    }
+    // Some runs got far enough to leave reports.
+    EXPECT_GT(whole, 0);
 }
 
 // The CSV, the stages CSV and the JSON name every figure of the table, and in its order.

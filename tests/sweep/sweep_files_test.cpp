@@ -293,8 +293,9 @@ private:
 
 TEST_F(SweepFiles, AFileThatCannotBeWrittenEndsTheRunWithItsErrorReport) {
     writeBytes("t.csv", "earlier");
-    std::vector<std::string> arguments = kWorkedSweep;
-    arguments.insert(arguments.end(), {"--csv", "t.csv"});
+    // Rows enough for a few of the CSV's blocks.
+    const std::vector<std::string> arguments = {"--stage", "1",        "--from", "20",    "--to",
+                                                "1000",    "--points", "2000",   "--csv", "t.csv"};
 
     // Full after 1000 bytes: a block written while the rows go out fails.
     FillingDisk fills(1000);
@@ -306,9 +307,10 @@ TEST_F(SweepFiles, AFileThatCannotBeWrittenEndsTheRunWithItsErrorReport) {
     // Room for every whole block: the last, shorter one, written at the end, fails.
     ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
     const std::size_t size = readBytes("t.csv").size();
-    ASSERT_NE(size % kFileBlockSize, 0u);
+    ASSERT_GT(size, 2 * kRowBlockSize);
+    ASSERT_NE(size % kRowBlockSize, 0u);
     writeBytes("t.csv", "earlier");
-    FillingDisk almost(size - size % kFileBlockSize);
+    FillingDisk almost(size - size % kRowBlockSize);
     EXPECT_NE(runTool(arguments, workedCaseText(), almost).err.find("Error Code 1000"),
               std::string::npos);
     EXPECT_EQ(readBytes("t.csv"), "earlier");
