@@ -41,7 +41,9 @@ struct Probe {
         return runPlainFloatTrain(probe.fluidCase).gasOilRatio;
     }
     if (piece == "sweep-point") {
-        return evaluatePoint(probe.fluidCase, 1, probe.fluidCase.stagePressure[0]).gasOilRatio;
+        return evaluatePoint(probe.fluidCase, 1, probe.fluidCase.stagePressure[0])
+            .result()
+            .gasOilRatio;
     }
     if (piece == "batch-case") {
         std::string row;

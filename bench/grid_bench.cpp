@@ -185,10 +185,10 @@ bool gridMatchesTrain() {
         const auto same = [](float a, float b) {
             return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
         };
-        if (!point.computed() || !same(point.gasOilRatio, result.gasOilRatio)
-            || !same(point.oilFormationVolumeFactor, result.oilFormationVolumeFactor)
-            || !same(point.stockTankOilGravity, result.stockTankOilGravity)
-            || !same(point.stockTankOilMoles, result.stockTankOilMoles)) {
+        if (!point.computed() || !same(point.result().gasOilRatio, result.gasOilRatio)
+            || !same(point.result().oilFormationVolumeFactor, result.oilFormationVolumeFactor)
+            || !same(point.result().stockTankOilGravity, result.stockTankOilGravity)
+            || !same(point.result().stockTankOilMoles, result.stockTankOilMoles)) {
             return false;
         }
     }

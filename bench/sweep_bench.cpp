@@ -156,10 +156,10 @@ bool sweepMatchesTrain() {
         const auto same = [](float a, float b) {
             return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
         };
-        if (!point.computed() || !same(point.gasOilRatio, fluidCase.gasOilRatio)
-            || !same(point.oilFormationVolumeFactor, fluidCase.oilFormationVolumeFactor)
-            || !same(point.stockTankOilGravity, fluidCase.stockTankOilGravity)
-            || !same(point.stockTankOilMoles, fluidCase.stockTankOilMoles)) {
+        if (!point.computed() || !same(point.result().gasOilRatio, fluidCase.gasOilRatio)
+            || !same(point.result().oilFormationVolumeFactor, fluidCase.oilFormationVolumeFactor)
+            || !same(point.result().stockTankOilGravity, fluidCase.stockTankOilGravity)
+            || !same(point.result().stockTankOilMoles, fluidCase.stockTankOilMoles)) {
             return false;
         }
     }
