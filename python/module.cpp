@@ -50,14 +50,39 @@ struct Extras {
     bool trueVaporPressure = false;
 };
 
-// A train's result with every warning that belongs to it: the reader's, then the case's and the
-// result's own, then those of the extra figures.
+// A train's evaluation with every warning that belongs to it: the reader's, then the case's and
+// the result's own, then those of the extra figures, as the texts Python shows (the
+// evaluation's own list is left empty). What it was made for says which figures it holds, as
+// the tools' columns hold them.
 struct BoundResult {
-    TrainResult train;
+    Evaluation evaluation;  // never holds an error: a fault is raised or kept instead
     std::vector<std::string> warnings;
-    // NaN where not asked for or where there is no root, as the library leaves it.
-    float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
+    Extras made;
+
+    const TrainResult& train() const { return evaluation.result; }
 };
+
+// One stage of a result, and whether the result was made with its extra figures.
+struct BoundStage {
+    StageResult stage;
+    bool stageFigures = false;
+};
+
+Wanted wantedOf(Extras extras) {
+    Wanted wanted;
+    wanted.stageFigures = extras.stageFigures;
+    wanted.trueVaporPressure = extras.trueVaporPressure;
+    return wanted;
+}
+
+// An evaluation that ran, its warnings after those given.
+BoundResult boundResult(Evaluation evaluation, std::vector<std::string> warnings, Extras made) {
+    for (Warning& warning : evaluation.warnings) {
+        warnings.push_back(std::move(warning.text));
+    }
+    evaluation.warnings.clear();
+    return {std::move(evaluation), std::move(warnings), made};
+}
 
 // The Python class sepflash.FatalError, written in Python (sepflash/_errors.py) so that it is an
 // ordinary exception class with attributes and pickles by its arguments. Kept for the life of the
@@ -237,44 +262,97 @@ std::vector<double> realsOf(py::handle values, const char* field) {
     return reals;
 }
 
-// A figure the engine leaves NaN (not asked for, or its arithmetic met a fault) is None.
-std::optional<double> unlessEmpty(float value) {
-    if (std::isnan(value)) {
-        return std::nullopt;
+// How Python shows a figure of the table: a count as an int, a flag as a bool, and a real as a
+// float, except that a figure worked out only when asked for is None where it is NaN (not asked
+// for, or it could not be worked out).
+template <class Source>
+py::object fieldFigure(const Figure<Source>& figure, const Source& source) {
+    const float value = figure.read(source);
+    switch (figure.kind) {
+        case FigureKind::count:
+            return py::int_(static_cast<long long>(value));
+        case FigureKind::flag:
+            return py::bool_(value != 0.0f);
+        case FigureKind::real:
+            break;
     }
-    return static_cast<double>(value);
+    if (figure.needs != nullptr && std::isnan(value)) {
+        return py::none();
+    }
+    return py::float_(static_cast<double>(value));
 }
 
-// A metric figure: the library's conversion in double, rounded to the nearest single, as the batch
-// and sweep tools write it. The CSVs print singles in their shortest form, so only this makes a
-// figure read from one equal to the attribute.
-double metricFigure(float value, double (*convert)(float)) {
-    return static_cast<double>(static_cast<float>(convert(value)));
+// Whether a converted figure is None where its field figure is NaN. A result's figures that
+// need nothing are the train's answers, which are there whenever it ran; a stage's, but for its
+// pressure and temperature (the case's own), come from arithmetic of the stage's own, which
+// leaves one NaN where it met a fault.
+bool convertedMayBeNone(const CaseFigure& figure) {
+    return figure.needs != nullptr;
 }
 
-// The metric figure of a field figure that may be empty.
-std::optional<double> unlessEmpty(float value, double (*convert)(float)) {
-    if (std::isnan(value)) {
-        return std::nullopt;
+bool convertedMayBeNone(const StageFigure& figure) {
+    return figure.needs != nullptr
+           || (figure.quantity != Quantity::pressure && figure.quantity != Quantity::temperature);
+}
+
+// A figure in a unit system: the library's conversion in double, rounded to the nearest single,
+// as the batch and sweep tools write it. The CSVs print singles in their shortest form, so only
+// this makes a figure read from one equal to the attribute.
+template <class Source>
+py::object convertedFigure(const Figure<Source>& figure, const UnitSystem& units,
+                           const Source& source) {
+    const float value = figure.read(source);
+    if (convertedMayBeNone(figure) && std::isnan(value)) {
+        return py::none();
     }
-    return metricFigure(value, convert);
+    const auto converted = static_cast<float>(convert(value, figure.quantity, units));
+    return py::float_(static_cast<double>(converted));
+}
+
+template <class Source>
+py::object columnObject(const FigureColumn<Figure<Source>>& column, const Source& source) {
+    return column.units == nullptr ? fieldFigure(*column.figure, source)
+                                   : convertedFigure(*column.figure, *column.units, source);
+}
+
+// The unit system of that name, as units= takes it.
+const UnitSystem& unitSystemNamed(std::string_view name) {
+    if (const UnitSystem* units = findUnitSystem(name)) {
+        return *units;
+    }
+    std::string known;
+    for (const UnitSystem& units : unitSystems()) {
+        known += (known.empty() ? "'" : ", '") + std::string(units.name) + "'";
+    }
+    throw py::value_error("units: '" + std::string(name)
+                          + "' is no unit system; the known ones are " + known);
+}
+
+// The columns as a dict, in the order the tools write them.
+template <class Source>
+py::dict figureDict(const FigureColumns<Figure<Source>>& columns, const Source& source) {
+    py::dict figures;
+    for (const auto* part : {&columns.defaults, &columns.extras, &columns.converted}) {
+        for (const FigureColumn<Figure<Source>>& column : *part) {
+            figures[py::str(column.name)] = columnObject(column, source);
+        }
+    }
+    return figures;
 }
 
 // One evaluation of the case, as every front end makes one; its fault is thrown here, where
 // run raises it and run_many keeps it with its case.
 BoundResult runCase(const BoundCase& bound, Extras extras) {
-    Evaluation evaluation = evaluate(bound.fluid, {.stageFigures = extras.stageFigures,
-                                                   .trueVaporPressure = extras.trueVaporPressure});
+    Evaluation evaluation = evaluate(bound.fluid, wantedOf(extras));
     if (evaluation.error) {
         throw *evaluation.error;
     }
-    BoundResult result{std::move(evaluation.result), bound.readerWarnings,
-                       evaluation.trueVaporPressure};
-    for (Warning& warning : evaluation.warnings) {
-        result.warnings.push_back(std::move(warning.text));
-    }
-    return result;
+    return boundResult(std::move(evaluation), bound.readerWarnings, extras);
 }
+
+// How often a long call lets the interpreter run its signal handlers: short enough that an
+// interrupt feels immediate, long enough that the waiting costs the workers nothing.
+constexpr std::chrono::milliseconds kSignalSlice{50};
 
 // What one case of run_many gave: a result, or the fault that ended it.
 struct Outcome {
@@ -291,10 +369,6 @@ struct Outcome {
 // that Ctrl-C is not held up until the last case. When a handler raises, no further case is
 // started, and its exception is raised once the cases in hand are done.
 std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras extras) {
-    // Short enough that an interrupt feels immediate, long enough that the waiting thread costs
-    // the workers nothing.
-    constexpr std::chrono::milliseconds kSignalSlice{50};
-
     std::vector<Outcome> outcomes(cases.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
@@ -366,17 +440,21 @@ std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t job
     return outcomes;
 }
 
-// The most threads run_many starts, the most the command-line tools' -j takes: each thread holds
-// a stack until the call ends, and tens of thousands of them exhaust what a process may map.
-constexpr std::size_t kMostJobs = 1024;
-
-std::size_t threadCount(std::int64_t jobs, std::size_t caseCount) {
+// The threads of a call that takes jobs=: 0 is one per core, and no more than the library's
+// kMaxJobs, the most the command-line tools' -j takes: each thread holds a stack until the call
+// ends, and tens of thousands of them exhaust what a process may map.
+unsigned threadCount(std::int64_t jobs) {
     if (jobs < 0) {
         throw py::value_error("jobs must be 0 (every core) or a positive number of threads");
     }
-    const std::size_t count =
-        jobs > 0 ? static_cast<std::size_t>(jobs) : std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(count, 1, std::clamp<std::size_t>(caseCount, 1, kMostJobs));
+    const std::int64_t count =
+        jobs > 0 ? jobs : static_cast<std::int64_t>(std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::clamp<std::int64_t>(count, 1, kMaxJobs));
+}
+
+// run_many starts no more threads than there are cases.
+std::size_t threadCount(std::int64_t jobs, std::size_t caseCount) {
+    return std::min<std::size_t>(threadCount(jobs), std::max<std::size_t>(caseCount, 1));
 }
 
 using RealField = float FluidCase::*;
@@ -429,22 +507,31 @@ void defineStageValues(py::class_<BoundCase>& cls, const char* name, StageField 
         doc);
 }
 
-void setStageCount(BoundCase& c, const py::object& value) {
-    // An integer only, as the reader takes one: 2.5 is refused rather than cut to 2.
+// An integer only, as the reader takes one: 2.5 is refused rather than cut to 2. Empty where it
+// lies beyond a long long.
+std::optional<long long> integerOf(py::handle value, const std::string& what) {
     if (PyIndex_Check(value.ptr()) == 0) {
-        throw py::type_error("stage_count takes an integer, not " + typeName(value));
+        throw py::type_error(what + " takes an integer, not " + typeName(value));
     }
     const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     if (!index) {
         throw py::error_already_set();
     }
     int overflow = 0;
-    const long long count = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow != 0 || count < 0 || count > kMaxStages) {
-        throw py::value_error("stage_count must be 0 to " + std::to_string(kMaxStages) + ", not "
-                              + (overflow != 0 ? "an integer that large" : std::to_string(count)));
+    const long long integer = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0) {
+        return std::nullopt;
     }
-    c.fluid.stageCount = static_cast<std::int32_t>(count);
+    return integer;
+}
+
+void setStageCount(BoundCase& c, const py::object& value) {
+    const std::optional<long long> count = integerOf(value, "stage_count");
+    if (!count || *count < 0 || *count > kMaxStages) {
+        throw py::value_error("stage_count must be 0 to " + std::to_string(kMaxStages) + ", not "
+                              + (!count ? "an integer that large" : std::to_string(*count)));
+    }
+    c.fluid.stageCount = static_cast<std::int32_t>(*count);
 }
 
 // The shortest text of a single does not always read back as it, since the reader rounds to a
@@ -490,8 +577,11 @@ std::string caseAnswers(const FluidCase& f) {
 
 // A pickle's state holds the values' bits, little-endian on every machine, so that a pickle made
 // on one loads with the same bits on another, a NaN's payload and all; and each warning's bytes
-// as they are, since they need not be UTF-8. The number first says which layout follows.
-constexpr int kStateLayout = 1;
+// as they are, since they need not be UTF-8. The number first says which layout follows: a
+// case's is 1; a result's and a stage's 2, which after the values says which extra figures the
+// result was made with. Their layout 1, which did not, still loads.
+constexpr int kCaseLayout = 1;
+constexpr int kResultLayout = 2;
 
 class StateWriter {
 public:
@@ -587,10 +677,20 @@ py::tuple warningBytes(const std::vector<std::string>& lines) {
     return tuple;
 }
 
-// The bytes of a state of this many items, its layout checked.
-std::string_view stateBytes(const py::tuple& state, std::size_t size, const char* type) {
+struct StateBytes {
+    int layout = 0;
+    std::string_view bytes;
+};
+
+// The bytes of a state of this many items, of a layout from 1 to newest.
+StateBytes stateBytes(const py::tuple& state, std::size_t size, const char* type, int newest) {
     if (state.size() != size || !py::isinstance<py::int_>(state[0])
-        || !py::int_(kStateLayout).equal(state[0]) || !py::isinstance<py::bytes>(state[1])) {
+        || py::isinstance<py::bool_>(state[0]) || !py::isinstance<py::bytes>(state[1])) {
+        throw malformedState(type);
+    }
+    int overflow = 0;
+    const long long layout = PyLong_AsLongLongAndOverflow(state[0].ptr(), &overflow);
+    if (overflow != 0 || layout < 1 || layout > newest) {
         throw malformedState(type);
     }
     char* data = nullptr;
@@ -598,7 +698,35 @@ std::string_view stateBytes(const py::tuple& state, std::size_t size, const char
     if (PyBytes_AsStringAndSize(state[1].ptr(), &data, &length) != 0) {
         throw py::error_already_set();
     }
-    return {data, static_cast<std::size_t>(length)};
+    return {static_cast<int>(layout), {data, static_cast<std::size_t>(length)}};
+}
+
+// The extras a result was made with, as a word of its state.
+constexpr std::uint32_t kStageFiguresBit = 1;
+constexpr std::uint32_t kVaporPressureBit = 2;
+
+void writeExtras(StateWriter& out, Extras made) {
+    out.word((made.stageFigures ? kStageFiguresBit : 0U)
+             | (made.trueVaporPressure ? kVaporPressureBit : 0U));
+}
+
+Extras readExtras(StateReader& in) {
+    const std::uint32_t word = in.word();
+    if ((word & ~(kStageFiguresBit | kVaporPressureBit)) != 0) {
+        throw in.malformed();
+    }
+    return {(word & kStageFiguresBit) != 0, (word & kVaporPressureBit) != 0};
+}
+
+// A pickle of layout 1 does not say whether the stages' extra figures were asked for: they were
+// where one of them is there.
+bool holdsStageFigures(const StageResult& stage) {
+    for (const StageFigure& figure : stageFigures()) {
+        if (figure.needs == &Wanted::stageFigures && !std::isnan(figure.read(stage))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> stateWarnings(const py::tuple& state, const char* type) {
@@ -685,17 +813,18 @@ StageResult readStage(StateReader& in) {
 }
 
 void writeResult(StateWriter& out, const BoundResult& r) {
-    resultFields(out, r.train, r.trueVaporPressure);
-    out.word(static_cast<std::uint32_t>(r.train.stages.size()));
-    for (const StageResult& stage : r.train.stages) {
+    resultFields(out, r.train(), r.evaluation.trueVaporPressure);
+    out.word(static_cast<std::uint32_t>(r.train().stages.size()));
+    for (const StageResult& stage : r.train().stages) {
         writeStage(out, stage);
     }
+    writeExtras(out, r.made);
 }
 
-BoundResult readResult(StateReader& in) {
+BoundResult readResult(StateReader& in, int layout) {
     BoundResult r;
-    TrainResult& t = r.train;
-    resultFields(in, t, r.trueVaporPressure);
+    TrainResult& t = r.evaluation.result;
+    resultFields(in, t, r.evaluation.trueVaporPressure);
     const std::uint32_t stages = in.word();
     // No more stages than the bytes hold: a count from a damaged pickle must not reserve memory.
     if (stages > in.left()) {
@@ -704,6 +833,12 @@ BoundResult readResult(StateReader& in) {
     t.stages.reserve(stages);
     for (std::uint32_t s = 0; s < stages; ++s) {
         t.stages.push_back(readStage(in));
+    }
+    if (layout >= kResultLayout) {
+        r.made = readExtras(in);
+    } else {
+        r.made.trueVaporPressure = !std::isnan(r.evaluation.trueVaporPressure);
+        r.made.stageFigures = std::any_of(t.stages.begin(), t.stages.end(), holdsStageFigures);
     }
     return r;
 }
@@ -815,10 +950,10 @@ are not written. write_case_file writes it to a file.)");
         [](const BoundCase& c) {
             StateWriter out;
             writeFluid(out, c.fluid);
-            return py::make_tuple(kStateLayout, out.bytes(), warningBytes(c.readerWarnings));
+            return py::make_tuple(kCaseLayout, out.bytes(), warningBytes(c.readerWarnings));
         },
         [](const py::tuple& state) {
-            StateReader in(stateBytes(state, 3, "Case"), "Case");
+            StateReader in(stateBytes(state, 3, "Case", kCaseLayout).bytes, "Case");
             BoundCase c{readFluid(in), stateWarnings(state, "Case")};
             in.finish();
             return c;
@@ -832,104 +967,115 @@ are not written. write_case_file writes it to a file.)");
     cls.attr("__hash__") = py::none();
 }
 
+// A figure's attribute, and one for each unit system that converts its quantity. The table's
+// rows live as long as the library, so the getters hold pointers to them.
+template <class Bound, class Source, class SourceOf>
+void defineFigures(py::class_<Bound>& cls, std::span<const Figure<Source>> figures,
+                   SourceOf sourceOf) {
+    for (const Figure<Source>& figure : figures) {
+        cls.def_property_readonly(
+            std::string(figure.name).c_str(),
+            [row = &figure, sourceOf](const Bound& bound) {
+                return fieldFigure(*row, sourceOf(bound));
+            },
+            std::string(figure.description).c_str());
+    }
+    for (const UnitSystem& units : unitSystems()) {
+        for (const Figure<Source>& figure : figures) {
+            if (!units.converts(figure.quantity)) {
+                continue;
+            }
+            const std::string name =
+                std::string(figure.name).append(units.of(figure.quantity).suffix);
+            std::string doc = std::string(figure.name) + " in " + std::string(units.name)
+                              + " units: the library's conversion in double, rounded to the "
+                                "nearest single";
+            doc += convertedMayBeNone(figure) ? "; None where the figure is NaN or None." : ".";
+            cls.def_property_readonly(
+                name.c_str(),
+                [row = &figure, system = &units, sourceOf](const Bound& bound) {
+                    return convertedFigure(*row, *system, sourceOf(bound));
+                },
+                doc.c_str());
+        }
+    }
+}
+
+constexpr const char* kFiguresDoc =
+    R"(The figures as the tools' CSV columns have them, a dict {column: value} in
+their order: the default figures, then those the run was asked for, then
+with units other than "field" (one of unit_systems) the figures that
+stand beside the converted ones and each figure again in those units,
+named for its unit. The values are the attributes of those names. An
+unknown unit system raises ValueError.)";
+
+const StageResult& stageOf(const BoundStage& s) {
+    return s.stage;
+}
+
+const Evaluation& evaluationOf(const BoundResult& r) {
+    return r.evaluation;
+}
+
 void defineStage(py::module_& m) {
-    py::class_<StageResult> cls(m, "Stage",
-                                "One separator stage of a result: its flash and its gas. "
-                                "Read-only; every float is the exact\nsingle the engine "
-                                "computed, and each metric one the library's conversion in "
-                                "double\nrounded to the nearest single. Pickles with every "
-                                "bit.");
+    py::class_<BoundStage> cls(m, "Stage",
+                               "One separator stage of a result: its flash and its gas. "
+                               "Read-only; every float is the exact\nsingle the engine "
+                               "computed, and each converted one the library's conversion in "
+                               "double\nrounded to the nearest single. Pickles with every "
+                               "bit.");
+    defineFigures(cls, stageFigures(), &stageOf);
     cls.def_property_readonly(
-        "pressure", [](const StageResult& s) { return static_cast<double>(s.pressure); },
-        "The stage's pressure [psia].");
-    cls.def_property_readonly(
-        "temperature", [](const StageResult& s) { return static_cast<double>(s.temperature); },
-        "The stage's temperature [deg F].");
-    cls.def_property_readonly(
-        "vapor_fraction", [](const StageResult& s) { return static_cast<double>(s.vaporFraction); },
-        "V: moles of vapour per mole of this stage's feed.");
-    cls.def_property_readonly(
-        "iteration_count", [](const StageResult& s) { return s.iterationCount; },
-        "The Newton steps the flash took.");
-    cls.def_property_readonly(
-        "converged", [](const StageResult& s) { return s.converged; },
-        "False when the flash stopped at its step limit: V is then the last iterate.");
-    cls.def_property_readonly(
-        "gas_moles", [](const StageResult& s) { return static_cast<double>(s.gasMoles); },
-        "Moles of gas leaving this stage per mole of reservoir fluid.");
-    cls.def_property_readonly(
-        "liquid_composition", [](const StageResult& s) { return toTuple(s.liquidComposition); },
+        "liquid_composition",
+        [](const BoundStage& s) { return toTuple(s.stage.liquidComposition); },
         "x: the liquid's mole fractions as the flash returned them (tuple of 12 floats).");
     cls.def_property_readonly(
-        "vapor_composition", [](const StageResult& s) { return toTuple(s.vaporComposition); },
+        "vapor_composition", [](const BoundStage& s) { return toTuple(s.stage.vaporComposition); },
         "y: the vapour's mole fractions as the flash returned them (tuple of 12 floats).");
-    cls.def_property_readonly(
-        "gas_gravity", [](const StageResult& s) { return static_cast<double>(s.gasGravity); },
-        "This stage's gas gravity (air = 1); NaN where its own arithmetic met a fault.");
-    cls.def_property_readonly(
-        "gas_heating_value",
-        [](const StageResult& s) { return static_cast<double>(s.gasHeatingValue); },
-        "This stage's gas gross heating value [BTU/SCF]; NaN where its arithmetic met a fault.");
-    cls.def_property_readonly(
-        "gas_oil_ratio", [](const StageResult& s) { return static_cast<double>(s.gasOilRatio); },
-        "This stage's gas over the stock tank oil [SCF/STB]; NaN where its arithmetic met a "
-        "fault.");
-    cls.def_property_readonly(
-        "cumulative_gas_oil_ratio",
-        [](const StageResult& s) { return unlessEmpty(s.cumulativeGasOilRatio); },
-        "The gas of stages 1 to this one over the stock tank oil [SCF/STB]; None unless run with "
-        "stage_figures=True, or where it could not be worked out.");
-    cls.def_property_readonly(
-        "liquid_density", [](const StageResult& s) { return unlessEmpty(s.liquidDensity); },
-        "The density of the liquid leaving this stage, at its pressure and temperature [lb/ft3]; "
-        "None unless run with stage_figures=True, or where it could not be worked out.");
-    cls.def_property_readonly(
-        "shrinkage_factor", [](const StageResult& s) { return unlessEmpty(s.shrinkageFactor); },
-        "The stock tank oil's volume per volume of the liquid leaving this stage; None unless run "
-        "with stage_figures=True, or where it could not be worked out.");
-    cls.def_property_readonly(
-        "pressure_bara",
-        [](const StageResult& s) { return metricFigure(s.pressure, metric::pressure); },
-        "The stage's pressure [bara].");
-    cls.def_property_readonly(
-        "temperature_degc",
-        [](const StageResult& s) { return metricFigure(s.temperature, metric::temperature); },
-        "The stage's temperature [deg C].");
-    cls.def_property_readonly(
-        "gas_oil_ratio_sm3_sm3",
-        [](const StageResult& s) { return unlessEmpty(s.gasOilRatio, metric::gasOilRatio); },
-        "This stage's gas over the stock tank oil [sm3/sm3]; None where gas_oil_ratio is NaN.");
-    cls.def_property_readonly(
-        "cumulative_gas_oil_ratio_sm3_sm3",
-        [](const StageResult& s) {
-            return unlessEmpty(s.cumulativeGasOilRatio, metric::gasOilRatio);
+    cls.def(
+        "figures",
+        [](const BoundStage& s, std::string_view units) {
+            Wanted wanted;
+            wanted.stageFigures = s.stageFigures;
+            return figureDict(stageFigureColumns(wanted, &unitSystemNamed(units)), s.stage);
         },
-        "cumulative_gas_oil_ratio [sm3/sm3]; None where it is None.");
-    cls.def_property_readonly(
-        "liquid_density_kg_m3",
-        [](const StageResult& s) { return unlessEmpty(s.liquidDensity, metric::density); },
-        "liquid_density [kg/m3]; None where it is None.");
-    cls.def("__repr__", [](const StageResult& s) {
+        py::arg("units") = "field", kFiguresDoc);
+    cls.def("__repr__", [](const BoundStage& bound) {
+        const StageResult& s = bound.stage;
         return "Stage(pressure=" + shortest(s.pressure) + ", temperature=" + shortest(s.temperature)
                + ", vapor_fraction=" + shortest(s.vaporFraction)
                + ", iteration_count=" + std::to_string(s.iterationCount)
                + ", converged=" + (s.converged ? "True" : "False") + ")";
     });
     cls.def(
-        "__eq__", [](const StageResult& a, const StageResult& b) { return sameBits(a, b); },
+        "__eq__",
+        [](const BoundStage& a, const BoundStage& b) {
+            return sameBits(a.stage, b.stage) && a.stageFigures == b.stageFigures;
+        },
         py::is_operator(), "Equal when every value holds the same bits.");
     definePickle(
         cls,
-        [](const StageResult& stage) {
+        [](const BoundStage& s) {
             StateWriter out;
-            writeStage(out, stage);
-            return py::make_tuple(kStateLayout, out.bytes());
+            writeStage(out, s.stage);
+            writeExtras(out, {s.stageFigures, false});
+            return py::make_tuple(kResultLayout, out.bytes());
         },
         [](const py::tuple& state) {
-            StateReader in(stateBytes(state, 2, "Stage"), "Stage");
-            StageResult stage = readStage(in);
+            const StateBytes bytes = stateBytes(state, 2, "Stage", kResultLayout);
+            StateReader in(bytes.bytes, "Stage");
+            BoundStage s{readStage(in)};
+            if (bytes.layout >= kResultLayout) {
+                const Extras made = readExtras(in);
+                if (made.trueVaporPressure) {
+                    throw in.malformed();
+                }
+                s.stageFigures = made.stageFigures;
+            } else {
+                s.stageFigures = holdsStageFigures(s.stage);
+            }
             in.finish();
-            return stage;
+            return s;
         });
     cls.attr("__hash__") = py::none();
 }
@@ -939,69 +1085,26 @@ void defineResult(py::module_& m) {
         m, "Result",
         "What run gives for a case: the five answers of the report, the stock tank oil and "
         "separator\ngas compositions, each stage, and the warnings. Read-only; every float is "
-        "the exact single\nthe engine computed, and each metric one the library's conversion "
-        "in double rounded to\nthe nearest single, as the batch and sweep tools write it. "
-        "Pickles with every bit.");
-    auto real = [&cls](const char* name, float TrainResult::*field, const char* doc) {
-        cls.def_property_readonly(
-            name, [field](const BoundResult& r) { return static_cast<double>(r.train.*field); },
-            doc);
-    };
-    real("oil_formation_volume_factor", &TrainResult::oilFormationVolumeFactor,
-         "Oil formation volume factor [bbl/STB].");
-    real("stock_tank_oil_gravity", &TrainResult::stockTankOilGravity,
-         "Stock tank oil gravity [deg API].");
-    real("gas_oil_ratio", &TrainResult::gasOilRatio, "Gas-oil ratio [SCF/STB].");
-    real("separator_gas_gravity", &TrainResult::separatorGasGravity,
-         "Separator gas gravity (air = 1).");
-    real("separator_gas_heating_value", &TrainResult::separatorGasHeatingValue,
-         "Separator gas gross heating value [BTU/SCF].");
-    real("stock_tank_oil_moles", &TrainResult::stockTankOilMoles,
-         "L: moles of stock tank oil per mole of reservoir fluid.");
-    real("stock_tank_oil_density", &TrainResult::stockTankOilDensity,
-         "Stock tank oil density at the case's standard conditions [lb/ft3].");
+        "the exact single\nthe engine computed, and each converted one the library's "
+        "conversion in double rounded to\nthe nearest single, as the batch and sweep tools "
+        "write it. Pickles with every bit.");
+    defineFigures(cls, caseFigures(), &evaluationOf);
     cls.def_property_readonly(
-        "true_vapor_pressure",
-        [](const BoundResult& r) { return unlessEmpty(r.trueVaporPressure); },
-        "The stock tank oil's true vapour pressure at 100 deg F [psia], the method's estimate "
-        "(not a\nlaboratory Reid vapour pressure); None unless run with tvp=True, or where it has "
-        "no root\nbetween 0.1 and 1000 psia.");
-    auto metricReal = [&cls](const char* name, float TrainResult::*field, double (*convert)(float),
-                             const char* doc) {
-        cls.def_property_readonly(
-            name,
-            [field, convert](const BoundResult& r) {
-                return metricFigure(r.train.*field, convert);
-            },
-            doc);
-    };
-    metricReal("oil_formation_volume_factor_rm3_sm3", &TrainResult::oilFormationVolumeFactor,
-               metric::formationVolumeFactor, "Oil formation volume factor [rm3/sm3].");
-    metricReal("gas_oil_ratio_sm3_sm3", &TrainResult::gasOilRatio, metric::gasOilRatio,
-               "Gas-oil ratio [sm3/sm3].");
-    metricReal("stock_tank_oil_density_kg_m3", &TrainResult::stockTankOilDensity, metric::density,
-               "Stock tank oil density at the case's standard conditions [kg/m3].");
-    metricReal("separator_gas_heating_value_mj_sm3", &TrainResult::separatorGasHeatingValue,
-               metric::heatingValue, "Separator gas gross heating value [MJ/sm3].");
-    cls.def_property_readonly(
-        "true_vapor_pressure_bara",
-        [](const BoundResult& r) { return unlessEmpty(r.trueVaporPressure, metric::pressure); },
-        "true_vapor_pressure [bara]; None where it is None.");
-    cls.def_property_readonly(
-        "oil_composition", [](const BoundResult& r) { return toTuple(r.train.oilComposition); },
+        "oil_composition", [](const BoundResult& r) { return toTuple(r.train().oilComposition); },
         "The stock tank oil's mole fractions: the liquid leaving the last stage (tuple of 12 "
         "floats).");
     cls.def_property_readonly(
-        "gas_composition", [](const BoundResult& r) { return toTuple(r.train.gasComposition); },
+        "gas_composition", [](const BoundResult& r) { return toTuple(r.train().gasComposition); },
         "The gas of all stages over the total moles of gas (tuple of 12 floats).");
     cls.def_property_readonly(
         "stages",
         [](const BoundResult& r) {
-            py::tuple stages(r.train.stages.size());
-            for (std::size_t i = 0; i < r.train.stages.size(); ++i) {
-                stages[i] = py::cast(r.train.stages[i]);
+            const std::vector<StageResult>& stages = r.train().stages;
+            py::tuple tuple(stages.size());
+            for (std::size_t i = 0; i < stages.size(); ++i) {
+                tuple[i] = py::cast(BoundStage{stages[i], r.made.stageFigures});
             }
-            return stages;
+            return tuple;
         },
         "Each stage's flash and gas, stage 1 first (tuple of Stage).");
     cls.def_property_readonly(
@@ -1009,20 +1112,29 @@ void defineResult(py::module_& m) {
         "What a person should look at before trusting the figures (tuple of str): the reader's "
         "warnings\nof the case, then suspicious input and results. A warning never changes a "
         "result. Bytes of\nthe answers that are not UTF-8 show as U+FFFD.");
+    cls.def(
+        "figures",
+        [](const BoundResult& r, std::string_view units) {
+            return figureDict(caseFigureColumns(wantedOf(r.made), &unitSystemNamed(units)),
+                              r.evaluation);
+        },
+        py::arg("units") = "field", kFiguresDoc);
     cls.def("__repr__", [](const BoundResult& r) {
-        const TrainResult& t = r.train;
-        return "Result(oil_formation_volume_factor=" + shortest(t.oilFormationVolumeFactor)
-               + ", stock_tank_oil_gravity=" + shortest(t.stockTankOilGravity)
-               + ", gas_oil_ratio=" + shortest(t.gasOilRatio)
-               + ", separator_gas_gravity=" + shortest(t.separatorGasGravity)
-               + ", separator_gas_heating_value=" + shortest(t.separatorGasHeatingValue)
-               + ", stages=" + std::to_string(t.stages.size()) + ")";
+        std::string text = "Result(";
+        for (const CaseFigure& figure : caseFigures()) {
+            if (figure.defaultColumn) {
+                text += std::string(figure.name) + "=" + shortest(figure.read(r.evaluation)) + ", ";
+            }
+        }
+        return text + "stages=" + std::to_string(r.train().stages.size()) + ")";
     });
     cls.def(
         "__eq__",
         [](const BoundResult& a, const BoundResult& b) {
-            return sameBits(a.train, b.train) && sameBits(a.trueVaporPressure, b.trueVaporPressure)
-                   && a.warnings == b.warnings;
+            return sameBits(a.train(), b.train())
+                   && sameBits(a.evaluation.trueVaporPressure, b.evaluation.trueVaporPressure)
+                   && a.warnings == b.warnings && a.made.stageFigures == b.made.stageFigures
+                   && a.made.trueVaporPressure == b.made.trueVaporPressure;
         },
         py::is_operator(), "Equal when every value holds the same bits and the warnings agree.");
     definePickle(
@@ -1030,11 +1142,12 @@ void defineResult(py::module_& m) {
         [](const BoundResult& r) {
             StateWriter out;
             writeResult(out, r);
-            return py::make_tuple(kStateLayout, out.bytes(), warningBytes(r.warnings));
+            return py::make_tuple(kResultLayout, out.bytes(), warningBytes(r.warnings));
         },
         [](const py::tuple& state) {
-            StateReader in(stateBytes(state, 3, "Result"), "Result");
-            BoundResult r = readResult(in);
+            const StateBytes bytes = stateBytes(state, 3, "Result", kResultLayout);
+            StateReader in(bytes.bytes, "Result");
+            BoundResult r = readResult(in, bytes.layout);
             in.finish();
             r.warnings = stateWarnings(state, "Result");
             return r;
@@ -1042,11 +1155,490 @@ void defineResult(py::module_& m) {
     cls.attr("__hash__") = py::none();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The studies: sweeps, grids and the optimiser, run by the library as sepflash-sweep runs them.
+
+// A point of a sweep or a grid, and an optimum, as Python holds them: plain values, their
+// results and errors the Python objects the rest of the module gives, built once the C++ is done.
+struct BoundSweepPoint {
+    std::int32_t index = 0;
+    py::tuple stageValues;
+    py::object result = py::none();  // a Result, or None
+    py::object error = py::none();   // a FatalError, or None
+    bool atCaseValue = false;
+};
+
+struct BoundOptimum {
+    py::object fluidCase = py::none();  // a Case, or None
+    py::object result = py::none();     // a Result, or None
+    std::int32_t trains = 0;
+    std::int32_t faults = 0;
+    bool limitActive = false;
+};
+
+SweptQuantity sweptQuantityOf(std::string_view vary) {
+    if (vary == "pressure") {
+        return SweptQuantity::pressure;
+    }
+    if (vary == "temperature") {
+        return SweptQuantity::temperature;
+    }
+    throw py::value_error("vary must be 'pressure' or 'temperature', not '" + std::string(vary)
+                          + "'");
+}
+
+Objective objectiveOf(std::string_view objective) {
+    if (objective == "api") {
+        return Objective::highestGravity;
+    }
+    if (objective == "fvf") {
+        return Objective::lowestFormationVolumeFactor;
+    }
+    throw py::value_error(
+        "objective must be 'api' (the highest stock tank oil gravity) or 'fvf' "
+        "(the lowest oil formation volume factor), not '"
+        + std::string(objective) + "'");
+}
+
+// A value given in psia or deg F, rounded to single as a case's fields are.
+std::optional<float> optionalSingle(const std::optional<double>& value, const char* what) {
+    if (!value) {
+        return std::nullopt;
+    }
+    return toSingle(*value, what);
+}
+
+// The library judges stages and point counts against its own ranges; one beyond an int32_t is
+// out of every one of them.
+std::int32_t narrowed(std::optional<long long> value, const std::string& what) {
+    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+        || *value > std::numeric_limits<std::int32_t>::max()) {
+        throw py::value_error(what
+                              + (value ? " " + std::to_string(*value) : " an integer that large")
+                              + " is out of range");
+    }
+    return static_cast<std::int32_t>(*value);
+}
+
+// A stage of a grid: (stage, start, stop) or (stage, start, stop, points), start and stop None
+// for the default range.
+StageSweep stageSweepOf(py::handle given, const char* which) {
+    const std::string what = std::string(which) + " stage";
+    const bool sequence = py::isinstance<py::sequence>(given) && !py::isinstance<py::str>(given)
+                          && !py::isinstance<py::bytes>(given);
+    const std::size_t size = sequence ? py::len(given) : 0;
+    if (size != 3 && size != 4) {
+        throw py::type_error(what + " takes (stage, start, stop) or (stage, start, stop, points), "
+                             + "not "
+                             + (sequence ? std::to_string(size) + " items" : typeName(given)));
+    }
+    const auto items = py::reinterpret_borrow<py::sequence>(given);
+    StageSweep stage;
+    stage.stage = narrowed(integerOf(items[0], what + "'s stage"), "stage");
+    auto end = [&](std::size_t i, const char* name) -> std::optional<float> {
+        const py::object item = items[i];
+        if (item.is_none()) {
+            return std::nullopt;
+        }
+        return toSingle(realOf(item, what + "'s " + name), name);
+    };
+    stage.from = end(1, "start");
+    stage.to = end(2, "stop");
+    if (size == 4) {
+        stage.points = narrowed(integerOf(items[3], what + "'s points"), "points");
+    }
+    return stage;
+}
+
+// Keeps every point, as sweepPoints does, and every so often lets the interpreter run its
+// signal handlers, as run_many does: a handler that raises stops the sweep.
+class PointKeeper : public SweepObserver {
+public:
+    struct Interrupted {};
+
+    void takePoint(const SweepPoint& point) override {
+        points.push_back(point);
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextCheck_) {
+            return;
+        }
+        nextCheck_ = now + kSignalSlice;
+        const py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) {
+            throw Interrupted{};
+        }
+    }
+
+    std::vector<SweepPoint> points;
+
+private:
+    std::chrono::steady_clock::time_point nextCheck_ = std::chrono::steady_clock::now();
+};
+
+py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, std::int64_t jobs) {
+    const unsigned threads = threadCount(jobs);
+    // A copy, so that another Python thread may edit the case while this one sweeps it.
+    const FluidCase fluid = bound.fluid;
+    ResolvedSweep resolved;
+    PointKeeper keeper;
+    bool interrupted = false;
+    {
+        py::gil_scoped_release released;
+        resolved = resolveSweep(fluid, request);
+        if (resolved.grid) {
+            keeper.points.reserve(static_cast<std::size_t>(resolved.grid->pointCount()));
+            SweepObserver* const observers[] = {&keeper};
+            try {
+                runSweep(fluid, *resolved.grid, observers, threads);
+            } catch (const PointKeeper::Interrupted&) {
+                interrupted = true;
+            }
+        }
+    }
+    if (interrupted) {
+        // The handler's exception, still pending on this thread.
+        throw py::error_already_set();
+    }
+    if (!resolved.grid) {
+        throw py::value_error(resolved.error);
+    }
+    const Extras made{false, request.trueVaporPressure};
+    const std::size_t swept = request.stages.size();
+    py::list points;
+    for (SweepPoint& point : keeper.points) {
+        py::tuple values(swept);
+        for (std::size_t k = 0; k < swept; ++k) {
+            values[k] = py::float_(static_cast<double>(point.pressure[k]));
+        }
+        py::object result = py::none();
+        py::object error = py::none();
+        if (point.fault()) {
+            error = toPython(*point.fault());
+        } else {
+            result = py::cast(boundResult(std::move(point.evaluation), {}, made));
+        }
+        points.append(BoundSweepPoint{point.index, std::move(values), std::move(result),
+                                      std::move(error), point.atCasePressure});
+    }
+    return points;
+}
+
+SweepRequest sweepRequest(std::string_view vary, bool tvp,
+                          const std::optional<double>& maxTemperature) {
+    SweepRequest request;
+    request.vary = sweptQuantityOf(vary);
+    request.trueVaporPressure = tvp;
+    request.maxTemperature = optionalSingle(maxTemperature, "max_temperature");
+    return request;
+}
+
+py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request, std::int64_t jobs) {
+    const unsigned threads = threadCount(jobs);
+    const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
+    ResolvedPlan resolved;
+    std::int32_t trains = 0;
+    std::int32_t faults = 0;
+    bool active = false;
+    std::optional<BoundCase> found;
+    std::optional<BoundResult> result;
+    {
+        py::gil_scoped_release released;
+        resolved = resolveOptimizePlan(fixed.fluid, request);
+        if (resolved.error.empty()) {
+            const OptimizePlan& plan = resolved.plan;
+            OptimumFound optimum;
+            if (plan.vaporPressure) {
+                LimitedOptimum limited = optimizeUnderLimit(fixed.fluid, plan, threads);
+                trains = limited.unlimited.trains + limited.limited.trains;
+                // Where the limit is not active, the limited optimum is the unlimited one, its
+                // faults those already counted.
+                faults = limited.unlimited.faults + (limited.active ? limited.limited.faults : 0);
+                active = limited.active;
+                optimum = std::move(limited.limited);
+            } else {
+                optimum = optimizeStages(fixed.fluid, plan, threads);
+                trains = optimum.trains;
+                faults = optimum.faults;
+            }
+            if (optimum.point) {
+                // Its answers are the train the search ran, so run gives its very result, with
+                // the case's own warnings that the search's point leaves out.
+                found = BoundCase{caseOfOptimum(fixed.fluid, optimum), fixed.readerWarnings};
+                result = runCase(*found, Extras{false, plan.vaporPressure.has_value()});
+            }
+        }
+    }
+    if (!resolved.error.empty()) {
+        throw py::value_error(resolved.error);
+    }
+    py::object optimumCase = found ? py::cast(std::move(*found)) : py::none();
+    py::object optimumResult = result ? py::cast(std::move(*result)) : py::none();
+    return py::cast(
+        BoundOptimum{std::move(optimumCase), std::move(optimumResult), trains, faults, active});
+}
+
+// An item of a pickled state that must be None or an instance of the module's class.
+py::object noneOr(py::handle item, py::handle type, const char* owner) {
+    if (!item.is_none() && PyObject_IsInstance(item.ptr(), type.ptr()) != 1) {
+        throw malformedState(owner);
+    }
+    return py::reinterpret_borrow<py::object>(item);
+}
+
+std::int32_t stateInteger(py::handle item, const char* owner) {
+    if (!py::isinstance<py::int_>(item) || py::isinstance<py::bool_>(item)) {
+        throw malformedState(owner);
+    }
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(item.ptr(), &overflow);
+    if (overflow != 0 || value < 0 || value > std::numeric_limits<std::int32_t>::max()) {
+        throw malformedState(owner);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+bool stateFlag(py::handle item, const char* owner) {
+    if (!py::isinstance<py::bool_>(item)) {
+        throw malformedState(owner);
+    }
+    return item.cast<bool>();
+}
+
+std::string objectRepr(py::handle value) {
+    return py::repr(value).cast<std::string>();
+}
+
+void defineSweepPoint(py::module_& m) {
+    py::class_<BoundSweepPoint> cls(
+        m, "SweepPoint",
+        "One point of a sweep or a grid, as sweep and grid give them in sweep order. Read-only; "
+        "equal\nwhen every value is, results bit for bit. Pickles with every bit.");
+    cls.def_readonly("index", &BoundSweepPoint::index,
+                     "Its place in sweep order: in a grid, row * columns + column, the outer "
+                     "stage's values\nbeing the rows.");
+    cls.def_readonly("stage_values", &BoundSweepPoint::stageValues,
+                     "The swept stages' values here [psia, or deg F sweeping temperatures], in "
+                     "the order given:\none float for a sweep, two for a grid.");
+    cls.def_readonly("result", &BoundSweepPoint::result,
+                     "The Result of the train here, or None where it met a fault. Its warnings "
+                     "are the point's\nown, the result's and the figures': not the case's as "
+                     "entered, the same at every point.");
+    cls.def_readonly("error", &BoundSweepPoint::error,
+                     "The FatalError the train met here, or None.");
+    cls.def_readonly("at_case_value", &BoundSweepPoint::atCaseValue,
+                     "Every swept stage is at the case's own value.");
+    cls.def("__repr__", [](const BoundSweepPoint& p) {
+        return "SweepPoint(index=" + std::to_string(p.index)
+               + ", stage_values=" + objectRepr(p.stageValues) + ", result=" + objectRepr(p.result)
+               + ", error=" + objectRepr(p.error)
+               + ", at_case_value=" + (p.atCaseValue ? "True" : "False") + ")";
+    });
+    cls.def(
+        "__eq__",
+        [](const BoundSweepPoint& a, const BoundSweepPoint& b) {
+            return a.index == b.index && a.stageValues.equal(b.stageValues)
+                   && a.result.equal(b.result) && a.error.equal(b.error)
+                   && a.atCaseValue == b.atCaseValue;
+        },
+        py::is_operator(), "Equal when every value is, results bit for bit.");
+    definePickle(
+        cls,
+        [](const BoundSweepPoint& p) {
+            return py::make_tuple(p.index, p.stageValues, p.result, p.error, p.atCaseValue);
+        },
+        [](const py::tuple& state) {
+            constexpr const char* kType = "SweepPoint";
+            if (state.size() != 5 || !py::isinstance<py::tuple>(state[1])) {
+                throw malformedState(kType);
+            }
+            for (const py::handle value : state[1]) {
+                if (!py::isinstance<py::float_>(value)) {
+                    throw malformedState(kType);
+                }
+            }
+            return BoundSweepPoint{
+                stateInteger(state[0], kType), py::reinterpret_borrow<py::tuple>(state[1]),
+                noneOr(state[2], py::type::of<BoundResult>(), kType),
+                noneOr(state[3], py::handle(fatalErrorType), kType), stateFlag(state[4], kType)};
+        });
+    cls.attr("__hash__") = py::none();
+}
+
+void defineOptimum(py::module_& m) {
+    py::class_<BoundOptimum> cls(m, "Optimum",
+                                 "What optimize found. Read-only; equal when every value is, "
+                                 "results bit for bit.\nPickles with every bit.");
+    cls.def_readonly("case", &BoundOptimum::fluidCase,
+                     "The case with the optimum's stage values (under max_tvp, its last stage "
+                     "heated as the\nsearch found it), or None when no train of the search "
+                     "could be computed, or none met\nmax_tvp.");
+    cls.def_readonly("result", &BoundOptimum::result,
+                     "run(case, tvp=max_tvp is not None) of that case, warnings and all; None "
+                     "with case.");
+    cls.def_readonly("trains", &BoundOptimum::trains,
+                     "The trains the search ran, every heating step counted; under max_tvp, "
+                     "those of the search\nwithout the limit and of the search under it.");
+    cls.def_readonly("faults", &BoundOptimum::faults,
+                     "The trains (and true vapour pressures) of the search that met a fault and "
+                     "counted as worst.");
+    cls.def_readonly("limit_active", &BoundOptimum::limitActive,
+                     "The optimum without max_tvp breaks it, so the limit decides the optimum; "
+                     "False without\nmax_tvp.");
+    cls.def("__repr__", [](const BoundOptimum& o) {
+        return "Optimum(case=" + objectRepr(o.fluidCase) + ", result=" + objectRepr(o.result)
+               + ", trains=" + std::to_string(o.trains) + ", faults=" + std::to_string(o.faults)
+               + ", limit_active=" + (o.limitActive ? "True" : "False") + ")";
+    });
+    cls.def(
+        "__eq__",
+        [](const BoundOptimum& a, const BoundOptimum& b) {
+            return a.fluidCase.equal(b.fluidCase) && a.result.equal(b.result)
+                   && a.trains == b.trains && a.faults == b.faults
+                   && a.limitActive == b.limitActive;
+        },
+        py::is_operator(), "Equal when every value is, results bit for bit.");
+    definePickle(
+        cls,
+        [](const BoundOptimum& o) {
+            return py::make_tuple(o.fluidCase, o.result, o.trains, o.faults, o.limitActive);
+        },
+        [](const py::tuple& state) {
+            constexpr const char* kType = "Optimum";
+            if (state.size() != 5) {
+                throw malformedState(kType);
+            }
+            return BoundOptimum{noneOr(state[0], py::type::of<BoundCase>(), kType),
+                                noneOr(state[1], py::type::of<BoundResult>(), kType),
+                                stateInteger(state[2], kType), stateInteger(state[3], kType),
+                                stateFlag(state[4], kType)};
+        });
+    cls.attr("__hash__") = py::none();
+}
+
+void defineStudies(py::module_& m) {
+    defineSweepPoint(m);
+    defineOptimum(m);
+
+    m.def(
+        "sweep",
+        [](const BoundCase& bound, std::int64_t stage, std::optional<double> start,
+           std::optional<double> stop, std::int64_t points, std::string_view vary, bool tvp,
+           std::optional<double> maxTemperature, std::int64_t jobs) {
+            SweepRequest request = sweepRequest(vary, tvp, maxTemperature);
+            StageSweep swept;
+            swept.stage = narrowed(stage, "stage");
+            swept.from = optionalSingle(start, "start");
+            swept.to = optionalSingle(stop, "stop");
+            swept.points = narrowed(points, "points");
+            request.stages.push_back(swept);
+            return runStudySweep(bound, request, jobs);
+        },
+        py::arg("case"), py::arg("stage"), py::arg("start") = py::none(),
+        py::arg("stop") = py::none(), py::arg("points") = kDefaultSweepPoints, py::kw_only(),
+        py::arg("vary") = "pressure", py::arg("tvp") = false,
+        py::arg("max_temperature") = py::none(), py::arg("jobs") = 0,
+        R"(Runs the case with one stage's pressure (vary="temperature": its
+temperature, deg F) at each of points values evenly spaced from start to
+stop, and returns a list of SweepPoint in that order: each point's
+result the very bits sepflash-sweep gives, and run gives for the case
+with that value, on any number of threads.
+
+stage counts from 1. start and stop default as sepflash-sweep's --from
+and --to: pressures from a quarter of the stage's own (kept above the
+next stage's) to four times it; temperatures from the stage's own to
+max_temperature (default 200 deg F). points is 2 to 100000. tvp=True
+works out each point's true_vapor_pressure.
+
+A point whose train meets a fault holds its FatalError, never raised. A
+request the case cannot take (a stage outside it, start not below stop,
+...) raises ValueError saying why. jobs is the number of threads (0: one
+per core; at most 1024). The interpreter lock is released while the
+points run, and a signal whose handler raises, such as Ctrl-C's
+KeyboardInterrupt, stops the sweep within a fraction of a second.)");
+
+    m.def(
+        "grid",
+        [](const BoundCase& bound, const py::object& outer, const py::object& inner,
+           std::string_view vary, bool tvp, std::optional<double> maxTemperature,
+           std::int64_t jobs) {
+            SweepRequest request = sweepRequest(vary, tvp, maxTemperature);
+            request.stages.push_back(stageSweepOf(outer, "the outer"));
+            request.stages.push_back(stageSweepOf(inner, "the inner"));
+            return runStudySweep(bound, request, jobs);
+        },
+        py::arg("case"), py::arg("outer"), py::arg("inner"), py::kw_only(),
+        py::arg("vary") = "pressure", py::arg("tvp") = false,
+        py::arg("max_temperature") = py::none(), py::arg("jobs") = 0,
+        R"(Runs the case over a grid of two stages' values, as sweep does one's, and
+returns a list of SweepPoint in sweep order: every value of the inner
+stage for the first value of the outer, then for the next, and so on,
+as sepflash-sweep --stage A --stage B runs them.
+
+outer and inner are each (stage, start, stop) or (stage, start, stop,
+points): start and stop None for the default range, points 41 when left
+out. The grid holds at most 1000000 points. vary, tvp, max_temperature
+and jobs are those of sweep; so are the errors.)");
+
+    m.def(
+        "optimize",
+        [](const BoundCase& bound, const std::optional<std::vector<std::int64_t>>& stages,
+           std::string_view objective, std::optional<double> minimum, std::optional<double> maximum,
+           std::string_view vary, std::optional<double> maxTvp,
+           std::optional<double> maxTemperature, std::int64_t jobs) {
+            OptimizeRequest request;
+            request.objective = objectiveOf(objective);
+            request.vary = sweptQuantityOf(vary);
+            for (const std::int64_t stage : stages.value_or(std::vector<std::int64_t>{})) {
+                request.stages.push_back(narrowed(stage, "stage"));
+            }
+            request.lowest = optionalSingle(minimum, "minimum");
+            request.highest = optionalSingle(maximum, "maximum");
+            request.maxTrueVaporPressure = optionalSingle(maxTvp, "max_tvp");
+            request.maxTemperature = optionalSingle(maxTemperature, "max_temperature");
+            return runOptimize(bound, request, jobs);
+        },
+        py::arg("case"), py::kw_only(), py::arg("stages") = py::none(),
+        py::arg("objective") = "api", py::arg("minimum") = py::none(),
+        py::arg("maximum") = py::none(), py::arg("vary") = "pressure",
+        py::arg("max_tvp") = py::none(), py::arg("max_temperature") = py::none(),
+        py::arg("jobs") = 0,
+        R"(Searches the separator pressures that give the highest stock tank oil
+gravity (objective="api") or the lowest oil formation volume factor
+("fvf"), as sepflash-sweep --optimize does, and returns an Optimum.
+
+stages are the stages to vary, counted from 1 (None: every stage but the
+last), each kept between minimum and maximum (default: the standard and
+the reservoir pressure) and above the stage after it; the search works
+on whole tenths of a psia. vary="temperature" searches the stages'
+temperatures instead, on tenths of a deg F.
+
+max_tvp [psia] keeps the stock tank oil's true vapour pressure at or
+below it, heating the last stage from its own temperature as far as
+max_temperature (default 200 deg F) where it must; the optimum's result
+then holds its true_vapor_pressure.
+
+A request the case cannot take raises ValueError saying why. The
+optimum's case and result are None when no train of the search could be
+computed, or none met max_tvp. jobs is the number of threads of the
+coarse grid (0: one per core; at most 1024): the optimum is the same
+whatever it is. The interpreter lock is released while the search runs.)");
+}
+
 // The names the warnings use (run/warnings.cpp), in the order of every composition.
 py::tuple componentNames() {
     py::tuple names(kComponents.size());
     for (std::size_t i = 0; i < kComponents.size(); ++i) {
         names[i] = py::str(kComponents[i].name.data(), kComponents[i].name.size());
+    }
+    return names;
+}
+
+// The names units= takes, field first.
+py::tuple unitSystemNames() {
+    const std::span<const UnitSystem> systems = unitSystems();
+    py::tuple names(systems.size());
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+        names[i] = py::str(systems[i].name.data(), systems[i].name.size());
     }
     return names;
 }
@@ -1077,11 +1669,13 @@ PYBIND11_MODULE(_sepflash, m) {
     defineCase(m);
     defineStage(m);
     defineResult(m);
+    defineStudies(m);
 
     m.attr("__version__") = std::string(version());
     m.attr("COMPONENT_COUNT") = kComponentCount;
     m.attr("MAX_STAGES") = kMaxStages;
     m.attr("component_names") = componentNames();
+    m.attr("unit_systems") = unitSystemNames();
 
     m.def(
         "read_case",
@@ -1139,7 +1733,7 @@ as the equilibrium ratios do (a pressure of 0).)");
     m.def(
         "results_report",
         [](const BoundCase& bound, const BoundResult& result) {
-            return py::bytes(formatResultsReport(bound.fluid, result.train));
+            return py::bytes(formatResultsReport(bound.fluid, result.train()));
         },
         py::arg("case"), py::arg("result"),
         R"(The exact bytes the sepflash program writes to its report file for this case

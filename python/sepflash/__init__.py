@@ -15,12 +15,25 @@ the program's report file byte for byte::
 
 Every float is the exact single-precision value the engine computed, held in
 a Python float: the very bits the sepflash program prints from. Field
-units: psia, deg F, bbl/STB, SCF/STB, BTU/SCF, lb/ft3; beside them, metric
-attributes named for their unit (gas_oil_ratio_sm3_sm3, pressure_bara, ...),
-converted in double by the library and rounded to the nearest single, the
-digits the batch and sweep tools write. run(case, stage_figures=True, tvp=True)
-adds each stage's cumulative gas-oil ratio, liquid density and shrinkage
-factor, and the stock tank oil's true vapour pressure.
+units: psia, deg F, bbl/STB, SCF/STB, BTU/SCF, lb/ft3; beside them, the
+figures in each other unit system of unit_systems, named for their unit
+(gas_oil_ratio_sm3_sm3, pressure_bara, ...), converted in double by the
+library and rounded to the nearest single, the digits the batch and sweep
+tools write. run(case, stage_figures=True, tvp=True) adds each stage's
+cumulative gas-oil ratio, liquid density and shrinkage factor, and the stock
+tank oil's true vapour pressure. result.figures("metric") gives the figures
+as the tools' CSV columns have them, a dict in their order.
+
+The studies of sepflash-sweep, bit for bit and on every core::
+
+    points = sepflash.sweep(case, 1, 20.0, 1000.0, 50)  # stage 1's pressure
+    table = sepflash.grid(case, (1, None, None, 21), (2, 14.7, 100.0, 11))
+    best = sepflash.optimize(case, objective="api", max_tvp=10.0)
+    print(best.case.stage_pressure[:2], best.result.stock_tank_oil_gravity)
+
+sweep and grid give a SweepPoint for each point (its stage_values, its
+result or its error); optimize an Optimum (the case at the optimum and its
+result).
 """
 
 import os as _os  # the annotations name it
@@ -30,15 +43,21 @@ from ._sepflash import (
     COMPONENT_COUNT,
     MAX_STAGES,
     Case,
+    Optimum,
     Result,
     Stage,
+    SweepPoint,
     __version__,
     bubble_point_residual,
     component_names,
+    grid,
+    optimize,
     read_case,
     results_report,
     run,
     run_many,
+    sweep,
+    unit_systems,
 )
 
 __all__ = [
@@ -46,21 +65,27 @@ __all__ = [
     "MAX_STAGES",
     "Case",
     "FatalError",
+    "Optimum",
     "Result",
     "Stage",
+    "SweepPoint",
     "__version__",
     "bubble_point_residual",
     "component_names",
+    "grid",
+    "optimize",
     "read_case",
     "read_case_file",
     "results_report",
     "run",
     "run_many",
+    "sweep",
+    "unit_systems",
     "write_case_file",
 ]
 
 # Shown, and pickled, under the package's name rather than the extension's.
-for _class in (Case, Result, Stage):
+for _class in (Case, Optimum, Result, Stage, SweepPoint):
     _class.__module__ = __name__
 del _class
 

@@ -8,6 +8,7 @@ __version__: str
 COMPONENT_COUNT: int
 MAX_STAGES: int
 component_names: tuple[str, ...]
+unit_systems: tuple[str, ...]
 
 class Case:
     """A separator case: the feed, the stages, the reservoir and the standard conditions.
@@ -93,7 +94,7 @@ class Case:
 class Stage:
     """One separator stage of a result: its flash and its gas.
 
-    The metric attributes are rounded to single as Result's are. Pickles with every bit.
+    The converted attributes are rounded to single as Result's are. Pickles with every bit.
     """
 
     @property
@@ -110,19 +111,13 @@ class Stage:
         """The Newton steps the flash took."""
     @property
     def converged(self) -> bool:
-        """False when the flash stopped at its step limit."""
+        """False when the flash stopped at its step limit: V is then the last iterate."""
     @property
     def gas_moles(self) -> float:
         """Moles of gas leaving this stage per mole of reservoir fluid."""
     @property
-    def liquid_composition(self) -> tuple[float, ...]:
-        """x, as the flash returned it."""
-    @property
-    def vapor_composition(self) -> tuple[float, ...]:
-        """y, as the flash returned it."""
-    @property
     def gas_gravity(self) -> float:
-        """This stage's gas gravity (air = 1); NaN where its arithmetic met a fault."""
+        """This stage's gas gravity (air = 1); NaN where its own arithmetic met a fault."""
     @property
     def gas_heating_value(self) -> float:
         """This stage's gas gross heating value [BTU/SCF]; NaN on a fault."""
@@ -154,6 +149,9 @@ class Stage:
     def temperature_degc(self) -> float:
         """The stage's temperature [deg C]."""
     @property
+    def gas_heating_value_mj_sm3(self) -> Optional[float]:
+        """gas_heating_value [MJ/sm3]; None where it is NaN."""
+    @property
     def gas_oil_ratio_sm3_sm3(self) -> Optional[float]:
         """gas_oil_ratio [sm3/sm3]; None where it is NaN."""
     @property
@@ -162,12 +160,23 @@ class Stage:
     @property
     def liquid_density_kg_m3(self) -> Optional[float]:
         """liquid_density [kg/m3]; None where it is None."""
+    @property
+    def liquid_composition(self) -> tuple[float, ...]:
+        """x, as the flash returned it."""
+    @property
+    def vapor_composition(self) -> tuple[float, ...]:
+        """y, as the flash returned it."""
+    def figures(self, units: str = "field") -> dict[str, Union[float, int, bool, None]]:
+        """The figures as the batch tool's --stages columns, in their order.
+
+        units is one of unit_systems; other than "field", the converted figures follow.
+        """
     def __eq__(self, other: object) -> bool: ...
 
 class Result:
     """What run gives for a case: the five answers, compositions, stages, warnings.
 
-    The metric attributes are the library's conversion in double rounded to the
+    The converted attributes are the library's conversion in double rounded to the
     nearest single, as the batch and sweep tools write them. Pickles with every bit.
     """
 
@@ -206,11 +215,11 @@ class Result:
     def gas_oil_ratio_sm3_sm3(self) -> float:
         """Gas-oil ratio [sm3/sm3]."""
     @property
-    def stock_tank_oil_density_kg_m3(self) -> float:
-        """Stock tank oil density at the case's standard conditions [kg/m3]."""
-    @property
     def separator_gas_heating_value_mj_sm3(self) -> float:
         """Separator gas gross heating value [MJ/sm3]."""
+    @property
+    def stock_tank_oil_density_kg_m3(self) -> float:
+        """Stock tank oil density at the case's standard conditions [kg/m3]."""
     @property
     def true_vapor_pressure_bara(self) -> Optional[float]:
         """true_vapor_pressure [bara]; None where it is None."""
@@ -229,7 +238,57 @@ class Result:
 
         Bytes of the answers that are not UTF-8 show as U+FFFD.
         """
+    def figures(self, units: str = "field") -> dict[str, Optional[float]]:
+        """The figures as the tools' CSV columns, in their order: the defaults, those asked for.
+
+        units is one of unit_systems; other than "field", stock_tank_oil_density and the
+        converted figures follow.
+        """
     def __eq__(self, other: object) -> bool: ...
+
+class SweepPoint:
+    """One point of a sweep or a grid, in sweep order. Pickles with every bit."""
+
+    @property
+    def index(self) -> int:
+        """Its place in sweep order: in a grid, row * columns + column."""
+    @property
+    def stage_values(self) -> tuple[float, ...]:
+        """The swept stages' values here [psia, or deg F]: one for a sweep, two for a grid."""
+    @property
+    def result(self) -> Optional[Result]:
+        """The train's Result here, or None on a fault; the point's own warnings only."""
+    @property
+    def error(self) -> Optional[FatalError]:
+        """The FatalError the train met here, or None."""
+    @property
+    def at_case_value(self) -> bool:
+        """Every swept stage is at the case's own value."""
+    def __eq__(self, other: object) -> bool: ...
+
+class Optimum:
+    """What optimize found. Pickles with every bit."""
+
+    @property
+    def case(self) -> Optional[Case]:
+        """The case with the optimum's stage values; None when none was found."""
+    @property
+    def result(self) -> Optional[Result]:
+        """run(case, tvp=max_tvp is not None); None when none was found."""
+    @property
+    def trains(self) -> int:
+        """The trains the search ran; under max_tvp, with and without the limit."""
+    @property
+    def faults(self) -> int:
+        """The trains of the search that met a fault and counted as worst."""
+    @property
+    def limit_active(self) -> bool:
+        """The optimum without max_tvp breaks it; False without max_tvp."""
+    def __eq__(self, other: object) -> bool: ...
+
+# A stage of a grid: (stage, start, stop) or (stage, start, stop, points).
+_GridStage = Union[tuple[int, Optional[float], Optional[float]],
+                  tuple[int, Optional[float], Optional[float], int]]
 
 def read_case(answers: Union[str, bytes]) -> Case:
     """Reads a case from the answers of the dialogue, one per line.
@@ -258,4 +317,31 @@ def run_many(cases: Iterable[Case], jobs: int = 0, *, stage_figures: bool = Fals
     jobs 0 is one thread per core; at most 1024 threads run (a larger jobs is taken as
     1024), and never more than there are cases. A signal whose handler raises, such as
     Ctrl-C's KeyboardInterrupt, stops the call promptly with the handler's exception.
+    """
+
+def sweep(case: Case, stage: int, start: Optional[float] = None, stop: Optional[float] = None,
+          points: int = 41, *, vary: str = "pressure", tvp: bool = False,
+          max_temperature: Optional[float] = None, jobs: int = 0) -> list[SweepPoint]:
+    """Runs the case with one stage's pressure (or temperature) at points values.
+
+    The points of sepflash-sweep --stage, bit for bit, in its order; start and stop
+    default as its --from and --to. A request the case cannot take raises ValueError.
+    """
+
+def grid(case: Case, outer: _GridStage, inner: _GridStage, *, vary: str = "pressure",
+         tvp: bool = False, max_temperature: Optional[float] = None,
+         jobs: int = 0) -> list[SweepPoint]:
+    """Runs the case over a grid of two stages' values, the inner stage varying fastest.
+
+    The points of sepflash-sweep --stage A --stage B, bit for bit, in its order.
+    """
+
+def optimize(case: Case, *, stages: Optional[Sequence[int]] = None, objective: str = "api",
+             minimum: Optional[float] = None, maximum: Optional[float] = None,
+             vary: str = "pressure", max_tvp: Optional[float] = None,
+             max_temperature: Optional[float] = None, jobs: int = 0) -> Optimum:
+    """Searches the stage pressures of the highest oil gravity ("api") or lowest FVF ("fvf").
+
+    As sepflash-sweep --optimize; max_tvp [psia] keeps the true vapour pressure at or
+    below it, heating the last stage as far as max_temperature where it must.
     """

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import os
 import pathlib
 import struct
 
@@ -14,6 +15,16 @@ EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 # The answer lines of the worked case, counted from 0.
 RESERVOIR_PRESSURE_LINE = 19
 STAGE_COUNT_LINE = 14
+
+
+def tool(variable: str) -> str:
+    """The executable an environment variable names, as CTest's python.module sets them; the test
+    is skipped without it."""
+    path = os.environ.get(variable)
+    if not path:
+        pytest.skip(f"{variable} names no executable: CTest's python.module sets it to the "
+                    "one in the build tree")
+    return path
 
 
 def single(x: float) -> float:

@@ -42,7 +42,11 @@ def test_every_type_pickles_to_an_equal_object(cases):
     # Without the extras their figures are NaN inside, and == compares a NaN's bits too.
     outcomes.append(sepflash.run(cases[0]))
     stages = [s for r in outcomes if isinstance(r, sepflash.Result) for s in r.stages]
-    for value in cases + outcomes + stages:
+    # A sweep reaching pressures whose trains divide by zero; optima with and without a limit.
+    studies = sepflash.sweep(cases[0], 1, 2000.0, 4000.0, 3, tvp=True) + [
+        sepflash.optimize(cases[0]), sepflash.optimize(cases[0], max_tvp=10.0)]
+    assert studies[2].error is not None and studies[0].result is not None
+    for value in cases + outcomes + stages + studies:
         for twin in loads_dumps(value):
             assert type(twin) is type(value) and twin == value and twin is not value
     # The reader quoted bytes that are not UTF-8, which == compares as bytes: they crossed as
@@ -51,10 +55,25 @@ def test_every_type_pickles_to_an_equal_object(cases):
     assert "\ufffd" in warning
 
 
+def test_a_pickle_of_the_first_layout_still_loads(worked):
+    # It ended before the word that says which extra figures the result was made with, which
+    # are taken from the figures it holds.
+    for keywords in ({}, {"stage_figures": True}, {"tvp": True}):
+        result = sepflash.run(worked, **keywords)
+        for value in (result, result.stages[0]):
+            layout, data, *rest = value.__getstate__()
+            old = type(value).__new__(type(value))
+            old.__setstate__((1, data[:-4], *rest))
+            assert old == value and layout == 2
+
+
 def test_a_damaged_state_is_refused(worked):
     case_state = worked.__getstate__()
     result_state = sepflash.run(worked).__getstate__()
+    stage_state = sepflash.run(worked).stages[0].__getstate__()
+    point_state = sepflash.sweep(worked, 1, points=2)[0].__getstate__()
     layout, data, warnings = case_state
+    result_layout, stage_layout = result_state[0], stage_state[0]
     damaged = [
         (sepflash.Case, ()),
         (sepflash.Case, (layout + 1, data, warnings)),
@@ -62,11 +81,18 @@ def test_a_damaged_state_is_refused(worked):
         (sepflash.Case, (layout, data[:-1], warnings)),
         (sepflash.Case, (layout, data + b"\0", warnings)),
         (sepflash.Case, (layout, data, ("a warning as str",))),
-        (sepflash.Result, (layout, result_state[1][:-1], ())),
+        (sepflash.Result, (result_layout + 1, result_state[1], ())),
+        (sepflash.Result, (result_layout, result_state[1][:-1], ())),
         # A stage count far beyond the bytes that follow it.
-        (sepflash.Result, (layout, result_state[1][:-4 - 2 * 144] + b"\xff" * 4, ())),
+        (sepflash.Result, (result_layout, result_state[1][:-8 - 2 * 144] + b"\xff" * 4, ())),
+        # Extra figures that are none the module knows.
+        (sepflash.Result, (result_layout, result_state[1][:-4] + b"\4\0\0\0", ())),
         # A stage whose converged flag is neither 0 nor 1.
-        (sepflash.Stage, (layout, b"\0" * 16 + b"\2" + b"\0" * 127)),
+        (sepflash.Stage, (stage_layout, b"\0" * 16 + b"\2" + b"\0" * 131)),
+        # A stage said to hold a true vapour pressure, which only a result has.
+        (sepflash.Stage, (stage_layout, stage_state[1][:-4] + b"\2\0\0\0")),
+        (sepflash.SweepPoint, point_state[:4]),
+        (sepflash.SweepPoint, point_state[:2] + (worked,) + point_state[3:]),
     ]
     for cls, state in damaged:
         with pytest.raises(ValueError, match=f"sepflash.{cls.__name__}"):

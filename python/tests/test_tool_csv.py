@@ -5,27 +5,18 @@ from __future__ import annotations
 
 import copy
 import math
-import os
 import subprocess
 
 import pytest
 
 import sepflash
-from conftest import EXAMPLES, RESERVOIR_PRESSURE_LINE, single, with_line
+from conftest import EXAMPLES, RESERVOIR_PRESSURE_LINE, single, tool, with_line
 
 pd = pytest.importorskip("pandas", reason="needs pandas (Debian's python3-pandas)")
 
 EXAMPLE_NAMES = ("worked", "heavy_oil", "volatile_oil", "ten_stage")
 # The columns that are no attribute of a Result or Stage; every other column must be one.
 ROW_COLUMNS = {"case", "status", "code", "message", "warnings", "error_line", "error_text"}
-
-
-def tool(variable: str) -> str:
-    path = os.environ.get(variable)
-    if not path:
-        pytest.skip(f"{variable} names no executable: CTest's python.module sets it to the "
-                    "one in the build tree")
-    return path
 
 
 def same_figure(cell, value) -> bool:
@@ -93,6 +84,8 @@ def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
         assert pd.isna(row["error_line"]) and pd.isna(row["error_text"])
         expected = "\n".join(outcome.warnings) if outcome.warnings else math.nan
         assert row["warnings"] == expected or (pd.isna(row["warnings"]) and pd.isna(expected))
+        # The module's figures are the tool's columns, in their order.
+        assert list(outcome.figures("metric")) == figure_columns
         check_figures(row, outcome, figure_columns)
     assert rows["code"].isna().sum() == len(case_files) - 2
     assert len(outcomes[case_files[-1]].warnings) == 2
@@ -102,7 +95,9 @@ def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
     assert len(stages) == sum(len(outcomes[path].stages) for path in ran)
     for _, row in stages.iterrows():
         stage = outcomes[row["case"]].stages[row["stage"] - 1]
-        check_figures(row, stage, [c for c in stages.columns if c not in {"case", "stage"}])
+        columns = [c for c in stages.columns if c not in {"case", "stage"}]
+        assert list(stage.figures("metric")) == columns
+        check_figures(row, stage, columns)
 
 
 def test_sweep_csv_cells_are_the_modules(tmp_path, worked_path, worked):
