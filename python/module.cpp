@@ -353,23 +353,40 @@ BoundResult runCase(const BoundCase& bound, Extras extras) {
 // How often a long call lets the interpreter run its signal handlers: short enough that an
 // interrupt feels immediate, long enough that the waiting costs the workers nothing.
 constexpr std::chrono::milliseconds kSignalSlice{50};
+// How often run_many turns finished cases into Python objects while the rest run: often enough
+// that little is left to convert at the end.
+constexpr std::chrono::milliseconds kConvertSlice{2};
 
 // What one case of run_many gave: a result, or the fault that ended it.
 struct Outcome {
     std::optional<BoundResult> result;
     std::optional<FatalError> error;
+    std::atomic<bool> finished{false};
 };
 
 // Runs every case on jobs threads, each taking the next case not yet taken, so a slow case holds
-// up one thread only. A FatalError belongs to its case and is kept there; any other exception
-// (memory exhausted) ends the whole call once every thread has stopped.
+// up one thread only, and returns the list of their results or faults in order. A FatalError
+// belongs to its case and is kept there; any other exception (memory exhausted) ends the whole
+// call once every thread has stopped.
 //
-// Called holding the interpreter lock, which is released while the cases run. The calling thread
-// runs none itself: it wakes every so often to let the interpreter run its signal handlers, so
-// that Ctrl-C is not held up until the last case. When a handler raises, no further case is
-// started, and its exception is raised once the cases in hand are done.
-std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras extras) {
+// Called holding the interpreter lock, which no worker ever takes. The calling thread runs no
+// case itself: every so often it takes the lock to turn the cases finished so far into Python
+// objects, which only it may make, while the workers go on, and to let the interpreter run its
+// signal handlers, so that Ctrl-C is not held up until the last case. When a handler raises, no
+// further case is started, and its exception is raised once the cases in hand are done.
+py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras extras) {
     std::vector<Outcome> outcomes(cases.size());
+    py::list results(cases.size());
+    std::size_t converted = 0;
+    // Under the lock: the outcomes finished in order from the first not yet converted.
+    const auto convert = [&] {
+        for (; converted < outcomes.size() && outcomes[converted].finished.load(); ++converted) {
+            Outcome& outcome = outcomes[converted];
+            results[converted] =
+                outcome.result ? py::cast(std::move(*outcome.result)) : toPython(*outcome.error);
+            outcome.result.reset();
+        }
+    };
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     std::exception_ptr failure;
@@ -389,6 +406,7 @@ std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t job
                 }
                 stop = true;
             }
+            outcomes[i].finished.store(true);
         }
         {
             const std::lock_guard lock(doneMutex);
@@ -415,14 +433,17 @@ std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t job
             }
         }
         for (;;) {
+            bool allDone = false;
             {
                 std::unique_lock lock(doneMutex);
-                if (doneChanged.wait_for(lock, kSignalSlice,
-                                         [&] { return done == threads.size(); })) {
-                    break;
-                }
+                allDone = doneChanged.wait_for(lock, kConvertSlice,
+                                               [&] { return done == threads.size(); });
+            }
+            if (allDone) {
+                break;
             }
             const py::gil_scoped_acquire held;
+            convert();
             if (PyErr_CheckSignals() != 0) {
                 interrupted = true;
                 stop = true;
@@ -437,7 +458,8 @@ std::vector<Outcome> runAll(const std::vector<BoundCase>& cases, std::size_t job
     if (failure) {
         std::rethrow_exception(failure);
     }
-    return outcomes;
+    convert();
+    return results;
 }
 
 // The threads of a call that takes jobs=: 0 is one per core, and no more than the library's
@@ -1698,10 +1720,10 @@ UTF-8 show as U+FFFD.)");
     m.def(
         "run",
         [](const BoundCase& bound, bool stageFigures, bool tvp) {
-            // A copy, so that another Python thread may edit the case while this one runs.
-            const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
-            py::gil_scoped_release released;
-            return runCase(fixed, Extras{stageFigures, tvp});
+            // Holding the interpreter lock: one case takes microseconds, less than giving the
+            // lock up and taking it back, which beside a busy Python thread waits for that
+            // thread's switch interval each time. run_many and the studies release it.
+            return runCase(bound, Extras{stageFigures, tvp});
         },
         py::arg("case"), py::kw_only(), py::arg("stage_figures") = false, py::arg("tvp") = false,
         R"(Flashes one mole of the case's fluid through its stages and returns the Result.
@@ -1743,6 +1765,9 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
         "run_many",
         [](const py::iterable& cases, std::int64_t jobs, bool stageFigures, bool tvp) {
             std::vector<BoundCase> fixed;
+            if (py::isinstance<py::sequence>(cases)) {
+                fixed.reserve(py::len(cases));
+            }
             for (const py::handle item : cases) {
                 if (!py::isinstance<BoundCase>(item)) {
                     throw py::type_error("run_many takes Case objects, not "
@@ -1751,16 +1776,7 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
                 fixed.push_back(item.cast<const BoundCase&>());
             }
             const std::size_t threads = threadCount(jobs, fixed.size());
-            std::vector<Outcome> outcomes = runAll(fixed, threads, Extras{stageFigures, tvp});
-            py::list results;
-            for (Outcome& outcome : outcomes) {
-                if (outcome.result) {
-                    results.append(py::cast(std::move(*outcome.result)));
-                } else {
-                    results.append(toPython(*outcome.error));
-                }
-            }
-            return results;
+            return runAll(fixed, threads, Extras{stageFigures, tvp});
         },
         py::arg("cases"), py::arg("jobs") = 0, py::kw_only(), py::arg("stage_figures") = false,
         py::arg("tvp") = false,
@@ -1771,7 +1787,8 @@ stage_figures and tvp ask for the extra figures, as for run.
 jobs is the number of threads (0: one per core), at most 1024 as for the
 programs' -j, and never more than there are cases: a larger number is
 taken as 1024. The cases are copied first and the interpreter lock is
-released while they run. The results are the same bits whatever the
+released while they run: no worker ever holds it. run itself keeps the
+lock, since one case costs less than giving it up. The results are the same bits whatever the
 number of threads.
 
 Called in the main thread, where Python runs signal handlers, it is
