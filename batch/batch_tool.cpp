@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +54,8 @@ constexpr std::string_view kUsage =
     "                      cumulative gas-oil ratio, liquid density and shrinkage factor\n"
     "                      (also in the stages of --json)\n"
     "  --tvp               the stock tank oil's true vapour pressure at 100 deg F\n"
+    "  --vl4               the stock tank oil's vapour pressure at V/L = 4 at 100 deg F\n"
+    "  --pb                the reservoir fluid's bubble point, Standing's correlation\n"
     "  --units metric      metric columns beside the field ones (default: --units field)\n"
     "  --results-dir DIR   also DIR/NAME.results, the report of each case that runs\n"
     "  -j N                N cases at a time (default: all cores)\n"
@@ -70,6 +74,8 @@ struct BatchOptions {
     std::string stagesPath;
     std::string resultsDir;
     bool vaporPressure = false;         // --tvp
+    bool vaporPressureVl4 = false;      // --vl4
+    bool bubblePoint = false;           // --pb
     const UnitSystem* units = nullptr;  // --units, but for field
     unsigned jobs = 0;                  // 0: all cores
     CommonOptions common;
@@ -114,6 +120,10 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             path(o.stagesPath);
         } else if (name == "--tvp") {
             flag(o.vaporPressure);
+        } else if (name == "--vl4") {
+            flag(o.vaporPressureVl4);
+        } else if (name == "--pb") {
+            flag(o.bubblePoint);
         } else if (name == "--units") {
             if (const std::optional<std::string_view> v = line.value(argument)) {
                 const UnitSystem* units = findUnitSystem(*v);
@@ -241,16 +251,57 @@ private:
 // the reports' names, which must differ.
 class CaseChecks {
 public:
-    CaseChecks(const FileClaims& claims, const std::string& resultsDir)
-        : claims_(claims), resultsDir_(resultsDir) {}
+    CaseChecks(const FileClaims& claims, const std::string& resultsDir, unsigned jobs)
+        : claims_(claims), resultsDir_(resultsDir), jobs_(jobs) {}
 
-    // Why the case cannot be in this batch, or nothing.
-    std::string check(const std::string& path) {
-        if (path.find('\0') != std::string::npos) {
-            return {};  // its row will say so
+    // Takes the case to be checked: the first problem of the cases taken so far, in their
+    // order, or nothing. The cases are checked a block at a time, the look-up of each file on
+    // many threads: one by one, for a list of 100,000 cases, it kept every worker waiting for
+    // a seventh of a batch's time.
+    std::string add(std::string path, CaseList& cases) {
+        pending_.push_back(std::move(path));
+        return pending_.size() == kCheckedAtOnce ? flush(cases) : std::string();
+    }
+
+    // Checks the cases taken and not yet checked; those before the first problem go to cases.
+    std::string flush(CaseList& cases) {
+        std::vector<std::string> problems(pending_.size());
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < pending_.size(); i = next++) {
+                if (pending_[i].find('\0') == std::string::npos) {  // else its row says so
+                    problems[i] = claims_.checkInput("the case", pending_[i]);
+                }
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            const std::size_t threads =
+                std::min<std::size_t>(jobs_, pending_.size() / kCheckedByOne);
+            for (std::size_t t = 1; t < threads; ++t) {
+                try {
+                    helpers.emplace_back(work);
+                } catch (const std::system_error&) {
+                    break;  // no more threads: this one checks the rest
+                }
+            }
+            work();
         }
-        if (std::string problem = claims_.checkInput("the case", path); !problem.empty()) {
-            return problem;
+        std::string problem;
+        for (std::size_t i = 0; i < pending_.size() && problem.empty(); ++i) {
+            problem = problems[i].empty() ? reportProblem(pending_[i]) : std::move(problems[i]);
+            if (problem.empty()) {
+                cases.add(pending_[i]);
+            }
+        }
+        pending_.clear();
+        return problem;
+    }
+
+    // Why the case's report cannot be written, or nothing.
+    std::string reportProblem(const std::string& path) {
+        if (path.find('\0') != std::string::npos) {
+            return {};
         }
         if (resultsDir_.empty()) {
             return {};
@@ -303,21 +354,22 @@ public:
     }
 
 private:
+    // A block of cases is some milliseconds of look-ups; a thread takes part for every
+    // kCheckedByOne of them.
+    static constexpr std::size_t kCheckedAtOnce = 8192;
+    static constexpr std::size_t kCheckedByOne = 256;
+
     const FileClaims& claims_;
     const std::string& resultsDir_;
+    unsigned jobs_;
+    std::vector<std::string> pending_;
     std::vector<std::size_t> stems_;
 };
 
 // Gathers every case, or says why the batch cannot run.
 std::string gatherCases(const BatchOptions& options, const BatchStreams& streams,
                         CaseChecks& checks, CaseList& cases) {
-    const auto add = [&](const std::string& path) {
-        std::string problem = checks.check(path);
-        if (problem.empty()) {
-            cases.add(path);
-        }
-        return problem;
-    };
+    const auto add = [&](const std::string& path) { return checks.add(path, cases); };
     for (const std::string& given : options.cases) {
         std::error_code error;
         if (!fs::is_directory(given, error)) {
@@ -371,6 +423,9 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
                 return problem;
             }
         }
+    }
+    if (std::string problem = checks.flush(cases); !problem.empty()) {
+        return problem;
     }
     return checks.sameReport(cases);
 }
@@ -560,8 +615,10 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             return usageProblem(streams.err, problem);
         }
     }
+    const unsigned jobs =
+        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     CaseList source;
-    CaseChecks checks(claims, options.resultsDir);
+    CaseChecks checks(claims, options.resultsDir, jobs);
     if (std::string problem = gatherCases(options, streams, checks, source); !problem.empty()) {
         return usageProblem(streams.err, problem);
     }
@@ -583,9 +640,6 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                 streams.err, "--results-dir '" + options.resultsDir + "': " + std::strerror(errno));
         }
     }
-    const unsigned jobs =
-        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-
     const auto pathOf = [](const std::string& path) { return path == "-" ? std::string() : path; };
     const auto streamOf = [&](const std::string& path) {
         return path == "-" ? &streams.out : nullptr;
@@ -606,9 +660,12 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
     std::string firstFailure;
     try {
         // A stage's own figures are worked out only where stages are written.
-        const BatchExtras extras{.stageFigures = stages->active() || json->active(),
-                                 .vaporPressure = options.vaporPressure,
-                                 .units = options.units};
+        BatchExtras extras;
+        extras.stageFigures = stages->active() || json->active();
+        extras.vaporPressure = options.vaporPressure;
+        extras.vaporPressureVl4 = options.vaporPressureVl4;
+        extras.bubblePoint = options.bubblePoint;
+        extras.units = options.units;
         const BatchColumns columns(extras);
         csv->write(csvHeader(columns) + std::string(kLineEnd));
         if (stages->active()) {
@@ -712,10 +769,11 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                 stages->flush();
             }
         };
-        // The list is read in order, a chunk's paths at a time, under the runner's lock. A few
-        // chunks in flight per worker: each holds up to 64 cases' rows.
+        // The list is read in order, a chunk's paths at a time, under the runner's lock. Up to
+        // 16 chunks in flight per worker, so that one slow case never holds the others up, and
+        // 256 in all: each holds up to 64 cases' rows, some megabytes at most.
         runChunksInOrder(
-            {.chunkCount = chunkCount, .jobs = jobs, .windowPerJob = 4, .mostInFlight = 256},
+            {.chunkCount = chunkCount, .jobs = jobs, .windowPerJob = 16, .mostInFlight = 256},
             [&](std::size_t /*chunk*/) {
                 std::vector<std::string> paths;
                 for (std::string path; paths.size() < chunkSize && source.next(path);) {
