@@ -14,8 +14,10 @@ namespace sepflash {
 
 // Figures beyond the five answers, each worked out only when its output is asked for.
 struct BatchExtras {
-    bool stageFigures = false;   // cumulative gas-oil ratio, liquid density, shrinkage factor
-    bool vaporPressure = false;  // --tvp: the stock tank oil's true vapour pressure
+    bool stageFigures = false;      // cumulative gas-oil ratio, liquid density, shrinkage factor
+    bool vaporPressure = false;     // --tvp: the stock tank oil's true vapour pressure
+    bool vaporPressureVl4 = false;  // --vl4: its vapour pressure at V/L = 4
+    bool bubblePoint = false;       // --pb: the reservoir fluid's bubble point estimate
     // --units: columns converted into that system beside the field ones; nullptr for field,
     // which converts nothing.
     const UnitSystem* units = nullptr;
@@ -24,6 +26,8 @@ struct BatchExtras {
         Wanted w;
         w.stageFigures = stageFigures;
         w.trueVaporPressure = vaporPressure;
+        w.vaporPressureVl4 = vaporPressureVl4;
+        w.bubblePoint = bubblePoint;
         return w;
     }
 };

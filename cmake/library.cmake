@@ -24,8 +24,9 @@ set(SEPFLASH_PUBLIC_CORE_HEADERS components.hpp export.hpp fatal_error.hpp fluid
 # The shared library's binary interface, which the release number does not follow: a struct of
 # the public header that grows keeps every call source-compatible (a minor release) but changes
 # the layout a program was compiled with. Raised whenever that layout changes; 2 since 1.2.0's
-# stage figures, 3 since 1.3.0's answer line and text of FatalError.
-set(SEPFLASH_ABI_VERSION 3)
+# stage figures, 3 since 1.3.0's answer line and text of FatalError, 4 since 1.4.0's vapour
+# pressure at V/L = 4 and bubble point estimate in Wanted and Evaluation.
+set(SEPFLASH_ABI_VERSION 4)
 
 add_library(sepflash_library)
 add_library(sepflash::sepflash ALIAS sepflash_library)

@@ -1,8 +1,8 @@
 # Install rules of the programs and their documentation, and the Debian packages.
 #
 #   cmake --install <build> [--prefix <dir>]   bin/sepflash, bin/sepflash-sweep,
-#                                              bin/sepflash-batch, their manual pages in
-#                                              share/man/man1/,
+#                                              bin/sepflash-batch, bin/sepflash-fit, their
+#                                              manual pages in share/man/man1/,
 #                                              share/doc/sepflash/ (the READMEs with what
 #                                              they link to, LICENSE, the example cases),
 #                                              the library (cmake/library.cmake) and, when
@@ -20,7 +20,7 @@
 
 include(GNUInstallDirs)
 
-set(SEPFLASH_PROGRAMS sepflash sepflash-sweep sepflash-batch)
+set(SEPFLASH_PROGRAMS sepflash sepflash-sweep sepflash-batch sepflash-fit)
 foreach(program ${SEPFLASH_PROGRAMS})
   if(NOT TARGET ${program})
     return()
@@ -190,7 +190,8 @@ string(CONCAT CPACK_DEBIAN_PROGRAM_DESCRIPTION
   "oil and separator gas compositions, oil formation volume factor, stock\n"
   "tank oil gravity, gas-oil ratio, and separator gas gravity and gross\n"
   "heating value. Field units. With sepflash-sweep, which sweeps a stage's\n"
-  "pressure, and sepflash-batch, which runs many cases on all cores.")
+  "pressure, sepflash-batch, which runs many cases on all cores, and\n"
+  "sepflash-fit, which fits the heptanes plus to laboratory separator tests.")
 string(CONCAT CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "gas-oil separator flash calculations as a C++ library\n"
   "The calculation of the sepflash program as a library for C++20 programs:\n"

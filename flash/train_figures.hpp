@@ -5,7 +5,10 @@
 // run: a figure whose arithmetic meets a fault is left NaN, and a line saying which figure and
 // why is added to the caller's warnings.
 
+#include <array>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
@@ -24,5 +27,73 @@ inline constexpr double kVaporPressureTolerance = 0.01;
 
 // addStageFigures, trueVaporPressure and bubblePointResidual are declared with their contracts
 // in the public header.
+
+// The expansion method's vapour pressure: a volume of the oil expanded at 100 deg F until its
+// vapour takes kVaporLiquidRatio times that volume. The vapour is an ideal gas at 100 deg F
+// (559.67 deg R), R in psia ft3 / (lb-mole deg R).
+inline constexpr float kVaporLiquidRatio = 4.0f;
+inline constexpr float kGasConstant = 10.7316f;
+inline constexpr float kVaporPressureRankine = 559.67f;
+
+// The vapour volume of one flash of the oil at pressure p [psia] and 100 deg F (the method's
+// equilibrium ratios and Rachford-Rice flash) over the oil's own volume before it (the method's
+// liquid density at p and 100 deg F), minus kVaporLiquidRatio: what vaporPressureVl4 brings to
+// 0. It falls as the pressure rises, to -4 once the oil is a liquid alone. Throws FatalError
+// for a fault of the arithmetic, and FigureUnavailable for a flash that stops at its step limit
+// (its vapour fraction is no answer to go by) or a density at or below 0.
+double vaporLiquidResidual(const FluidCase& fluidCase, const Composition& oil, float pressure);
+
+// What vaporLiquidResidual throws where its arithmetic went through but gave nothing to go by.
+struct FigureUnavailable {
+    std::string reason;  // "the flash of the oil at 3.5 psia stopped after 21 steps ..."
+};
+
+// The stock tank oil's vapour pressure at V/L = 4 [psia], the method's estimate of what the
+// expansion method measures: the root of vaporLiquidResidual, sought in the same range and to
+// the same tolerance as the true vapour pressure, which it lies below. NaN, with a warning,
+// where there is no root in that range or its arithmetic meets a fault.
+float vaporPressureVl4(const FluidCase& fluidCase, const TrainResult& result,
+                       std::vector<std::string>& warnings);
+
+// Standing's bubble-point correlation, pb = 18.2 [(Rs / gas gravity)^0.83 10^a - 1.4] with
+// a = 0.00091 T - 0.0125 API, fed the train's gas-oil ratio [SCF/STB], its separator gas
+// gravity, the stock tank oil gravity [deg API] and the reservoir temperature [deg F], in the
+// method's checked arithmetic. Its average error over the data it was fitted to, as a share.
+inline constexpr double kBubblePointAverageError = 0.048;
+
+// One of the correlation's inputs, or the estimate itself, against the span of its data.
+struct BubblePointInput {
+    std::string_view name;  // "the gas-oil ratio"
+    std::string_view unit;  // " SCF/STB", or empty
+    float value = 0;
+    float lowest = 0;
+    float highest = 0;
+
+    bool inside() const { return value >= lowest && value <= highest; }
+};
+
+// The estimate [psia] with each input as the correlation takes it, and why there is none.
+struct BubblePointEstimate {
+    float pressure = std::numeric_limits<float>::quiet_NaN();
+    std::string fault;  // where the pressure is NaN
+    // The four inputs, then the estimate (NaN where there is none, so never inside).
+    std::array<BubblePointInput, 5> inputs{};
+};
+
+BubblePointEstimate estimateBubblePoint(const FluidCase& fluidCase, const TrainResult& result);
+
+// The warning every evaluation gives unasked: where every input and the estimate lie within the
+// correlation's data and the reservoir pressure is below the estimate by more than its average
+// error, the fluid may be no liquid at the reservoir, which the formation volume factor takes it
+// to be. Empty otherwise.
+std::vector<std::string> bubblePointResultWarnings(const FluidCase& fluidCase,
+                                                   const TrainResult& result);
+
+// The estimate asked for [psia]: NaN with a warning where the correlation gives none (a fault,
+// or a pressure at or below 0). Beside it, the warning that the fluid may be no liquid at the
+// reservoir wherever the reservoir pressure is below it (but where bubblePointResultWarnings
+// gives it already), and one naming each input that lies outside the correlation's data.
+float bubblePointPressure(const FluidCase& fluidCase, const TrainResult& result,
+                          std::vector<std::string>& warnings);
 
 }  // namespace sepflash

@@ -79,6 +79,16 @@ void evaluateInto(Evaluation& evaluation, const FluidCase& fluidCase, const Want
         return;
     }
     addWarnings(evaluation, WarningAbout::result, resultWarnings(fluidCase, evaluation.result));
+    addFigures(fluidCase, evaluation, wanted);
+}
+
+}  // namespace
+
+void addFigures(const FluidCase& fluidCase, Evaluation& evaluation, const Wanted& wanted) {
+    if (!evaluation.ok()) {
+        return;
+    }
+    // In the order of the figure table, so that their warnings come in the order of the columns.
     std::vector<std::string> figures;
     if (wanted.stageFigures) {
         addStageFigures(fluidCase, evaluation.result, figures);
@@ -86,10 +96,14 @@ void evaluateInto(Evaluation& evaluation, const FluidCase& fluidCase, const Want
     if (wanted.trueVaporPressure) {
         evaluation.trueVaporPressure = trueVaporPressure(evaluation.result, figures);
     }
+    if (wanted.vaporPressureVl4) {
+        evaluation.vaporPressureVl4 = vaporPressureVl4(fluidCase, evaluation.result, figures);
+    }
+    if (wanted.bubblePoint) {
+        evaluation.bubblePointPressure = bubblePointPressure(fluidCase, evaluation.result, figures);
+    }
     addWarnings(evaluation, WarningAbout::figure, std::move(figures));
 }
-
-}  // namespace
 
 Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wanted) {
     Evaluation evaluation;

@@ -9,7 +9,7 @@ namespace sepflash {
 
 namespace {
 
-constexpr std::array<CaseFigure, 8> kCaseFigures = {{
+constexpr std::array<CaseFigure, 10> kCaseFigures = {{
     {"oil_formation_volume_factor", Quantity::volumeRatio, nullptr, true, FigureKind::real,
      "Oil formation volume factor [bbl/STB].",
      [](const Evaluation& e) { return e.result.oilFormationVolumeFactor; }},
@@ -34,6 +34,16 @@ constexpr std::array<CaseFigure, 8> kCaseFigures = {{
      "The stock tank oil's true vapour pressure at 100 deg F [psia], the method's estimate (not "
      "a laboratory Reid vapour pressure); where it has no root between 0.1 and 1000 psia, none.",
      [](const Evaluation& e) { return e.trueVaporPressure; }},
+    {"vapor_pressure_vl4", Quantity::pressure, &Wanted::vaporPressureVl4, false, FigureKind::real,
+     "The stock tank oil's vapour pressure at a vapour-liquid ratio of 4 at 100 deg F [psia], the "
+     "method's estimate of the expansion method's figure, below the true vapour pressure; where "
+     "it has no root between 0.1 and 1000 psia, none.",
+     [](const Evaluation& e) { return e.vaporPressureVl4; }},
+    {"bubble_point_pressure", Quantity::pressure, &Wanted::bubblePoint, false, FigureKind::real,
+     "The reservoir fluid's bubble point at the reservoir temperature [psia], Standing's "
+     "correlation of the train's gas-oil ratio, gas gravity and oil gravity; where the "
+     "correlation gives none, none.",
+     [](const Evaluation& e) { return e.bubblePointPressure; }},
 }};
 
 constexpr std::array<StageFigure, 12> kStageFigures = {{

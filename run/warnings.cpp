@@ -8,6 +8,7 @@
 
 #include "core/components.hpp"
 #include "flash/component_tables.hpp"
+#include "flash/train_figures.hpp"
 
 namespace sepflash {
 
@@ -259,6 +260,8 @@ std::vector<std::string> resultWarnings(const FluidCase& fluidCase, const TrainR
                            + " deg API, where the liquid-density correlation was fitted");
     }
     addBeyondEveryComponent(warnings, fluidCase, result);
+    std::vector<std::string> bubblePoint = bubblePointResultWarnings(fluidCase, result);
+    warnings.insert(warnings.end(), bubblePoint.begin(), bubblePoint.end());
     return warnings;
 }
 

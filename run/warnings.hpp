@@ -34,7 +34,8 @@ std::vector<std::string> answerWarnings(const std::vector<AnswerRecord>& answers
 std::vector<std::string> inputWarnings(const FluidCase& fluidCase);
 
 // The result of the case: a flash stopped at its step limit, figures outside what the method
-// describes, figures no fluid of the case's components can have.
+// describes, figures no fluid of the case's components can have, a reservoir pressure well below
+// the bubble point estimate of a fluid within the data of its correlation.
 std::vector<std::string> resultWarnings(const FluidCase& fluidCase, const TrainResult& result);
 
 }  // namespace sepflash

@@ -1,5 +1,6 @@
 // The optimiser: a coarse grid, then coordinate-wise golden-section search on whole tenths, as
-// the public header tells.
+// the public header tells; the search itself is the lattice search the fit shares, and this is
+// how a set of stage values scores.
 
 #include <algorithm>
 #include <cmath>
@@ -13,18 +14,11 @@
 #include "core/concat.hpp"
 #include "report/data_text.hpp"
 #include "run/ordered_runner.hpp"
+#include "studies/lattice_search.hpp"
 
 namespace sepflash {
 
 namespace {
-
-// The coarse grid: at most this many trains, and this many pressures per stage.
-constexpr std::int64_t kCoarseTrains = 400;
-constexpr std::int32_t kMostCoarseLevels = 64;
-// A guard far beyond what any search has needed: each round moves some stage or narrows a
-// bracket, and brackets narrow by half.
-constexpr std::int32_t kMostRounds = 1000;
-constexpr double kGoldenShare = 0.61803398874989484820;
 
 std::string psia(float pressure) {
     return concat(shortestDecimal(pressure), " psia");
@@ -331,13 +325,34 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeReque
         }
         // A case whose stock tank already runs above the default has no heating to offer.
         hottest = std::max(hottest, coolest);
-        plan.vaporPressure = VaporPressureLimit{
-            .limit = *options.maxTrueVaporPressure, .coolest = coolest, .hottest = hottest};
+        plan.vaporPressure = VaporPressureLimit{.limit = *options.maxTrueVaporPressure,
+                                                .coolest = coolest,
+                                                .hottest = hottest,
+                                                .kind = options.vaporPressureKind};
     }
     return resolved;
 }
 
 namespace {
+
+// The figure a limit is on, of a train's evaluation.
+float limitedFigure(const Evaluation& evaluation, VaporPressureKind kind) {
+    return kind == VaporPressureKind::vl4 ? evaluation.vaporPressureVl4
+                                          : evaluation.trueVaporPressure;
+}
+
+// The train of run, and with a limit the figure it is on.
+SweepPoint limitedTrain(const FluidCase& run, const VaporPressureLimit* limit) {
+    if (limit == nullptr || limit->kind == VaporPressureKind::trueVaporPressure) {
+        return evaluateTrain(run, limit != nullptr);
+    }
+    SweepPoint point;
+    Wanted wanted;
+    wanted.vaporPressureVl4 = true;
+    wanted.inputWarnings = false;
+    point.evaluation = evaluate(run, wanted);
+    return point;
+}
 
 // What a lost train met: its fault, or why it has no true vapour pressure.
 std::string faultOf(const SweepPoint& point) {
@@ -352,20 +367,34 @@ std::string faultOf(const SweepPoint& point) {
     return "no true vapour pressure";
 }
 
-class Search {
+class Search : public LatticeScore {
 public:
     Search(const FluidCase& fluidCase, const OptimizePlan& plan, unsigned jobs)
         : fluidCase_(fluidCase), plan_(plan), varied_(plan.varied), jobs_(jobs) {}
 
     OptimumFound run() {
-        coarseGrid();
-        if (best_) {
-            refine();
+        // Each varied stage a coordinate in tenths; neighbouring stages' pressures fall.
+        std::vector<LatticeAxis> axes;
+        Tenths own;
+        const StageValues& values =
+            movesPressures() ? fluidCase_.stagePressure : fluidCase_.stageTemperature;
+        for (std::size_t i = 0; i < varied_.size(); ++i) {
+            LatticeAxis& axis = axes.emplace_back();
+            axis.lowest = varied_[i].lowest;
+            axis.highest = varied_[i].highest;
+            axis.logarithmic = movesPressures();
+            axis.aboveNext = movesPressures() && i + 1 < varied_.size()
+                             && varied_[i].stage + 1 == varied_[i + 1].stage;
+            own.push_back(std::llround(
+                static_cast<double>(values[static_cast<std::size_t>(varied_[i].stage - 1)])
+                * 10.0));
         }
+        // The case's own values, to the nearest tenth, are tried first.
+        const std::optional<Tenths> found = searchLattice(axes, own, *this);
         found_.pressure = fluidCase_.stagePressure;
         found_.temperature = fluidCase_.stageTemperature;
-        if (best_) {
-            const FluidCase best = caseAt(*best_);
+        if (found) {
+            const FluidCase best = caseAt(*found);
             found_.pressure = best.stagePressure;
             found_.temperature = best.stageTemperature;
             found_.temperature[lastSlot()] = bestTemperature_;
@@ -381,6 +410,10 @@ private:
 
     std::size_t lastSlot() const { return static_cast<std::size_t>(fluidCase_.stageCount - 1); }
     bool movesPressures() const { return plan_.quantity == SweptQuantity::pressure; }
+    // The vapour pressure limit, or nullptr for a search without one.
+    const VaporPressureLimit* vaporLimit() const {
+        return plan_.vaporPressure ? &*plan_.vaporPressure : nullptr;
+    }
 
     FluidCase caseAt(const Tenths& x) const {
         FluidCase run = fluidCase_;
@@ -394,10 +427,12 @@ private:
     SweepPoint train(const FluidCase& run, bool vaporPressure) {
         ++found_.trains;
         // A train of the coarse grid may have been run ahead, on another thread.
-        SweepPoint point = pending_ ? std::move(*pending_) : evaluateTrain(run, vaporPressure);
+        SweepPoint point = pending_ ? std::move(*pending_)
+                                    : limitedTrain(run, vaporPressure ? vaporLimit() : nullptr);
         pending_.reset();
         const bool lost =
-            !point.computed() || (vaporPressure && std::isnan(point.evaluation.trueVaporPressure));
+            !point.computed()
+            || (vaporPressure && std::isnan(limitedFigure(point.evaluation, vaporLimit()->kind)));
         if (lost) {
             const StageValues& values = movesPressures() ? run.stagePressure : run.stageTemperature;
             found_.faultRanges.resize(varied_.size(), {INFINITY, -INFINITY});
@@ -416,7 +451,8 @@ private:
 
     // Whether a computed train's oil meets the limit.
     bool meets(const SweepPoint& point) const {
-        return point.computed() && point.evaluation.trueVaporPressure <= plan_.vaporPressure->limit;
+        return point.computed()
+               && limitedFigure(point.evaluation, vaporLimit()->kind) <= plan_.vaporPressure->limit;
     }
 
     // The train of run with the last stage at the lowest temperature that meets the limit, from
@@ -432,7 +468,7 @@ private:
         }
         if (!(limit.hottest > limit.coolest)) {
             ++found_.infeasible;
-            noteLowest(point.evaluation.trueVaporPressure);
+            noteLowest(limitedFigure(point.evaluation, limit.kind));
             return std::nullopt;
         }
         last = limit.hottest;
@@ -440,7 +476,7 @@ private:
         if (!meets(hottest)) {
             if (hottest.computed()) {
                 ++found_.infeasible;
-                noteLowest(hottest.evaluation.trueVaporPressure);
+                noteLowest(limitedFigure(hottest.evaluation, limit.kind));
             }
             return std::nullopt;
         }
@@ -474,12 +510,9 @@ private:
         }
     }
 
-    // Higher is better: the gravity, or the formation volume factor with its sign turned.
-    double score(const Tenths& x) {
-        const auto known = scores_.find(x);
-        if (known != scores_.end()) {
-            return known->second;
-        }
+    // Higher is better: the gravity, or the formation volume factor with its sign turned. The
+    // lattice search asks once for each set of values.
+    double score(const Tenths& x) override {
         FluidCase run = caseAt(x);
         float temperature = run.stageTemperature[lastSlot()];
         if (const auto ready = prepared_.find(x); ready != prepared_.end()) {
@@ -498,10 +531,8 @@ private:
                         ? static_cast<double>(point->result().stockTankOilGravity)
                         : -static_cast<double>(point->result().oilFormationVolumeFactor);
         }
-        scores_.emplace(x, value);
-        // Strictly better only: of equal results the first met stays.
+        // Strictly better only, as the search judges: of equal results the first met stays.
         if (value > bestScore_) {
-            best_ = x;
             bestScore_ = value;
             bestPoint_ = std::move(*point);
             bestTemperature_ = temperature;
@@ -509,148 +540,10 @@ private:
         return value;
     }
 
-    // Stages whose pressures must fall from the one to the next.
-    bool adjacent(std::size_t i, std::size_t j) const {
-        return movesPressures() && varied_[i].stage + 1 == varied_[j].stage;
-    }
-
-    // Whether x falls from stage to stage and keeps each stage within its tenths.
-    bool feasible(const Tenths& x) const {
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            if (x[i] < varied_[i].lowest || x[i] > varied_[i].highest) {
-                return false;
-            }
-            if (i + 1 < x.size() && adjacent(i, i + 1) && !(x[i] > x[i + 1])) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Up to count tenths of stage i, evenly spaced over its bounds: pressures in their
-    // logarithm, temperatures as they are.
-    std::vector<std::int64_t> levels(std::size_t i, std::int32_t count) const {
-        const auto spread = [this](double tenths) {
-            return movesPressures() ? std::log(tenths) : tenths;
-        };
-        const double low = spread(static_cast<double>(varied_[i].lowest));
-        const double high = spread(static_cast<double>(varied_[i].highest));
-        std::vector<std::int64_t> tenths;
-        for (std::int32_t k = 0; k < count; ++k) {
-            const double share = count == 1 ? 0.0 : static_cast<double>(k) / (count - 1);
-            const double place = low + (share * (high - low));
-            const auto t =
-                static_cast<std::int64_t>(std::llround(movesPressures() ? std::exp(place) : place));
-            const std::int64_t kept = std::clamp(t, varied_[i].lowest, varied_[i].highest);
-            if (tenths.empty() || kept > tenths.back()) {
-                tenths.push_back(kept);
-            }
-        }
-        return tenths;
-    }
-
-    // The falling combinations of one level per stage: counted without running any train.
-    std::int64_t combinations(const std::vector<std::vector<std::int64_t>>& grid) const {
-        // ways[k]: the combinations of the stages from i on with stage i at its level k.
-        std::vector<std::int64_t> below;
-        for (std::size_t i = grid.size(); i-- > 0;) {
-            std::vector<std::int64_t> ways(grid[i].size(), 0);
-            for (std::size_t k = 0; k < grid[i].size(); ++k) {
-                if (i + 1 == grid.size()) {
-                    ways[k] = 1;
-                    continue;
-                }
-                for (std::size_t m = 0; m < grid[i + 1].size(); ++m) {
-                    if (!adjacent(i, i + 1) || grid[i][k] > grid[i + 1][m]) {
-                        ways[k] = std::min(ways[k] + below[m], kCoarseTrains + 1);
-                    }
-                }
-            }
-            below = std::move(ways);
-        }
-        std::int64_t total = 0;
-        for (std::int64_t w : below) {
-            total = std::min(total + w, kCoarseTrains + 1);
-        }
-        return total;
-    }
-
-    void coarseGrid() {
-        Tenths own;
-        const StageValues& values =
-            movesPressures() ? fluidCase_.stagePressure : fluidCase_.stageTemperature;
-        for (const VariedStage& v : varied_) {
-            own.push_back(std::llround(
-                static_cast<double>(values[static_cast<std::size_t>(v.stage - 1)]) * 10.0));
-        }
-        std::vector<Tenths> tried;
-        if (feasible(own)) {
-            tried.push_back(own);
-        }
-        std::vector<std::vector<std::int64_t>> grid;
-        for (std::int32_t count = kMostCoarseLevels; count >= 2; --count) {
-            grid.clear();
-            for (std::size_t i = 0; i < varied_.size(); ++i) {
-                grid.push_back(levels(i, count));
-            }
-            if (combinations(grid) <= kCoarseTrains) {
-                break;
-            }
-        }
-        Tenths x(varied_.size());
-        visit(grid, 0, x, tried);
-        prepare(tried);
-        for (const Tenths& each : tried) {
-            score(each);
-        }
-        if (scores_.empty()) {
-            // Bounds too narrow for the grid's levels to fall: the lowest pressures that do.
-            for (std::size_t i = x.size(); i-- > 0;) {
-                x[i] = varied_[i].lowest;
-                if (i + 1 < x.size() && adjacent(i, i + 1)) {
-                    x[i] = std::max(x[i], x[i + 1] + 1);
-                }
-            }
-            score(x);
-        }
-        for (std::size_t i = 0; i < varied_.size(); ++i) {
-            if (!movesPressures()) {
-                // Temperatures are spaced evenly, and there is no ratio to speak of.
-                spacing_.push_back(grid[i].size() > 1
-                                       ? static_cast<double>(grid[i].back() - grid[i].front())
-                                             / static_cast<double>(grid[i].size() - 1)
-                                       : 10.0);
-                continue;
-            }
-            spacing_.push_back(grid[i].size() > 1
-                                   ? std::pow(static_cast<double>(grid[i].back())
-                                                  / static_cast<double>(grid[i].front()),
-                                              1.0 / static_cast<double>(grid[i].size() - 1))
-                                   : 2.0);
-        }
-    }
-
-    // The falling combinations of the grid, in the order they are tried.
-    void visit(const std::vector<std::vector<std::int64_t>>& grid, std::size_t i, Tenths& x,
-               std::vector<Tenths>& tried) const {
-        if (i == grid.size()) {
-            if (feasible(x)) {
-                tried.push_back(x);
-            }
-            return;
-        }
-        for (std::int64_t t : grid[i]) {
-            x[i] = t;
-            if (i == 0 || !adjacent(i - 1, i) || x[i - 1] > t) {
-                visit(grid, i + 1, x, tried);
-            }
-        }
-    }
-
     // Runs the first train of each set of values on the threads, ahead of the search, which
     // then takes them in its own order: its counts and its choices are those of one thread.
     // Under a limit the first train is the unheated one; the heating goes on in the search.
-    void prepare(const std::vector<Tenths>& tried) {
+    void prepare(const std::vector<Tenths>& tried) override {
         if (jobs_ < 2 || tried.size() < 2) {
             return;
         }
@@ -663,110 +556,22 @@ private:
                 if (plan_.vaporPressure) {
                     run.stageTemperature[lastSlot()] = plan_.vaporPressure->coolest;
                 }
-                return std::pair(chunk, evaluateTrain(run, plan_.vaporPressure.has_value()));
+                return std::pair(chunk, limitedTrain(run, vaporLimit()));
             },
             [&](std::pair<std::size_t, SweepPoint> ready) {
                 prepared_.emplace(tried[ready.first], std::move(ready.second));
             });
     }
 
-    // The tenths stage i may take with the others held at x.
-    std::pair<std::int64_t, std::int64_t> roomOf(std::size_t i, const Tenths& x) const {
-        std::int64_t low = varied_[i].lowest;
-        std::int64_t high = varied_[i].highest;
-        if (i + 1 < x.size() && adjacent(i, i + 1)) {
-            low = std::max(low, x[i + 1] + 1);
-        }
-        if (i > 0 && adjacent(i - 1, i)) {
-            high = std::min(high, x[i - 1] - 1);
-        }
-        return {low, high};
-    }
-
-    // The best tenth of stage i within [low, high], the others held at x: golden-section
-    // search down to four tenths, then each of those.
-    std::int64_t lineSearch(std::size_t i, std::int64_t low, std::int64_t high, Tenths x) {
-        const auto at = [&](std::int64_t t) {
-            x[i] = t;
-            return score(x);
-        };
-        while (high - low > 3) {
-            const auto reach = static_cast<std::int64_t>(
-                std::llround(static_cast<double>(high - low) * kGoldenShare));
-            const std::int64_t left = high - reach;
-            const std::int64_t right = std::max(low + reach, left + 1);
-            if (at(left) >= at(right)) {
-                high = right;
-            } else {
-                low = left;
-            }
-        }
-        std::int64_t best = low;
-        double bestValue = at(low);
-        for (std::int64_t t = low + 1; t <= high; ++t) {
-            if (const double v = at(t); v > bestValue) {
-                best = t;
-                bestValue = v;
-            }
-        }
-        return best;
-    }
-
-    void refine() {
-        Tenths x = *best_;
-        std::vector<std::int64_t> bracket;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            // The coarse grid's spacing about the point, as a start.
-            const double start =
-                movesPressures() ? static_cast<double>(x[i]) * (spacing_[i] - 1.0) : spacing_[i];
-            bracket.push_back(
-                std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(start))));
-        }
-        for (std::int32_t round = 0; round < kMostRounds; ++round) {
-            const Tenths before = x;
-            bool moved = false;
-            for (std::size_t i = 0; i < x.size(); ++i) {
-                const auto [low, high] = roomOf(i, x);
-                const std::int64_t t = lineSearch(i, std::max(low, x[i] - bracket[i]),
-                                                  std::min(high, x[i] + bracket[i]), x);
-                Tenths candidate = x;
-                candidate[i] = t;
-                if (score(candidate) > score(x)) {
-                    x = std::move(candidate);
-                    moved = true;
-                }
-            }
-            bool narrowest = true;
-            for (std::size_t i = 0; i < x.size(); ++i) {
-                const std::int64_t move = std::abs(x[i] - before[i]);
-                const auto [low, high] = roomOf(i, x);
-                if (move >= bracket[i]) {
-                    // Ran to the edge of its bracket: the best may lie farther.
-                    bracket[i] = std::min(2 * bracket[i], std::max<std::int64_t>(high - low, 1));
-                } else {
-                    bracket[i] = std::max<std::int64_t>(1, std::max(2 * move, bracket[i] / 2));
-                }
-                narrowest = narrowest && bracket[i] == 1;
-            }
-            if (!moved && narrowest) {
-                break;
-            }
-        }
-    }
-
     const FluidCase& fluidCase_;
     const OptimizePlan& plan_;
     const std::vector<VariedStage>& varied_;
     unsigned jobs_;
-    std::map<Tenths, double> scores_;
     std::map<Tenths, SweepPoint> prepared_;  // first trains run ahead, not yet taken
     std::optional<SweepPoint> pending_;      // the next train's, when it was run ahead
-    std::optional<Tenths> best_;
     double bestScore_ = kWorst;
     SweepPoint bestPoint_;
     float bestTemperature_ = 0;  // of the last stage, at the best
-    // The coarse grid's ratio of neighbouring pressures, or step of temperatures in tenths.
-    std::vector<double> spacing_;
     OptimumFound found_;
 };
 
@@ -793,13 +598,15 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
     // limited search could find too, since every point that meets the limit is one of its own.
     FluidCase best = fluidCase;
     best.stagePressure = result.unlimited.pressure;
-    SweepPoint own = evaluateTrain(best, true);
+    const VaporPressureKind kind = plan.vaporPressure->kind;
+    SweepPoint own = limitedTrain(best, &*plan.vaporPressure);
     ++result.unlimited.trains;
     // The same train, so the same result and its warnings; the figure and its own warnings
     // are the unheated oil's.
     Evaluation& kept = result.unlimited.point->evaluation;
-    const float ownVaporPressure = own.evaluation.trueVaporPressure;
-    kept.trueVaporPressure = ownVaporPressure;
+    const float ownVaporPressure = limitedFigure(own.evaluation, kind);
+    (kind == VaporPressureKind::vl4 ? kept.vaporPressureVl4 : kept.trueVaporPressure) =
+        ownVaporPressure;
     std::erase_if(kept.warnings,
                   [](const Warning& warning) { return warning.about == WarningAbout::figure; });
     for (Warning& warning : own.evaluation.warnings) {

@@ -211,9 +211,11 @@ ResolvedSweep resolveSweep(const FluidCase& fluidCase, const SweepRequest& reque
         return resolved;
     }
     resolved.grid.emplace(std::move(ranges.ranges));
-    if (request.trueVaporPressure) {
-        resolved.grid->addVaporPressure();
-    }
+    Wanted figures;
+    figures.trueVaporPressure = request.trueVaporPressure;
+    figures.vaporPressureVl4 = request.vaporPressureVl4;
+    figures.bubblePoint = request.bubblePoint;
+    resolved.grid->want(figures);
     return resolved;
 }
 

@@ -11,14 +11,18 @@
 
 namespace sepflash {
 
-SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
+SweepPoint evaluateTrain(const FluidCase& fluidCase, const Wanted& wanted) {
     // A fault at one point says nothing of the next: the evaluation keeps it with the point.
     SweepPoint point;
+    point.evaluation = evaluate(fluidCase, wanted);
+    return point;
+}
+
+SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
     Wanted wanted;
     wanted.trueVaporPressure = vaporPressure;
     wanted.inputWarnings = false;
-    point.evaluation = evaluate(fluidCase, wanted);
-    return point;
+    return evaluateTrain(fluidCase, wanted);
 }
 
 SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float pressure) {
@@ -66,7 +70,7 @@ SweepPoint SweepGrid::evaluate(const FluidCase& fluidCase, std::int32_t index) c
         atCase = atCase && pressures[k] == caseValueOf(fluidCase, range.stage, range.quantity);
         setStageValue(run, range.stage, range.quantity, pressures[k]);
     }
-    SweepPoint point = evaluateTrain(run, vaporPressure_);
+    SweepPoint point = evaluateTrain(run, wanted_);
     point.index = index;
     point.pressure = pressures;
     point.atCasePressure = atCase;

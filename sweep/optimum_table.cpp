@@ -44,8 +44,19 @@ std::string variedText(const OptimizePlan& plan) {
 
 constexpr int kVaporPressureDecimals = 3;
 
+// The figure a limit is on, of a point, and its name in the table's sentences.
+float limitedFigure(const SweepPoint& point, VaporPressureKind kind) {
+    return kind == VaporPressureKind::vl4 ? point.evaluation.vaporPressureVl4
+                                          : point.evaluation.trueVaporPressure;
+}
+
+std::string_view figureName(VaporPressureKind kind) {
+    return kind == VaporPressureKind::vl4 ? "vapour pressure at V/L = 4" : "true vapour pressure";
+}
+
+// nullptr: the six figures alone; else the limited figure after them.
 std::string figuresRow(std::string_view label, const SweepPoint& point,
-                       bool vaporPressure = false) {
+                       const VaporPressureLimit* limit = nullptr) {
     std::string row;
     appendRightAligned(row, label);
     if (point.fault()) {
@@ -56,12 +67,12 @@ std::string figuresRow(std::string_view label, const SweepPoint& point,
     for (const Figure& figure : kFigures) {
         appendTableValue(row, point.result().*figure.value, kTableColumnWidth, figure.decimals);
     }
-    if (vaporPressure) {
-        if (std::isnan(point.evaluation.trueVaporPressure)) {
+    if (limit != nullptr) {
+        const float figure = limitedFigure(point, limit->kind);
+        if (std::isnan(figure)) {
             appendRightAligned(row, "-");
         } else {
-            appendTableValue(row, point.evaluation.trueVaporPressure, kTableColumnWidth,
-                             kVaporPressureDecimals);
+            appendTableValue(row, figure, kTableColumnWidth, kVaporPressureDecimals);
         }
     }
     return row;
@@ -82,7 +93,7 @@ std::string titleOf(const OptimizePlan& plan, std::int32_t trains) {
                                shortestDecimal(plan.lowest), " to ", shortestDecimal(plan.highest),
                                " ", quantityUnit(plan.quantity));
     if (plan.vaporPressure) {
-        title += concat(", the true vapour pressure at most ",
+        title += concat(", the ", figureName(plan.vaporPressure->kind), " at most ",
                         shortestDecimal(plan.vaporPressure->limit), " psia");
     }
     return concat(title, ": ", std::to_string(trains), trains == 1 ? " train" : " trains");
@@ -205,13 +216,14 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     std::string headings = tableHeadings(blank, "");
     const std::size_t firstEnd = headings.find('\n');
     headings.insert(headings.size() - 1, std::string(kTableColumnWidth - 4, ' ') + "psia");
-    headings.insert(firstEnd, std::string(kTableColumnWidth - 3, ' ') + "TVP");
-    out << headings << figuresRow("Optimum", optimum, true) << '\n';
+    const bool vl4 = limit.kind == VaporPressureKind::vl4;
+    headings.insert(firstEnd, std::string(kTableColumnWidth - 3, ' ') + (vl4 ? "VL4" : "TVP"));
+    out << headings << figuresRow("Optimum", optimum, &limit) << '\n';
     if (const Warning* doubt = optimum.evaluation.firstWarning(WarningAbout::result)) {
         out << "  (not to be trusted: " << doubt->text << ")\n";
     }
-    out << figuresRow("Unlimited", unlimited, true) << '\n'
-        << figuresRow("The case", casePoint, true) << '\n';
+    out << figuresRow("Unlimited", unlimited, &limit) << '\n'
+        << figuresRow("The case", casePoint, &limit) << '\n';
     if (casePoint.computed()) {
         out << changeRow("Change", optimum, casePoint) << '\n';
     }
@@ -220,18 +232,19 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     const float heated =
         found.limited.temperature[static_cast<std::size_t>(fluidCase.stageCount - 1)];
     const std::string limitText = concat(shortestDecimal(limit.limit), " psia");
+    const std::string_view name = figureName(limit.kind);
     if (!found.active) {
         out << "The limit of " << limitText << " is not active: the unlimited optimum's oil has a "
-            << "true vapour pressure of "
-            << tableValue(unlimited.evaluation.trueVaporPressure, kVaporPressureDecimals)
+            << name << " of "
+            << tableValue(limitedFigure(unlimited, limit.kind), kVaporPressureDecimals)
             << " psia with the last stage at its own " << shortestDecimal(heated) << " deg F.\n";
         out.flush();
         return;
     }
     out << "The limit of " << limitText << " is active: the last stage heated from "
         << shortestDecimal(limit.coolest) << " to " << shortestDecimal(heated)
-        << " deg F brings the true vapour pressure to "
-        << tableValue(optimum.evaluation.trueVaporPressure, kVaporPressureDecimals)
+        << " deg F brings the " << name << " to "
+        << tableValue(limitedFigure(optimum, limit.kind), kVaporPressureDecimals)
         << " psia, giving up "
         << lossText(unlimited.result().stockTankOilGravity, optimum.result().stockTankOilGravity,
                     kOilGravityDecimals)
@@ -241,9 +254,8 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
         << " bbl/STB of formation volume factor against the unlimited optimum ("
         << tableValue(unlimited.result().stockTankOilGravity, kOilGravityDecimals) << " deg API, "
         << tableValue(unlimited.result().oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
-        << " bbl/STB, true vapour pressure "
-        << tableValue(unlimited.evaluation.trueVaporPressure, kVaporPressureDecimals)
-        << " psia).\n";
+        << " bbl/STB, " << name << (vl4 ? " of " : " ")
+        << tableValue(limitedFigure(unlimited, limit.kind), kVaporPressureDecimals) << " psia).\n";
     out.flush();
 }
 

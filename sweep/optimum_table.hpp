@@ -31,10 +31,10 @@ std::string changeText(float optimum, float own, int decimals);
 void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizePlan& plan,
                   const OptimumFound& found, const SweepPoint& casePoint, std::int32_t trains);
 
-// The same under a limit on the true vapour pressure: each stage's temperature beside its
-// pressure, the true vapour pressure beside the figures, the unlimited optimum and what the
-// limit costs against it, and whether the limit is active. casePoint holds its own true vapour
-// pressure.
+// The same under a limit on the true vapour pressure, or on the vapour pressure at V/L = 4:
+// each stage's temperature beside its pressure, the limited figure beside the figures, the
+// unlimited optimum and what the limit costs against it, and whether the limit is active.
+// casePoint holds its own limited figure.
 void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizePlan& plan,
                          const LimitedOptimum& found, const SweepPoint& casePoint,
                          std::int32_t trains);

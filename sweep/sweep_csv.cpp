@@ -38,6 +38,8 @@ std::string joinedWarnings(const Evaluation& evaluation) {
 FigureColumns<CaseFigure> CsvExtras::figureColumns() const {
     Wanted wanted;
     wanted.trueVaporPressure = vaporPressure;
+    wanted.vaporPressureVl4 = vaporPressureVl4;
+    wanted.bubblePoint = bubblePoint;
     return caseFigureColumns(wanted, units);
 }
 

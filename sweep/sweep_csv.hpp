@@ -30,17 +30,23 @@ struct StageColumn {
 
 // The columns a run asks for beyond the default ones, all after them so that the default
 // columns keep their places: the stage values given beside the figures (the heated last stage's
-// temperature of --max-tvp), the figures asked for (the true vapour pressure) and whether it
-// meets --max-tvp, and with --units (but field) the stage columns and the figures again in the
-// system's units, as the figure table orders them.
+// temperature of --max-tvp and --max-vl4), the figures asked for (the vapour pressures, the
+// bubble point) and whether the true vapour pressure meets --max-tvp, and with --units (but
+// field) the stage columns and the figures again in the system's units, as the figure table
+// orders them.
 struct CsvExtras {
     std::vector<StageColumn> leading;   // the stage columns that come first, in that order
     std::vector<StageColumn> trailing;  // stage columns after the default ones
     bool vaporPressure = false;         // true_vapor_pressure
+    bool vaporPressureVl4 = false;      // vapor_pressure_vl4
+    bool bubblePoint = false;           // bubble_point_pressure
     std::optional<float> limit;         // tvp_ok: at most this, psia
     const UnitSystem* units = nullptr;  // nullptr: field, which converts nothing
 
-    bool any() const { return !trailing.empty() || vaporPressure || units != nullptr; }
+    bool any() const {
+        return !trailing.empty() || vaporPressure || vaporPressureVl4 || bubblePoint
+               || units != nullptr;
+    }
     // The figure columns of the table for these extras.
     FigureColumns<CaseFigure> figureColumns() const;
 };

@@ -54,9 +54,16 @@ constexpr std::string_view kUsage =
     "                  its own temperature as far as --max-temperature if need be; in a\n"
     "                  sweep or grid, mark the points above P in the CSV and the plot\n"
     "                  (the method's estimate, not a laboratory Reid vapour pressure)\n"
+    "  --max-vl4 P     the same for the stock tank oil's vapour pressure at V/L = 4, at\n"
+    "                  100 deg F, as the expansion method measures it (--optimize alone)\n"
     "  --max-temperature T\n"
     "                  the hottest the last stage may be heated, deg F (default 200); with\n"
     "                  --vary temperature, where the range ends by default\n"
+    "\n"
+    "figures of every point (or of the optimum) in the CSV:\n"
+    "  --vl4           vapor_pressure_vl4: the stock tank oil's vapour pressure at V/L = 4\n"
+    "  --pb            bubble_point_pressure: the reservoir fluid's bubble point by\n"
+    "                  Standing's correlation\n"
     "\n"
     "  --case FILE     read the case from FILE instead of standard input (or give it as CASE)\n"
     "  --csv FILE      also write the points (or the optimum) to FILE as CSV\n"
@@ -66,8 +73,8 @@ constexpr std::string_view kUsage =
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "\n"
-    "exit status: 0 done, 1 a bad case, no point computed or none within --max-tvp,\n"
-    "2 a bad option\n";
+    "exit status: 0 done, 1 a bad case, no point computed or none within --max-tvp or\n"
+    "--max-vl4, 2 a bad option\n";
 
 enum class OptionKind {
     casePath,
@@ -85,7 +92,10 @@ enum class OptionKind {
     vary,
     units,
     maxTrueVaporPressure,
+    maxVaporPressureVl4,
     maxTemperature,
+    vaporPressureVl4,
+    bubblePoint,
 };
 
 struct OptionName {
@@ -110,12 +120,16 @@ constexpr OptionName kOptionNames[] = {
     {"--vary", OptionKind::vary},
     {"--units", OptionKind::units},
     {"--max-tvp", OptionKind::maxTrueVaporPressure},
+    {"--max-vl4", OptionKind::maxVaporPressureVl4},
+    {"--vl4", OptionKind::vaporPressureVl4},
+    {"--pb", OptionKind::bubblePoint},
     {"--max-temperature", OptionKind::maxTemperature},
 };
 
 // Options that take no value.
 constexpr bool isFlag(OptionKind kind) {
-    return kind == OptionKind::optimize;
+    return kind == OptionKind::optimize || kind == OptionKind::vaporPressureVl4
+           || kind == OptionKind::bubblePoint;
 }
 
 // The options that belong to the --stage before them.
@@ -179,6 +193,12 @@ public:
             case OptionKind::optimize:
                 options.optimize = true;
                 return true;
+            case OptionKind::vaporPressureVl4:
+                options.vaporPressureVl4 = true;
+                return true;
+            case OptionKind::bubblePoint:
+                options.bubblePoint = true;
+                return true;
             case OptionKind::casePath:
                 return takePath(name, value, options.casePath);
             case OptionKind::csvPath:
@@ -210,6 +230,8 @@ public:
                 return takeUnits(name, value, options.units);
             case OptionKind::maxTrueVaporPressure:
                 return judge(name, value, SweptQuantity::pressure, options.maxTrueVaporPressure);
+            case OptionKind::maxVaporPressureVl4:
+                return judge(name, value, SweptQuantity::pressure, options.maxVaporPressureVl4);
             case OptionKind::maxTemperature:
                 return judge(name, value, SweptQuantity::temperature, options.maxTemperature);
         }
@@ -250,16 +272,23 @@ public:
         // asks once the options are read: "p" and "./p" are one file, /dev/null takes both.
         if (options.units != nullptr && options.csvPath.empty()) {
             fail(concat("--units ", options.units->name, " adds columns to the CSV: give --csv"));
+        } else if ((options.vaporPressureVl4 || options.bubblePoint) && options.csvPath.empty()) {
+            fail(concat(options.vaporPressureVl4 ? "--vl4" : "--pb",
+                        " adds a column to the CSV: give --csv"));
+        } else if (options.maxTrueVaporPressure && options.maxVaporPressureVl4) {
+            fail(
+                "--max-tvp and --max-vl4 each heat the last stage to meet their limit: give one "
+                "of them");
         } else if (options.maxTemperature && !options.maxTrueVaporPressure
-                   && options.vary != SweptQuantity::temperature) {
-            fail(
-                "--max-temperature bounds the heating of --max-tvp or the range of --vary "
-                "temperature: give one of them");
-        } else if (options.optimize && options.maxTrueVaporPressure
+                   && !options.maxVaporPressureVl4 && options.vary != SweptQuantity::temperature) {
+            fail(concat("--max-temperature bounds the heating of --max-tvp",
+                        options.optimize ? " or --max-vl4" : "",
+                        " or the range of --vary temperature: give one of them"));
+        } else if (options.optimize && (options.maxTrueVaporPressure || options.maxVaporPressureVl4)
                    && options.vary == SweptQuantity::temperature) {
-            fail(
-                "--max-tvp heats the last stage of a search of pressures: it is not an option "
-                "of --optimize with --vary temperature");
+            fail(concat(options.maxTrueVaporPressure ? "--max-tvp" : "--max-vl4",
+                        " heats the last stage of a search of pressures: it is not an option "
+                        "of --optimize with --vary temperature"));
         } else if (options.optimize) {
             finishOptimize();
         } else if (const std::string_view name = optimizeOnly(); !name.empty()) {
@@ -344,7 +373,8 @@ private:
         for (const auto& [kind, name] :
              {std::pair{OptionKind::objective, std::string_view("--objective")},
               std::pair{OptionKind::lowest, std::string_view("--min")},
-              std::pair{OptionKind::highest, std::string_view("--max")}}) {
+              std::pair{OptionKind::highest, std::string_view("--max")},
+              std::pair{OptionKind::maxVaporPressureVl4, std::string_view("--max-vl4")}}) {
             if (given_.contains(kind)) {
                 return name;
             }
@@ -533,6 +563,10 @@ OptimizeRequest optimizeRequestOf(const SweepOptions& options) {
     request.lowest = options.lowest;
     request.highest = options.highest;
     request.maxTrueVaporPressure = options.maxTrueVaporPressure;
+    if (options.maxVaporPressureVl4) {
+        request.maxTrueVaporPressure = options.maxVaporPressureVl4;
+        request.vaporPressureKind = VaporPressureKind::vl4;
+    }
     request.maxTemperature = options.maxTemperature;
     return request;
 }

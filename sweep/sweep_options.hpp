@@ -32,7 +32,12 @@ struct SweepOptions {
     const UnitSystem* units = nullptr;
     // --max-tvp, psia: the highest true vapour pressure of the stock tank oil allowed.
     std::optional<float> maxTrueVaporPressure;
-    // --max-temperature, deg F: how far the last stage may be heated to meet --max-tvp, and
+    // --max-vl4, psia: the same limit on its vapour pressure at V/L = 4, for --optimize alone.
+    std::optional<float> maxVaporPressureVl4;
+    // --vl4 and --pb: the CSV's vapor_pressure_vl4 and bubble_point_pressure columns.
+    bool vaporPressureVl4 = false;
+    bool bubblePoint = false;
+    // --max-temperature, deg F: how far the last stage may be heated to meet the limit, and
     // where a temperature sweep ends by default; unset: kDefaultMaxTemperature.
     std::optional<float> maxTemperature;
     unsigned jobs = 0;     // points computed at a time; 0: one per core
@@ -55,11 +60,11 @@ struct ParsedOptions {
 // or after "=" (--points 50, --points=50). --from, --to and --points belong to the --stage
 // before them; with one --stage they may also come before it, as with none. Every other option,
 // and each of those per stage, may be given once. --stage, --points and -j take decimal
-// integers; --from, --to, --min, --max, --max-tvp and --max-temperature take values written as
-// the case file's answers are (so --from 500 is the very single-precision value of the answer
-// 500). Pressures must be above 0 and temperatures above absolute zero (--from, --to, --min and
-// --max are temperatures with --vary temperature), each --from below its --to and --min below
-// --max. --help stops the reading: the rest is not judged.
+// integers; --from, --to, --min, --max, --max-tvp, --max-vl4 and --max-temperature take values
+// written as the case file's answers are (so --from 500 is the very single-precision value of
+// the answer 500). Pressures must be above 0 and temperatures above absolute zero (--from, --to,
+// --min and --max are temperatures with --vary temperature), each --from below its --to and
+// --min below --max. --help stops the reading: the rest is not judged.
 ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments);
 
 // The text of --help, ending in a line end.

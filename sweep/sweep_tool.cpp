@@ -265,6 +265,15 @@ unsigned jobsOf(const SweepOptions& options) {
     return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The figures the options ask of each point beyond those the library's studies work out.
+Wanted pointFigures(const SweepOptions& options) {
+    Wanted wanted;
+    wanted.vaporPressureVl4 = options.vaporPressureVl4;
+    wanted.bubblePoint = options.bubblePoint;
+    wanted.inputWarnings = false;
+    return wanted;
+}
+
 // The optimum's CSV: every stage's value (its pressure, or its temperature in a search of
 // temperatures), the figures, and the columns the options add.
 std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
@@ -277,8 +286,11 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
     }
     if (plan.vaporPressure) {
         extras.trailing.push_back({fluidCase.stageCount, SweptQuantity::temperature});
-        extras.vaporPressure = true;
+        (plan.vaporPressure->kind == VaporPressureKind::vl4 ? extras.vaporPressureVl4
+                                                            : extras.vaporPressure) = true;
     }
+    extras.vaporPressureVl4 = extras.vaporPressureVl4 || options.vaporPressureVl4;
+    extras.bubblePoint = options.bubblePoint;
     const FigureColumns<CaseFigure> columns = extras.figureColumns();
     std::string text = concat(csvHeader(extras, columns), kLineEnd);
     if (found.point) {
@@ -299,8 +311,18 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
                        const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
                        const OptimizePlan& plan, OutputFiles& files) {
     const VaporPressureLimit& limit = *plan.vaporPressure;
-    const LimitedOptimum found = optimizeUnderLimit(fluidCase, plan, jobsOf(options));
-    const SweepPoint casePoint = evaluateTrain(fluidCase, true);
+    const bool vl4 = limit.kind == VaporPressureKind::vl4;
+    LimitedOptimum found = optimizeUnderLimit(fluidCase, plan, jobsOf(options));
+    Wanted limited;
+    (vl4 ? limited.vaporPressureVl4 : limited.trueVaporPressure) = true;
+    limited.inputWarnings = false;
+    const SweepPoint casePoint = evaluateTrain(fluidCase, limited);
+    if (found.limited.point) {
+        // The limited figure is the search's own.
+        Wanted more = pointFigures(options);
+        more.vaporPressureVl4 = more.vaporPressureVl4 && !vl4;
+        addFigures(caseOfOptimum(fluidCase, found.limited), found.limited.point->evaluation, more);
+    }
     const std::int32_t trains = found.unlimited.trains + found.limited.trains + 1;
     writeLimitedOptimum(streams.out, fluidCase, plan, found, casePoint, trains);
     writeSearchFaults(streams.err, plan, found.unlimited);
@@ -309,15 +331,16 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
     }
     const bool infeasible = found.unlimited.point && !found.limited.point;
     if (infeasible) {
-        streams.err << "sepflash-sweep: no pressures of the search keep the stock tank oil's true "
-                       "vapour pressure at or below "
-                    << shortestDecimal(limit.limit) << " psia, even with the last stage at "
-                    << shortestDecimal(limit.hottest) << " deg F";
+        streams.err << "sepflash-sweep: no pressures of the search keep the stock tank oil's "
+                    << (vl4 ? "vapour pressure at V/L = 4" : "true vapour pressure")
+                    << " at or below " << shortestDecimal(limit.limit)
+                    << " psia, even with the last stage at " << shortestDecimal(limit.hottest)
+                    << " deg F";
         if (!std::isnan(found.limited.lowestVaporPressure)) {
             streams.err << " (the lowest reached there: "
                         << shortestDecimal(found.limited.lowestVaporPressure) << " psia)";
         }
-        streams.err << ": raise --max-tvp or --max-temperature\n";
+        streams.err << ": raise " << (vl4 ? "--max-vl4" : "--max-tvp") << " or --max-temperature\n";
         streams.err.flush();
     }
     if (!options.common.quiet) {
@@ -396,6 +419,8 @@ CsvExtras sweepCsvExtras(const SweepOptions& options) {
     CsvExtras extras;
     extras.units = options.units;
     extras.vaporPressure = options.maxTrueVaporPressure.has_value();
+    extras.vaporPressureVl4 = options.vaporPressureVl4;
+    extras.bubblePoint = options.bubblePoint;
     extras.limit = options.maxTrueVaporPressure;
     return extras;
 }
@@ -411,12 +436,22 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     if (plan.vaporPressure) {
         return runLimitedOptimize(options, streams, answers, fluidCase, plan, files);
     }
-    const OptimumFound found = optimizeStages(fluidCase, plan, jobsOf(options));
+    OptimumFound found = optimizeStages(fluidCase, plan, jobsOf(options));
     SweepPoint casePoint = evaluateTrain(fluidCase);
+    if (found.point) {
+        addFigures(caseOfOptimum(fluidCase, found), found.point->evaluation, pointFigures(options));
+    }
     writeOptimum(streams.out, fluidCase, plan, found, casePoint, found.trains + 1);
     writeSearchFaults(streams.err, plan, found);
     if (!options.common.quiet) {
-        writeWarnings(streams.err, optimumWarnings(answers, fluidCase, plan, found));
+        std::vector<std::string> warnings = optimumWarnings(answers, fluidCase, plan, found);
+        if (found.point) {
+            for (const std::string& warning :
+                 found.point->evaluation.warningTexts(WarningAbout::figure)) {
+                warnings.push_back(warning);
+            }
+        }
+        writeWarnings(streams.err, warnings);
     }
     if (files.csv) {
         files.csv->commit(optimumCsv(options, fluidCase, plan, found));
@@ -591,9 +626,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
             return usageProblem(streams.err, resolved.error);
         }
         SweepGrid grid(resolved.ranges);
-        if (options.maxTrueVaporPressure) {
-            grid.addVaporPressure();
-        }
+        Wanted figures = pointFigures(options);
+        figures.trueVaporPressure = options.maxTrueVaporPressure.has_value();
+        grid.want(figures);
         const int status = resolved.ranges.size() == 1
                                ? runOneStage(options, streams, answers, fluidCase, grid)
                                : runGrid(options, streams, answers, fluidCase, grid);

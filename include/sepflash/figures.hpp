@@ -80,7 +80,8 @@ SEPFLASH_API FigureColumns<StageFigure> stageFigureColumns(const Wanted& wanted,
 template <class Source>
 double columnValue(const FigureColumn<Figure<Source>>& column, const Source& source) {
     const float value = column.figure->read(source);
-    return column.units == nullptr ? value : convert(value, column.figure->quantity, *column.units);
+    return column.units == nullptr ? static_cast<double>(value)
+                                   : convert(value, column.figure->quantity, *column.units);
 }
 
 }  // namespace sepflash

@@ -107,6 +107,8 @@ SEPFLASH_API double bubblePointResidual(const Composition& liquid, float pressur
 struct Wanted {
     bool stageFigures = false;       // each stage's cumulative GOR, liquid density, shrinkage
     bool trueVaporPressure = false;  // the stock tank oil's, at 100 deg F
+    bool vaporPressureVl4 = false;   // the stock tank oil's at V/L = 4, at 100 deg F
+    bool bubblePoint = false;        // the reservoir fluid's, by Standing's correlation
     // The warnings of the case as entered; off where they are shown once for many evaluations
     // of one case (the points of a sweep).
     bool inputWarnings = true;
@@ -133,6 +135,13 @@ struct Evaluation {
     // psia, with Wanted::trueVaporPressure; NaN without it, after an error, or where there is
     // no root (a warning then says why).
     float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
+    // psia, with Wanted::vaporPressureVl4: the pressure at which one flash of the stock tank oil
+    // at 100 deg F gives four times the oil's volume of gas; NaN as trueVaporPressure is.
+    float vaporPressureVl4 = std::numeric_limits<float>::quiet_NaN();
+    // psia, with Wanted::bubblePoint: Standing's correlation of the train's gas-oil ratio, gas
+    // gravity and oil gravity at the reservoir temperature; NaN without it, after an error, or
+    // where the correlation gives none (a warning then says why).
+    float bubblePointPressure = std::numeric_limits<float>::quiet_NaN();
     // In the order they arise: the answers', the input's, the result's, the figures'.
     std::vector<Warning> warnings;
     // The fault that ended the reading or the train: its code, message and context, as
@@ -172,6 +181,13 @@ struct Evaluation {
 
 // Runs the case's train and works out what wanted asks for. Never throws FatalError.
 SEPFLASH_API Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wanted = {});
+
+// Works out what wanted asks for beyond the five answers for an evaluation of this case that
+// holds its train (nothing after an error), adding the figures' warnings: for a caller that ran
+// the train with fewer figures and wants more of some of its points. wanted.inputWarnings plays
+// no part.
+SEPFLASH_API void addFigures(const FluidCase& fluidCase, Evaluation& evaluation,
+                             const Wanted& wanted);
 
 // Reads the answers (as readCase does) and evaluates the case they give; the case read is
 // stored in *fluidCase when it is not null. A case that cannot be read is an evaluation that

@@ -1,8 +1,9 @@
 #pragma once
 
-// The studies of a case: a sweep of one stage's pressure or temperature, a grid of two, and the
-// optimiser. Each point starts from a fresh copy of the case, so a point's results are those the
-// program gives for the case with those stage values, bit for bit, on any number of threads.
+// The studies of a case: a sweep of one stage's pressure or temperature, a grid of two, the
+// optimiser, and the fit of the heptanes-plus to laboratory separator tests. Each point starts from
+// a fresh copy of the case, so a point's results are those the program gives for the case with
+// those stage values, bit for bit, on any number of threads.
 //
 // Part of <sepflash/sepflash.hpp>, which includes it after the types it uses; include that.
 //
@@ -35,7 +36,8 @@
 // heated only as far as it must be, since heating costs gravity and oil. That temperature is
 // found by bisection on whole hundredths of a deg F, the true vapour pressure falling as the
 // temperature rises; a set of pressures whose oil breaks the limit even at the hottest is
-// infeasible and counts as worst, as a fault does.
+// infeasible and counts as worst, as a fault does. A limit on the vapour pressure at V/L = 4
+// is met the same way, that figure falling with the temperature too.
 
 #include <array>
 #include <cstdint>
@@ -99,7 +101,10 @@ struct SweepRequest {
     std::vector<StageSweep> stages;
     // Where a range of temperatures ends by default; unset: kDefaultMaxTemperature.
     std::optional<float> maxTemperature;
-    bool trueVaporPressure = false;  // each point also works out the oil's true vapour pressure
+    // Each point also works out these figures of the stock tank oil.
+    bool trueVaporPressure = false;
+    bool vaporPressureVl4 = false;
+    bool bubblePoint = false;
 };
 
 // The values of one swept stage: with temperatures swept, from and to are deg F.
@@ -163,8 +168,9 @@ struct SweepPoint {
 
 // Runs the train on the case as it stands, without the case's own warnings, and returns it as
 // a point; the index, the values and atCasePressure are left to the caller. With vaporPressure,
-// also the stock tank oil's true vapour pressure.
+// also the stock tank oil's true vapour pressure; with wanted, the figures it asks for.
 SEPFLASH_API SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure = false);
+SEPFLASH_API SweepPoint evaluateTrain(const FluidCase& fluidCase, const Wanted& wanted);
 
 // Runs the train on a copy of the case with the stage's pressure (stage counted from 1) set.
 SEPFLASH_API SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage,
@@ -191,9 +197,16 @@ public:
     // What the ranges move: one quantity for every range.
     SweptQuantity quantity() const { return ranges_.front().quantity; }
 
+    // The figures each point works out beside the train; a point never has the case's own
+    // warnings, which belong to the sweep.
+    void want(const Wanted& figures) {
+        wanted_ = figures;
+        wanted_.inputWarnings = false;
+    }
+    const Wanted& wanted() const { return wanted_; }
     // Each point also works out the stock tank oil's true vapour pressure.
-    void addVaporPressure() { vaporPressure_ = true; }
-    bool vaporPressure() const { return vaporPressure_; }
+    void addVaporPressure() { wanted_.trueVaporPressure = true; }
+    bool vaporPressure() const { return wanted_.trueVaporPressure; }
 
     // Runs the train on a copy of the case with the swept stages at point index's values.
     SweepPoint evaluate(const FluidCase& fluidCase, std::int32_t index) const;
@@ -202,7 +215,11 @@ private:
     std::vector<PressureRange> ranges_;
     std::vector<std::vector<float>> pressures_;  // of each range, worked out once
     std::int32_t pointCount_ = 0;
-    bool vaporPressure_ = false;
+    Wanted wanted_ = [] {
+        Wanted wanted;
+        wanted.inputWarnings = false;
+        return wanted;
+    }();
 };
 
 // A sweep or a grid judged against the case: its grid, or one line naming the problem.
@@ -258,6 +275,12 @@ enum class Objective : std::uint8_t {
     lowestFormationVolumeFactor,  // the lowest oil formation volume factor
 };
 
+// Which vapour pressure of the stock tank oil a limit is on.
+enum class VaporPressureKind : std::uint8_t {
+    trueVaporPressure,  // Evaluation::trueVaporPressure, the bubble point at 100 deg F
+    vl4,                // Evaluation::vaporPressureVl4, at a vapour-liquid ratio of 4
+};
+
 // A search as asked for.
 struct OptimizeRequest {
     Objective objective = Objective::highestGravity;
@@ -269,8 +292,10 @@ struct OptimizeRequest {
     // standard temperature and maxTemperature).
     std::optional<float> lowest;
     std::optional<float> highest;
-    // The highest true vapour pressure of the stock tank oil allowed, psia.
+    // The highest true vapour pressure of the stock tank oil allowed, psia; with
+    // vaporPressureKind vl4, the highest vapour pressure at V/L = 4.
     std::optional<float> maxTrueVaporPressure;
+    VaporPressureKind vaporPressureKind = VaporPressureKind::trueVaporPressure;
     // How far the last stage may be heated to meet the limit, deg F; and, varying
     // temperatures, the default highest. Unset: kDefaultMaxTemperature.
     std::optional<float> maxTemperature;
@@ -286,11 +311,12 @@ struct VariedStage {
         false;  // the highest is the request's, not one tenth below the stage before
 };
 
-// The limit on the stock tank oil's true vapour pressure, and the heating that may meet it.
+// The limit on the stock tank oil's vapour pressure, and the heating that may meet it.
 struct VaporPressureLimit {
     float limit = 0;    // psia
     float coolest = 0;  // deg F: the last stage's own temperature in the case
     float hottest = 0;  // deg F: the maximum temperature, not below coolest
+    VaporPressureKind kind = VaporPressureKind::trueVaporPressure;  // the figure it is on
 };
 
 // A search judged against the case.
@@ -359,5 +385,154 @@ SEPFLASH_API LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const
 
 // The case with the optimum's stage values: the answers of the train the search found.
 SEPFLASH_API FluidCase caseOfOptimum(const FluidCase& fluidCase, const OptimumFound& optimum);
+
+// ---------------------------------------------------------------------------------------------
+// Fitting the heptanes plus to separator tests
+//
+// A laboratory's separator tests of the fluid, each a train of its own with the figures measured
+// on it, are matched by the heptanes-plus molecular weight, and when asked its specific gravity,
+// that bring the method's figures nearest to them: the least weighted sum, over every measured
+// figure of every test, of the squared relative residual ((computed - measured) / measured)^2.
+// Each test's train is the case with the test's stages: the composition and the reservoir and
+// standard conditions are the case's. A candidate at which some test's train meets a fault, or a
+// measured figure comes out NaN, is worst.
+//
+// The search is the optimiser's, on whole tenths of a lb/lb-mole and whole thousandths of the
+// gravity (each the single nearest to its decimal, which is what the reader makes of that
+// answer), so that the tuned answers print short and a case with them is the very train the
+// search ran: a coarse grid, molecular weights spread evenly in their logarithm and gravities
+// evenly, the case's own values tried first, then coordinate-wise golden-section search until no
+// single step of a tenth (a thousandth) improves the objective.
+
+inline constexpr float kDefaultLowestPlusSpecificGravity = 0.60f;
+inline constexpr float kDefaultHighestPlusSpecificGravity = 1.20f;
+// A fit that moves the molecular weight further than this share of the case's says so.
+inline constexpr double kLargeMolecularWeightMove = 0.10;
+
+// Every stage's weight 1.
+inline constexpr StageValues kUnitStageWeights = [] {
+    StageValues weights{};
+    weights.fill(1.0f);
+    return weights;
+}();
+
+// One separator test: its stages and what was measured on it. A figure not measured is unset.
+// Each weight multiplies its figure's squared residual; a weight of 0 leaves the figure out.
+struct SeparatorTest {
+    std::int32_t stageCount = 0;  // 1 .. kMaxStages
+    StageValues pressure{};       // psia, stage 1 first; slots past stageCount unused
+    StageValues temperature{};    // deg F
+    std::optional<float> oilFormationVolumeFactor;  // bbl/STB
+    std::optional<float> stockTankOilGravity;       // deg API
+    std::optional<float> gasOilRatio;               // SCF/STB, of the whole train
+    std::optional<float> separatorGasGravity;       // air = 1
+    // SCF/STB: each stage's gas over the stock tank oil, stage 1 first.
+    std::array<std::optional<float>, kMaxStages> stageGasOilRatio{};
+    float oilFormationVolumeFactorWeight = 1.0f;
+    float stockTankOilGravityWeight = 1.0f;
+    float gasOilRatioWeight = 1.0f;
+    float separatorGasGravityWeight = 1.0f;
+    StageValues stageGasOilRatioWeight = kUnitStageWeights;
+    // The line of the tests file it was read from, for the messages; 0 when it was made otherwise.
+    std::int32_t line = 0;
+};
+
+// A file of tests read: the tests, or the first problem.
+struct ParsedTests {
+    std::vector<SeparatorTest> tests;
+    // Empty when the file is good; else one line naming the problem and where it lies:
+    // "line 3, column 2 (stage_1_temperature): '7O' is not a number".
+    std::string error;
+    std::int32_t errorLine = 0;    // counted from 1
+    std::int32_t errorColumn = 0;  // counted from 1; 0 when the problem is the whole line's
+};
+
+// Reads a file of tests: CSV (RFC 4180; lines may end in CR LF or LF) with a header naming the
+// columns and one row per test. stage_N_pressure and stage_N_temperature, N from 1 to
+// kMaxStages, give the test's stages, as many as the highest N with a value, without a gap; the
+// measured figures go under the batch's names: oil_formation_volume_factor,
+// stock_tank_oil_gravity, gas_oil_ratio, separator_gas_gravity and stage_N_gas_oil_ratio; an
+// empty cell was not measured. weight_NAME gives a figure's weight (empty: 1). Every value reads
+// as the case reader reads an answer, so a figure the programs printed reads back as its very
+// single. Blanks around a value and a byte order mark before the header are passed over.
+SEPFLASH_API ParsedTests parseSeparatorTests(std::string_view csv);
+
+// A fit as asked for. The bounds are lb/lb-mole and water = 1; unset: half and twice the case's
+// molecular weight, and kDefaultLowestPlusSpecificGravity to kDefaultHighestPlusSpecificGravity.
+// Without fitSpecificGravity the case's gravity is kept and its bounds may not be given.
+struct FitRequest {
+    bool fitSpecificGravity = false;
+    std::optional<float> mwMin;
+    std::optional<float> mwMax;
+    std::optional<float> sgMin;
+    std::optional<float> sgMax;
+};
+
+// One measured figure of one test, with the method's before and after the fit.
+struct FittedFigure {
+    std::int32_t test = 0;  // the test's place among those given, counted from 1
+    std::int32_t line = 0;  // the test's line in its file, or 0
+    std::string name;       // its column: "gas_oil_ratio", "stage_1_gas_oil_ratio"
+    float measured = 0;
+    float weight = 1;
+    // The method's figure with the case's own heptanes plus, and with the fitted; NaN where the
+    // test's train met a fault (or, after, when nothing could be fitted).
+    float before = std::numeric_limits<float>::quiet_NaN();
+    float after = std::numeric_limits<float>::quiet_NaN();
+    // (computed - measured) / measured, in double from the singles; NaN with the figure.
+    double residualBefore = std::numeric_limits<double>::quiet_NaN();
+    double residualAfter = std::numeric_limits<double>::quiet_NaN();
+};
+
+struct FitResult {
+    // Empty when the request could be searched; else one line naming the problem, and nothing
+    // else of the result holds anything.
+    std::string error;
+    // Some candidate's trains could all be computed: fitted holds the best of them.
+    bool found = false;
+    // The case with the fitted heptanes plus (the case as given when nothing was found).
+    FluidCase fitted;
+    // The bounds searched, on the lattice: lb/lb-mole, and water = 1 (the case's gravity twice
+    // when it is not fitted).
+    float lowestMolecularWeight = 0;
+    float highestMolecularWeight = 0;
+    float lowestSpecificGravity = 0;
+    float highestSpecificGravity = 0;
+    // The fitted value lies at a bound of its search, where the best may lie beyond.
+    bool molecularWeightAtBound = false;
+    bool specificGravityAtBound = false;
+    // The objective with the case's own heptanes plus and with the fitted; infinity where some
+    // test's train met a fault, NaN after when nothing was found.
+    double objectiveBefore = std::numeric_limits<double>::quiet_NaN();
+    double objectiveAfter = std::numeric_limits<double>::quiet_NaN();
+    // Every measured figure of weight above 0, test by test in the order given, each test's in
+    // the order of the batch's columns and then its stages'.
+    std::vector<FittedFigure> figures;
+    std::int32_t candidates = 0;  // heptanes plus the search tried
+    std::int32_t trains = 0;      // trains run, one per test for each candidate and the case's own
+    std::int32_t faults = 0;      // of the search's trains, those that met a fault
+    std::string firstFault;       // what the first of them was, and where
+    // What makes the fit doubtful: a value at a bound, a molecular weight moved by more than
+    // kLargeMolecularWeightMove, a test whose train met a fault before the fit or has a warning
+    // after it. One line each, without a program's prefix.
+    std::vector<std::string> warnings;
+};
+
+// The case with the test's stages: the train of the test.
+SEPFLASH_API FluidCase caseOfTest(const FluidCase& fluidCase, const SeparatorTest& test);
+
+// Fits as this part of the header says. With jobs above 1 (0: one per core), the trains of the
+// coarse grid run on that many threads; the search and its counts are those of one thread.
+SEPFLASH_API FitResult fitHeptanesPlus(const FluidCase& fluidCase,
+                                       std::span<const SeparatorTest> tests,
+                                       const FitRequest& request, unsigned jobs = 1);
+
+// The case as the answers of the dialogue, one a line in the order of its questions, each line
+// ending in "\n": what readCase reads back as this case, every bit of every field. Each real is
+// its shortest decimal, or for the very few singles whose shortest the reader (rounding to
+// double first) would take for a neighbour, the shortest of its double. Only the stages of
+// stageCount have questions, so the slots past it read back as 0; a value the reader never gives
+// (a NaN, an infinity, a subnormal) does not read back.
+SEPFLASH_API std::string answersOfCase(const FluidCase& fluidCase);
 
 }  // namespace sepflash

@@ -530,6 +530,46 @@ TEST_F(Batch, AnExtraFigureThatCannotBeHadIsLeftEmptyWithAWarning) {
               std::string::npos);
 }
 
+// --vl4 and --pb add their columns after --tvp's, each the library's figure for the case to the
+// bit; the bubble point's warnings come only with it.
+TEST_F(Batch, TheVapourPressureAtVl4AndTheBubblePointAreTheLibrarysFigures) {
+    const Outcome plain = run({kExamples.string()});
+    const Outcome outcome = run({"--pb", "--tvp", "--vl4", kExamples.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto rows = csvRows(outcome.out);
+    ASSERT_EQ(rows.size(), 5u);
+    const std::vector<std::string>& header = rows[0];
+    ASSERT_EQ(header.size(), 16u);
+    EXPECT_EQ(std::vector(header.end() - 3, header.end()),
+              (std::vector<std::string>{"true_vapor_pressure", "vapor_pressure_vl4",
+                                        "bubble_point_pressure"}));
+    Wanted wanted;
+    wanted.trueVaporPressure = true;
+    wanted.vaporPressureVl4 = true;
+    wanted.bubblePoint = true;
+    const auto single = [](const std::string& text) {
+        float v = NAN;
+        EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), v).ec, std::errc())
+            << text;
+        return std::bit_cast<std::uint32_t>(v);
+    };
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
+        SCOPED_TRACE(row[0]);
+        const Evaluation own = evaluate(readCaseFile(row[0]), wanted);
+        EXPECT_EQ(single(row[14]), std::bit_cast<std::uint32_t>(own.vaporPressureVl4));
+        EXPECT_EQ(single(row[15]), std::bit_cast<std::uint32_t>(own.bubblePointPressure));
+        const bool volatileOil = row[0].ends_with("volatile_oil.case");
+        EXPECT_EQ(row[10].starts_with("the fluid may not be a liquid at reservoir pressure; the "
+                                      "formation volume factor assumes it is (bubble point "
+                                      "estimate 5328.3 psia above the reservoir pressure of "
+                                      "5300 psia"),
+                  volatileOil)
+            << row[10];
+        EXPECT_EQ(csvRows(plain.out)[r][10], "") << "unasked, within the correlation's error";
+    }
+}
+
 // Bytes of a path or an answer that are not UTF-8 reach the rows as U+FFFD, so that the JSON
 // Lines parse and the CSV's messages and warnings are text.
 TEST_F(Batch, RowsAreValidUtf8WhateverTheBytesOfTheInput) {

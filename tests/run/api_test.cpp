@@ -165,8 +165,11 @@ TEST(Api, AnEvaluationIsTheTrainItsWarningsAndItsFiguresInOne) {
     for (const StoredCase& stored : storedCases()) {
         SCOPED_TRACE(stored.input.filename().string());
         sepflash::FluidCase fluid;
-        const sepflash::Evaluation evaluation = sepflash::evaluateAnswers(
-            stored.answers, {.stageFigures = true, .trueVaporPressure = true}, &fluid);
+        sepflash::Wanted wanted;
+        wanted.stageFigures = true;
+        wanted.trueVaporPressure = true;
+        const sepflash::Evaluation evaluation =
+            sepflash::evaluateAnswers(stored.answers, wanted, &fluid);
         if (stored.code != 0) {
             ASSERT_FALSE(evaluation.ok());
             EXPECT_EQ(evaluation.error->code(), stored.code);
@@ -198,12 +201,17 @@ TEST(Api, AnEvaluationIsTheTrainItsWarningsAndItsFiguresInOne) {
         about.push_back(warning.about);
     }
     using About = sepflash::WarningAbout;
-    EXPECT_EQ(about, (std::vector{About::answers, About::input, About::input}));
+    // A reservoir at 4 psia lies far below the bubble point estimate of the case's oil, which the
+    // result's warnings say unasked.
+    EXPECT_EQ(about, (std::vector{About::answers, About::input, About::input, About::result}));
+    EXPECT_TRUE(four.warnings.back().text.starts_with("the fluid may not be a liquid"));
     EXPECT_TRUE(std::isnan(four.trueVaporPressure)) << "not asked for";
+    EXPECT_TRUE(std::isnan(four.bubblePointPressure)) << "not asked for";
     // Without the input's warnings, for the many evaluations of one case.
-    const sepflash::Evaluation quiet =
-        sepflash::evaluate(sepflash::readCase(answers), {.inputWarnings = false});
-    EXPECT_TRUE(quiet.warnings.empty());
+    sepflash::Wanted noInput;
+    noInput.inputWarnings = false;
+    const sepflash::Evaluation quiet = sepflash::evaluate(sepflash::readCase(answers), noInput);
+    EXPECT_EQ(quiet.warningTexts(), four.warningTexts(About::result));
     // A case that cannot be read holds the reader's error, with where it failed.
     const sepflash::Evaluation unread = sepflash::evaluateAnswers("0.5\nabc\n");
     ASSERT_FALSE(unread.ok());

@@ -21,7 +21,9 @@ void expectWellFormed(std::span<const Row> rows) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(names.insert(row.name).second) << "named twice";
-        EXPECT_EQ(row.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string::npos);
+        EXPECT_EQ(row.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789"),
+                  std::string::npos);
+        EXPECT_TRUE(!row.name.empty() && row.name.front() >= 'a' && row.name.front() <= 'z');
         EXPECT_NE(row.read, nullptr);
         EXPECT_FALSE(row.description.empty());
         // A figure that must be asked for is never among the columns every row has.
@@ -73,6 +75,18 @@ TEST(FigureTable, ColumnsComeAsAskedForInTheTablesOrder) {
         EXPECT_EQ(joined(columns.extras), row.extras);
         EXPECT_EQ(joined(columns.converted), row.converted);
     }
+    // The stock tank oil's vapour pressures together, then the reservoir fluid's bubble point.
+    Wanted every;
+    every.trueVaporPressure = true;
+    every.vaporPressureVl4 = true;
+    every.bubblePoint = true;
+    const FigureColumns<CaseFigure> columns = caseFigureColumns(every, metric);
+    EXPECT_EQ(
+        joined(columns.extras),
+        "stock_tank_oil_density,true_vapor_pressure,vapor_pressure_vl4,bubble_point_pressure");
+    EXPECT_TRUE(joined(columns.converted)
+                    .ends_with("true_vapor_pressure_bara,vapor_pressure_vl4_bara,"
+                               "bubble_point_pressure_bara"));
 }
 
 TEST(FigureTable, AColumnReadsItsFigureAndConvertsIt) {

@@ -1,5 +1,5 @@
 // The figures beyond the five answers, through the public header: per-stage figures, the stock
-// tank oil's true vapour pressure and the metric conversions.
+// tank oil's vapour pressures, the bubble point estimate and the metric conversions.
 
 #include <sepflash/sepflash.hpp>
 
@@ -171,6 +171,119 @@ TEST(TrueVaporPressure, OutsideItsRangeIsLeftEmptyWithAWarning) {
         EXPECT_TRUE(std::isnan(sepflash::trueVaporPressure(result, warnings)));
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_TRUE(containsText(warnings, oil.warning)) << warnings[0];
+    }
+}
+
+sepflash::Evaluation evaluateWith(const sepflash::FluidCase& fluid, bool bubblePoint,
+                                  bool vaporPressures = false) {
+    sepflash::Wanted wanted;
+    wanted.bubblePoint = bubblePoint;
+    wanted.trueVaporPressure = vaporPressures;
+    wanted.vaporPressureVl4 = vaporPressures;
+    return sepflash::evaluate(fluid, wanted);
+}
+
+// Standing's correlation worked out again in double from the train's own figures: the method's
+// single arithmetic differs from it by its rounding alone.
+TEST(BubblePoint, IsStandingsCorrelationOfTheTrainsFigures) {
+    for (const Example& e : examples()) {
+        SCOPED_TRACE(e.name);
+        const sepflash::Evaluation evaluation = evaluateWith(e.fluid, true);
+        ASSERT_TRUE(evaluation.ok());
+        const auto rs = static_cast<double>(e.result.gasOilRatio);
+        const auto gasGravity = static_cast<double>(e.result.separatorGasGravity);
+        const auto api = static_cast<double>(e.result.stockTankOilGravity);
+        const auto temperature = static_cast<double>(e.fluid.reservoirTemperature);
+        const double a = (0.00091 * temperature) - (0.0125 * api);
+        const double expected =
+            18.2 * ((std::pow(rs / gasGravity, 0.83) * std::pow(10.0, a)) - 1.4);
+        EXPECT_NEAR(evaluation.bubblePointPressure, expected, 0.1);
+        EXPECT_TRUE(std::isnan(evaluateWith(e.fluid, false).bubblePointPressure));
+    }
+}
+
+// Unasked, only a reservoir pressure below the estimate by more than the correlation's error,
+// with every input within its data; asked, any reservoir pressure below it, beside the inputs
+// that lie outside the data.
+TEST(BubblePoint, WarnsOfAReservoirBelowItUnaskedOnlyWithinItsData) {
+    struct Row {
+        std::string_view example;
+        float reservoirPressure;
+        bool unasked;            // a result warning of every evaluation
+        std::string_view asked;  // the figure's own warning of the fluid, or "" for none
+        bool outsideData;        // a figure warning naming the gas-oil ratio's range
+    };
+    constexpr std::string_view kMayNotBeLiquid =
+        "the fluid may not be a liquid at reservoir pressure; the formation volume factor assumes "
+        "it is";
+    const Row rows[] = {
+        {"worked", 4000.0f, false, "", false},  // 2410.7 psia
+        {"worked", 2000.0f, true, "", false},   // said once, unasked
+        {"worked", 2350.0f, false, "2410.7 psia above the reservoir pressure of 2350 psia, within",
+         false},
+        {"volatile_oil", 5300.0f, false,
+         " (bubble point estimate 5328.3 psia above the reservoir pressure of 5300 psia, within "
+         "the correlation's average error of 4.8 %)",
+         true},
+        {"volatile_oil", 3000.0f, false,
+         " (bubble point estimate 5328.3 psia above the reservoir pressure of 3000 psia)", true},
+    };
+    const std::vector<Example> all = examples();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.example) + " at " + std::to_string(row.reservoirPressure));
+        sepflash::FluidCase fluid = std::find_if(all.begin(), all.end(), [&](const Example& e) {
+                                        return e.name == row.example;
+                                    })->fluid;
+        fluid.reservoirPressure = row.reservoirPressure;
+        const auto about = [](const sepflash::Evaluation& e, sepflash::WarningAbout what) {
+            std::vector<std::string> found;
+            for (const std::string& text : e.warningTexts(what)) {
+                if (text.starts_with(kMayNotBeLiquid)) {
+                    found.push_back(text);
+                }
+            }
+            return found;
+        };
+        using About = sepflash::WarningAbout;
+        const sepflash::Evaluation plain = evaluateWith(fluid, false);
+        EXPECT_EQ(about(plain, About::result).size(), row.unasked ? 1u : 0u);
+        const sepflash::Evaluation asked = evaluateWith(fluid, true);
+        EXPECT_EQ(about(asked, About::result), about(plain, About::result));
+        const std::vector<std::string> figure = about(asked, About::figure);
+        ASSERT_EQ(figure.size(), row.asked.empty() ? 0u : 1u);
+        if (!row.asked.empty()) {
+            EXPECT_TRUE(containsText(figure, row.asked)) << figure[0];
+        }
+        EXPECT_EQ(
+            containsText(asked.warningTexts(About::figure),
+                         "the gas-oil ratio, 1975.8876 SCF/STB, is outside 20 to 1425 SCF/STB"),
+            row.outsideData);
+    }
+}
+
+TEST(VaporPressureVl4, LiesBelowTheTrueVaporPressure) {
+    for (const Example& e : examples()) {
+        SCOPED_TRACE(e.name);
+        const sepflash::Evaluation evaluation = evaluateWith(e.fluid, false, true);
+        ASSERT_TRUE(evaluation.ok());
+        EXPECT_TRUE(evaluation.warningTexts(sepflash::WarningAbout::figure).empty());
+        EXPECT_GT(evaluation.vaporPressureVl4, 1.0f);
+        EXPECT_LT(evaluation.vaporPressureVl4, evaluation.trueVaporPressure);
+        EXPECT_TRUE(std::isnan(evaluateWith(e.fluid, false).vaporPressureVl4)) << "not asked for";
+    }
+}
+
+// A hotter stock tank leaves less of the light ends in its oil.
+TEST(VaporPressureVl4, FallsAsTheLastStageIsHeated) {
+    sepflash::FluidCase fluid = examples().front().fluid;
+    const auto last = static_cast<std::size_t>(fluid.stageCount - 1);
+    float previous = INFINITY;
+    for (const float temperature : {60.0f, 90.0f, 120.0f, 150.0f}) {
+        SCOPED_TRACE(temperature);
+        fluid.stageTemperature[last] = temperature;
+        const float vl4 = evaluateWith(fluid, false, true).vaporPressureVl4;
+        EXPECT_LT(vl4, previous);
+        previous = vl4;
     }
 }
 

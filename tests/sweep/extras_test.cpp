@@ -1,5 +1,6 @@
-// What the sweep adds only when asked: a limit on the stock tank oil's true vapour pressure met
-// by heating the last stage, sweeps of a stage's temperature, and metric columns in the CSV.
+// What the sweep adds only when asked: a limit on the stock tank oil's vapour pressure met by
+// heating the last stage, the figures beyond the five answers, sweeps of a stage's temperature,
+// and metric columns in the CSV.
 // Each is checked against single runs of the train, so that a fault in the wiring (a stage's
 // pressure set where its temperature was meant, a column one place off, a factor rounded
 // differently) shows as a difference in the bits.
@@ -141,6 +142,83 @@ TEST_F(VaporPressureLimit, ALimitNoHeatingMeetsEndsInAFailureAndAnEmptyCsv) {
         << run.err;
     EXPECT_NE(run.out.find("there is no optimum"), std::string::npos) << run.out;
     EXPECT_TRUE(csvTable("limited.csv").rows.empty());
+}
+
+// The figures of the case with these pressures and last-stage temperature, as the library
+// evaluates it for anyone.
+Evaluation evaluationAt(FluidCase fluidCase, float p1, float p2, float lastTemperature) {
+    fluidCase.stagePressure[0] = p1;
+    fluidCase.stagePressure[1] = p2;
+    fluidCase.stageTemperature[2] = lastTemperature;
+    Wanted wanted;
+    wanted.vaporPressureVl4 = true;
+    return evaluate(fluidCase, wanted);
+}
+
+// --max-vl4 heats as --max-tvp does, judged by the vapour pressure at V/L = 4, which lies below
+// the true vapour pressure: the same limit needs less heat.
+TEST_F(VaporPressureLimit, AVl4LimitIsJudgedByItsOwnFigure) {
+    const std::string answers = testing::volatileCaseText();
+    const testing::ToolRun run =
+        testing::runTool({"--optimize", "--max-vl4", "10", "--csv", "limited.csv"}, answers);
+    ASSERT_EQ(run.status, kSweepDone) << run.err;
+    EXPECT_NE(run.out.find("the vapour pressure at V/L = 4 at most 10 psia"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("brings the vapour pressure at V/L = 4 to "), std::string::npos)
+        << run.out;
+
+    const Table limited = csvTable("limited.csv");
+    ASSERT_EQ(limited.rows.size(), 1u);
+    EXPECT_EQ(std::vector(limited.names.end() - 2, limited.names.end()),
+              (std::vector<std::string>{"stage_3_temperature", "vapor_pressure_vl4"}));
+    const std::map<std::string, std::string>& row = limited.rows[0];
+    const float p1 = answerValue(row.at("stage_1_pressure"));
+    const float p2 = answerValue(row.at("stage_2_pressure"));
+    const float heated = answerValue(row.at("stage_3_temperature"));
+    const FluidCase fluidCase = testing::caseFrom(answers);
+    const Evaluation alone = evaluationAt(fluidCase, p1, p2, heated);
+    ASSERT_TRUE(alone.ok());
+    EXPECT_THAT(answerValue(row.at("vapor_pressure_vl4")), SameFloat(alone.vaporPressureVl4));
+    EXPECT_LE(alone.vaporPressureVl4, 10.0f);
+    EXPECT_THAT(answerValue(row.at("stock_tank_oil_gravity")),
+                SameFloat(alone.result.stockTankOilGravity));
+    EXPECT_THAT(answerValue(row.at("oil_formation_volume_factor")),
+                SameFloat(alone.result.oilFormationVolumeFactor));
+    EXPECT_GT(evaluationAt(fluidCase, p1, p2, heated - 0.01f).vaporPressureVl4, 10.0f);
+    EXPECT_GT(heated, 60.0f);
+    EXPECT_LT(vaporPressureAt(fluidCase, p1, p2, heated), 20.0f);
+    EXPECT_GT(vaporPressureAt(fluidCase, p1, p2, heated), 10.0f) << "the true one lies above";
+}
+
+// --vl4 and --pb give each point the figures one evaluation of it gives, on any number of
+// threads.
+TEST_F(VaporPressureLimit, EveryPointOfASweepHoldsTheFiguresAskedFor) {
+    const std::string answers = testing::workedCaseText();
+    const testing::ToolRun run =
+        testing::runTool({"--from", "100", "--to", "1000", "--points", "10", "--vl4", "--pb", "-j",
+                          "3", "--csv", "sweep.csv"},
+                         answers);
+    ASSERT_EQ(run.status, kSweepDone) << run.err;
+    const Table sweep = csvTable("sweep.csv");
+    ASSERT_EQ(sweep.rows.size(), 10u);
+    EXPECT_EQ(std::vector(sweep.names.end() - 2, sweep.names.end()),
+              (std::vector<std::string>{"vapor_pressure_vl4", "bubble_point_pressure"}));
+    Wanted wanted;
+    wanted.vaporPressureVl4 = true;
+    wanted.bubblePoint = true;
+    wanted.inputWarnings = false;
+    FluidCase fluidCase = testing::caseFrom(answers);
+    for (const auto& row : sweep.rows) {
+        SCOPED_TRACE(row.at("stage_1_pressure"));
+        fluidCase.stagePressure[0] = answerValue(row.at("stage_1_pressure"));
+        const Evaluation alone = evaluate(fluidCase, wanted);
+        // The separator gas grows heavier than the correlation's data as stage 1 rises.
+        ASSERT_LE(alone.warnings.size(), 1u);
+        EXPECT_EQ(row.at("warnings"), alone.warnings.empty() ? "" : alone.warnings[0].text);
+        EXPECT_THAT(answerValue(row.at("vapor_pressure_vl4")), SameFloat(alone.vaporPressureVl4));
+        EXPECT_THAT(answerValue(row.at("bubble_point_pressure")),
+                    SameFloat(alone.bubblePointPressure));
+    }
 }
 
 using GridUnderLimit = testing::ScratchDirectory;

@@ -187,6 +187,19 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
         {{"--optimize", "--vary", "temperature", "--max-tvp", "10"},
          "--max-tvp heats the last stage of a search of pressures: it is not an option of "
          "--optimize with --vary temperature"},
+        {{"--max-vl4", "10"}, "--max-vl4 is an option of --optimize"},
+        {{"--optimize", "--max-vl4", "0"}, "--max-vl4 0 is not a positive pressure"},
+        {{"--optimize", "--max-tvp", "10", "--max-vl4", "8"},
+         "--max-tvp and --max-vl4 each heat the last stage to meet their limit: give one of them"},
+        {{"--optimize", "--vary", "temperature", "--max-vl4", "10"},
+         "--max-vl4 heats the last stage of a search of pressures: it is not an option of "
+         "--optimize with --vary temperature"},
+        {{"--optimize", "--max-temperature", "150"},
+         "--max-temperature bounds the heating of --max-tvp or --max-vl4 or the range of --vary "
+         "temperature: give one of them"},
+        {{"--vl4=yes"}, "--vl4 takes no value"},
+        {{"--svg", "p.svg", "--vl4"}, "--vl4 adds a column to the CSV: give --csv"},
+        {{"--optimize", "--pb", "--svg", "p.svg"}, "--pb adds a column to the CSV: give --csv"},
         {{"--svg="}, "--svg needs a file name"},
         {{"--help=yes"}, "--help takes no value"},
         {{"--case", "missing.case"},

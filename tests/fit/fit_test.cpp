@@ -1,0 +1,183 @@
+// The fit of the heptanes plus: tests the program made itself, read from their CSV as the tool
+// reads them, give back the heptanes plus they were made with, exactly, with residuals of 0, and
+// the case written with the fit is the very train of the fitted figures; the search runs the
+// same on threads as on one; a fit pressed against a bound says so; a case's answers read back
+// to every bit.
+
+#include <sepflash/sepflash.hpp>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/data_text.hpp"
+#include "support/same_float.hpp"
+#include "support/worked_case.hpp"
+#include "tests/fit/fit_fixture.hpp"
+
+namespace sepflash {
+namespace {
+
+using testing::SameFloat;
+
+// The figure of a fitted row in the result the written case gives, as the tests name them.
+float figureOf(const TrainResult& result, const std::string& name) {
+    if (name == "oil_formation_volume_factor") {
+        return result.oilFormationVolumeFactor;
+    }
+    if (name == "stock_tank_oil_gravity") {
+        return result.stockTankOilGravity;
+    }
+    if (name == "gas_oil_ratio") {
+        return result.gasOilRatio;
+    }
+    if (name == "separator_gas_gravity") {
+        return result.separatorGasGravity;
+    }
+    const auto stage = static_cast<std::size_t>(name[6] - '1');  // "stage_N_gas_oil_ratio"
+    return result.stages.at(stage).gasOilRatio;
+}
+
+// Fits the tests the program made at the truth from a start elsewhere, and checks that the truth
+// comes back exactly and that the written case gives the fitted figures bit for bit.
+FitResult expectRecovered(const FluidCase& truth, const FluidCase& start,
+                          const std::vector<testing::StageSet>& trains, bool fitSpecificGravity,
+                          unsigned jobs = 1) {
+    const ParsedTests parsed = parseSeparatorTests(testing::testsMadeBy(truth, trains));
+    EXPECT_EQ(parsed.error, "");
+    FitRequest request;
+    request.fitSpecificGravity = fitSpecificGravity;
+    const FitResult result = fitHeptanesPlus(start, parsed.tests, request, jobs);
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(result.found);
+    EXPECT_THAT(result.fitted.plusMolecularWeight, SameFloat(truth.plusMolecularWeight));
+    EXPECT_THAT(result.fitted.plusSpecificGravity, SameFloat(truth.plusSpecificGravity));
+    EXPECT_EQ(result.objectiveAfter, 0.0);
+    EXPECT_GT(result.objectiveBefore, 0.0);
+    EXPECT_EQ(result.figures.size(), trains.size() * (4 + 2));
+    EXPECT_EQ(result.faults, 0);
+
+    const FluidCase written = readCase(answersOfCase(result.fitted));
+    for (const FittedFigure& figure : result.figures) {
+        EXPECT_EQ(figure.residualAfter, 0.0) << figure.name << " of test " << figure.test;
+        EXPECT_THAT(figure.after, SameFloat(figure.measured));
+        const auto& test = parsed.tests.at(static_cast<std::size_t>(figure.test - 1));
+        const TrainResult again = runSeparatorTrain(caseOfTest(written, test));
+        EXPECT_THAT(figureOf(again, figure.name), SameFloat(figure.after)) << figure.name;
+    }
+    return result;
+}
+
+TEST(FitRecovery, TheMolecularWeightOfTheWorkedCaseComesBackFromItsOwnTests) {
+    const FluidCase truth = testing::workedCaseInputs();
+    FluidCase start = truth;
+    start.plusMolecularWeight = 240.0f;
+    const std::vector<testing::StageSet> trains = {
+        testing::workedStages(500.0f), testing::workedStages(50.0f), testing::workedStages(100.0f),
+        testing::workedStages(200.0f)};
+    const FitResult result = expectRecovered(truth, start, trains, false);
+    // 240 to 218 is a move of 9 %, within the bounds of half and twice the start.
+    EXPECT_EQ(result.warnings, std::vector<std::string>());
+    EXPECT_FALSE(result.molecularWeightAtBound);
+    EXPECT_THAT(result.lowestMolecularWeight, SameFloat(120.0f));
+    EXPECT_THAT(result.highestMolecularWeight, SameFloat(480.0f));
+    // The case's own stages are the first test's: the written case as it stands is its train.
+    const TrainResult own = runSeparatorTrain(readCase(answersOfCase(result.fitted)));
+    EXPECT_THAT(own.gasOilRatio, SameFloat(result.figures[2].after));
+    EXPECT_EQ(result.figures[2].name, "gas_oil_ratio");
+}
+
+TEST(FitRecovery, MolecularWeightAndGravityComeBackFromThreeFirstStagePressures) {
+    FluidCase truth = testing::workedCaseInputs();
+    truth.plusMolecularWeight = 230.0f;
+    truth.plusSpecificGravity = 0.870f;
+    FluidCase start = truth;
+    start.plusMolecularWeight = 240.0f;
+    start.plusSpecificGravity = 0.850f;
+    const std::vector<testing::StageSet> trains = {
+        testing::workedStages(50.0f), testing::workedStages(100.0f), testing::workedStages(200.0f)};
+    const FitResult one = expectRecovered(truth, start, trains, true, 1);
+    EXPECT_EQ(shortestDecimal(one.fitted.plusMolecularWeight), "230");
+    EXPECT_EQ(shortestDecimal(one.fitted.plusSpecificGravity), "0.87");
+    // The coarse grid on threads: the very search of one thread.
+    const FitResult many = expectRecovered(truth, start, trains, true, 4);
+    EXPECT_EQ(many.candidates, one.candidates);
+    EXPECT_EQ(many.trains, one.trains);
+    EXPECT_EQ(many.trains, static_cast<std::int32_t>(trains.size()) * (one.candidates + 1));
+}
+
+TEST(FitWarnings, AFitAtABoundThatMovesTheMolecularWeightFarSaysBoth) {
+    const FluidCase truth = testing::workedCaseInputs();
+    FluidCase start = truth;
+    start.plusMolecularWeight = 240.0f;
+    const ParsedTests parsed =
+        parseSeparatorTests(testing::testsMadeBy(truth, {testing::workedStages(500.0f)}));
+    FitRequest request;
+    request.mwMax = 200.0f;
+    const FitResult result = fitHeptanesPlus(start, parsed.tests, request);
+    ASSERT_TRUE(result.found);
+    EXPECT_THAT(result.fitted.plusMolecularWeight, SameFloat(200.0f));
+    EXPECT_TRUE(result.molecularWeightAtBound);
+    EXPECT_GT(result.objectiveAfter, 0.0);
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0],
+              "the fitted heptanes-plus molecular weight, 200 lb/lb-mole, lies at the highest the "
+              "search takes: the best molecular weight may lie above it; widen the bounds");
+    EXPECT_EQ(result.warnings[1].substr(0, 86),
+              "the fit moves the heptanes-plus molecular weight by 16.7 %, from the case's 240 to "
+              "200");
+}
+
+TEST(FitRequests, BoundsThatLeaveNothingToSearchAreRefused) {
+    const FluidCase fluid = testing::workedCaseInputs();
+    const ParsedTests parsed =
+        parseSeparatorTests(testing::testsMadeBy(fluid, {testing::workedStages(500.0f)}));
+    const auto problem = [&](const FitRequest& request) {
+        return fitHeptanesPlus(fluid, parsed.tests, request).error;
+    };
+    FitRequest between;
+    between.mwMin = 218.01f;
+    between.mwMax = 218.09f;
+    EXPECT_EQ(problem(between),
+              "no molecular weights lie from 218.01 to 218.09 lb/lb-mole on whole tenths: widen "
+              "the bounds");
+    FitRequest gravityKept;
+    gravityKept.sgMax = 0.9f;
+    EXPECT_EQ(problem(gravityKept),
+              "bounds of the specific gravity are given, but it is not fitted");
+    std::vector<SeparatorTest> unweighed = parsed.tests;
+    unweighed[0].gasOilRatioWeight = 0.0f;
+    unweighed[0].oilFormationVolumeFactorWeight = 0.0f;
+    unweighed[0].stockTankOilGravityWeight = 0.0f;
+    unweighed[0].separatorGasGravityWeight = 0.0f;
+    unweighed[0].stageGasOilRatioWeight.fill(0.0f);
+    EXPECT_EQ(fitHeptanesPlus(fluid, unweighed, {}).error,
+              "no test has a measured figure of weight above 0: there is nothing to fit");
+}
+
+// Every field of a case back from its answers, the example cases' and one whose shortest
+// decimal the reader would take for a neighbour, which the double's digits carry instead.
+TEST(CaseAnswers, ReadBackToEveryBit) {
+    std::vector<FluidCase> cases;
+    for (const char* name : {"worked", "volatile_oil", "heavy_oil", "ten_stage"}) {
+        cases.push_back(readCaseFile(std::string(SEPFLASH_EXAMPLES_DIR "/") + name + ".case"));
+    }
+    FluidCase near = testing::workedCaseInputs();
+    near.feedComposition[1] = 7.038531e-26f;
+    cases.push_back(near);
+    for (const FluidCase& fluid : cases) {
+        const FluidCase back = readCase(answersOfCase(fluid));
+        EXPECT_TRUE(testing::sameBits(back, fluid)) << answersOfCase(fluid);
+    }
+    const std::string answers = answersOfCase(near);
+    const std::size_t second = answers.find('\n') + 1;
+    EXPECT_NE(answers.substr(second, answers.find('\n', second) - second),
+              shortestDecimal(near.feedComposition[1]));
+}
+
+}  // namespace
+}  // namespace sepflash
