@@ -591,7 +591,9 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
     free.vaporPressure.reset();
     result.unlimited = optimizeStages(fluidCase, free, jobs);
     if (!result.unlimited.point) {
+        // The same search, not a second one: its trains are counted once, with the unlimited.
         result.limited = result.unlimited;
+        result.limited.trains = 0;
         return result;
     }
     // The unlimited optimum's own oil, unheated: if it meets the limit it is the best the

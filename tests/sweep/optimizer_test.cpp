@@ -300,6 +300,18 @@ TEST_F(OptimizeFiles, WhenEveryTrainFailsThereIsNoOptimum) {
                              "to 4000 psia: "));
     EXPECT_EQ(lines[2], "No pressures of the search could be computed: there is no optimum.");
     EXPECT_EQ(testing::crLfRecords(testing::readBytes("optimum.csv")).size(), 1u);
+
+    // Under a limit the search that found nothing is not run again, nor counted twice.
+    const FluidCase fluidCase = readCase(answers);
+    OptimizeRequest request;
+    request.lowest = 14.7f;
+    request.maxTrueVaporPressure = 10.0f;
+    const ResolvedPlan resolved = resolveOptimizePlan(fluidCase, request);
+    ASSERT_EQ(resolved.error, "");
+    const LimitedOptimum found = optimizeUnderLimit(fluidCase, resolved.plan);
+    EXPECT_FALSE(found.limited.point);
+    EXPECT_GT(found.unlimited.trains, 0);
+    EXPECT_EQ(found.limited.trains, 0);
 }
 
 }  // namespace
