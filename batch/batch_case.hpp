@@ -14,22 +14,13 @@ namespace sepflash {
 
 // Figures beyond the five answers, each worked out only when its output is asked for.
 struct BatchExtras {
-    bool stageFigures = false;      // cumulative gas-oil ratio, liquid density, shrinkage factor
-    bool vaporPressure = false;     // --tvp: the stock tank oil's true vapour pressure
-    bool vaporPressureVl4 = false;  // --vl4: its vapour pressure at V/L = 4
-    bool bubblePoint = false;       // --pb: the reservoir fluid's bubble point estimate
+    // The stage figures, where stages are written, and those of the options (--tvp, --pb, ...).
+    Wanted figures;
     // --units: columns converted into that system beside the field ones; nullptr for field,
     // which converts nothing.
     const UnitSystem* units = nullptr;
 
-    Wanted wanted() const {
-        Wanted w;
-        w.stageFigures = stageFigures;
-        w.trueVaporPressure = vaporPressure;
-        w.vaporPressureVl4 = vaporPressureVl4;
-        w.bubblePoint = bubblePoint;
-        return w;
-    }
+    const Wanted& wanted() const { return figures; }
 };
 
 // The figure columns of the batch's outputs, worked out once for a run.

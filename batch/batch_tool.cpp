@@ -73,9 +73,7 @@ struct BatchOptions {
     std::string jsonPath;
     std::string stagesPath;
     std::string resultsDir;
-    bool vaporPressure = false;         // --tvp
-    bool vaporPressureVl4 = false;      // --vl4
-    bool bubblePoint = false;           // --pb
+    Wanted figures;                     // --tvp, --vl4, --pb: the figure table's options
     const UnitSystem* units = nullptr;  // --units, but for field
     unsigned jobs = 0;                  // 0: all cores
     CommonOptions common;
@@ -98,12 +96,6 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
                 target = std::string(*v);
             }
         };
-        const auto flag = [&](bool& target) {
-            if (argument.ownValue) {
-                parsed.error = std::string(name) + " takes no value";
-            }
-            target = true;
-        };
         if (argument.operand) {
             o.cases.emplace_back(argument.text);
         } else if (const CommonOption common = takeCommonOption(line, argument, o.common);
@@ -118,12 +110,8 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             path(o.jsonPath);
         } else if (name == "--stages") {
             path(o.stagesPath);
-        } else if (name == "--tvp") {
-            flag(o.vaporPressure);
-        } else if (name == "--vl4") {
-            flag(o.vaporPressureVl4);
-        } else if (name == "--pb") {
-            flag(o.bubblePoint);
+        } else if (takeFigureOption(line, argument, o.figures)) {
+            continue;
         } else if (name == "--units") {
             if (const std::optional<std::string_view> v = line.value(argument)) {
                 const UnitSystem* units = findUnitSystem(*v);
@@ -661,10 +649,8 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
     try {
         // A stage's own figures are worked out only where stages are written.
         BatchExtras extras;
-        extras.stageFigures = stages->active() || json->active();
-        extras.vaporPressure = options.vaporPressure;
-        extras.vaporPressureVl4 = options.vaporPressureVl4;
-        extras.bubblePoint = options.bubblePoint;
+        extras.figures = options.figures;
+        extras.figures.stageFigures = stages->active() || json->active();
         extras.units = options.units;
         const BatchColumns columns(extras);
         csv->write(csvHeader(columns) + std::string(kLineEnd));

@@ -1,5 +1,6 @@
 // The public API: the console's reader on a text or a file, the train, the report's bytes.
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -88,19 +89,24 @@ void addFigures(const FluidCase& fluidCase, Evaluation& evaluation, const Wanted
     if (!evaluation.ok()) {
         return;
     }
-    // In the order of the figure table, so that their warnings come in the order of the columns.
+    // As the figure table has them, the stages' first, each computation once however many
+    // figures it gives: their warnings come in the order of the columns.
     std::vector<std::string> figures;
-    if (wanted.stageFigures) {
-        addStageFigures(fluidCase, evaluation.result, figures);
+    using Compute = void (*)(const FluidCase&, Evaluation&, std::vector<std::string>&);
+    std::vector<Compute> done;
+    const auto run = [&](const auto& row) {
+        if (row.compute == nullptr || !row.heldFor(wanted)
+            || std::find(done.begin(), done.end(), row.compute) != done.end()) {
+            return;
+        }
+        done.push_back(row.compute);
+        row.compute(fluidCase, evaluation, figures);
+    };
+    for (const StageFigure& row : stageFigures()) {
+        run(row);
     }
-    if (wanted.trueVaporPressure) {
-        evaluation.trueVaporPressure = trueVaporPressure(evaluation.result, figures);
-    }
-    if (wanted.vaporPressureVl4) {
-        evaluation.vaporPressureVl4 = vaporPressureVl4(fluidCase, evaluation.result, figures);
-    }
-    if (wanted.bubblePoint) {
-        evaluation.bubblePointPressure = bubblePointPressure(fluidCase, evaluation.result, figures);
+    for (const CaseFigure& row : caseFigures()) {
+        run(row);
     }
     addWarnings(evaluation, WarningAbout::figure, std::move(figures));
 }

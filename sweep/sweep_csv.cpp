@@ -36,11 +36,7 @@ std::string joinedWarnings(const Evaluation& evaluation) {
 }  // namespace
 
 FigureColumns<CaseFigure> CsvExtras::figureColumns() const {
-    Wanted wanted;
-    wanted.trueVaporPressure = vaporPressure;
-    wanted.vaporPressureVl4 = vaporPressureVl4;
-    wanted.bubblePoint = bubblePoint;
-    return caseFigureColumns(wanted, units);
+    return caseFigureColumns(figures, units);
 }
 
 std::string csvHeader(const CsvExtras& extras, const FigureColumns<CaseFigure>& columns) {

@@ -37,15 +37,12 @@ struct StageColumn {
 struct CsvExtras {
     std::vector<StageColumn> leading;   // the stage columns that come first, in that order
     std::vector<StageColumn> trailing;  // stage columns after the default ones
-    bool vaporPressure = false;         // true_vapor_pressure
-    bool vaporPressureVl4 = false;      // vapor_pressure_vl4
-    bool bubblePoint = false;           // bubble_point_pressure
+    Wanted figures;                     // the figures of the table asked for
     std::optional<float> limit;         // tvp_ok: at most this, psia
     const UnitSystem* units = nullptr;  // nullptr: field, which converts nothing
 
     bool any() const {
-        return !trailing.empty() || vaporPressure || vaporPressureVl4 || bubblePoint
-               || units != nullptr;
+        return !trailing.empty() || units != nullptr || !figureColumns().extras.empty();
     }
     // The figure columns of the table for these extras.
     FigureColumns<CaseFigure> figureColumns() const;

@@ -61,6 +61,8 @@ constexpr std::string_view kUsage =
     "                  --vary temperature, where the range ends by default\n"
     "\n"
     "figures of every point (or of the optimum) in the CSV:\n"
+    "  --tvp           true_vapor_pressure: the stock tank oil's true vapour pressure\n"
+    "                  at 100 deg F, in the CSV\n"
     "  --vl4           vapor_pressure_vl4: the stock tank oil's vapour pressure at V/L = 4\n"
     "  --pb            bubble_point_pressure: the reservoir fluid's bubble point by\n"
     "                  Standing's correlation\n"
@@ -94,8 +96,6 @@ enum class OptionKind {
     maxTrueVaporPressure,
     maxVaporPressureVl4,
     maxTemperature,
-    vaporPressureVl4,
-    bubblePoint,
 };
 
 struct OptionName {
@@ -121,15 +121,12 @@ constexpr OptionName kOptionNames[] = {
     {"--units", OptionKind::units},
     {"--max-tvp", OptionKind::maxTrueVaporPressure},
     {"--max-vl4", OptionKind::maxVaporPressureVl4},
-    {"--vl4", OptionKind::vaporPressureVl4},
-    {"--pb", OptionKind::bubblePoint},
     {"--max-temperature", OptionKind::maxTemperature},
 };
 
 // Options that take no value.
 constexpr bool isFlag(OptionKind kind) {
-    return kind == OptionKind::optimize || kind == OptionKind::vaporPressureVl4
-           || kind == OptionKind::bubblePoint;
+    return kind == OptionKind::optimize;
 }
 
 // The options that belong to the --stage before them.
@@ -160,6 +157,16 @@ struct StageTexts {
     std::string to;
     std::string firstName;  // the first range option given, as written
 };
+
+// The word of the first figure asked for with one of its own, or nothing.
+std::string_view firstFigureOption(const Wanted& figures) {
+    for (const CaseFigure& figure : caseFigures()) {
+        if (!figure.option.empty() && figure.needs != nullptr && figures.*figure.needs) {
+            return figure.option;
+        }
+    }
+    return {};
+}
 
 class OptionReader {
 public:
@@ -192,12 +199,6 @@ public:
         switch (kind) {
             case OptionKind::optimize:
                 options.optimize = true;
-                return true;
-            case OptionKind::vaporPressureVl4:
-                options.vaporPressureVl4 = true;
-                return true;
-            case OptionKind::bubblePoint:
-                options.bubblePoint = true;
                 return true;
             case OptionKind::casePath:
                 return takePath(name, value, options.casePath);
@@ -272,9 +273,9 @@ public:
         // asks once the options are read: "p" and "./p" are one file, /dev/null takes both.
         if (options.units != nullptr && options.csvPath.empty()) {
             fail(concat("--units ", options.units->name, " adds columns to the CSV: give --csv"));
-        } else if ((options.vaporPressureVl4 || options.bubblePoint) && options.csvPath.empty()) {
-            fail(concat(options.vaporPressureVl4 ? "--vl4" : "--pb",
-                        " adds a column to the CSV: give --csv"));
+        } else if (const std::string_view figure = firstFigureOption(options.figures);
+                   !figure.empty() && options.csvPath.empty()) {
+            fail(concat("--", figure, " adds a column to the CSV: give --csv"));
         } else if (options.maxTrueVaporPressure && options.maxVaporPressureVl4) {
             fail(
                 "--max-tvp and --max-vl4 each heat the last stage to meet their limit: give one "
@@ -497,6 +498,13 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
             return parsed;
         }
         if (common == CommonOption::taken) {
+            continue;
+        }
+        if (takeFigureOption(line, argument, parsed.options.figures)) {
+            if (!line.error().empty()) {
+                reader.fail(line.error());
+                return parsed;
+            }
             continue;
         }
         const OptionName* option = nullptr;

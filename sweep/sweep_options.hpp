@@ -34,9 +34,8 @@ struct SweepOptions {
     std::optional<float> maxTrueVaporPressure;
     // --max-vl4, psia: the same limit on its vapour pressure at V/L = 4, for --optimize alone.
     std::optional<float> maxVaporPressureVl4;
-    // --vl4 and --pb: the CSV's vapor_pressure_vl4 and bubble_point_pressure columns.
-    bool vaporPressureVl4 = false;
-    bool bubblePoint = false;
+    // --tvp, --vl4, --pb: the figure table's figures asked for with options of their own.
+    Wanted figures;
     // --max-temperature, deg F: how far the last stage may be heated to meet the limit, and
     // where a temperature sweep ends by default; unset: kDefaultMaxTemperature.
     std::optional<float> maxTemperature;

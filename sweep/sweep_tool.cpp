@@ -267,9 +267,7 @@ unsigned jobsOf(const SweepOptions& options) {
 
 // The figures the options ask of each point beyond those the library's studies work out.
 Wanted pointFigures(const SweepOptions& options) {
-    Wanted wanted;
-    wanted.vaporPressureVl4 = options.vaporPressureVl4;
-    wanted.bubblePoint = options.bubblePoint;
+    Wanted wanted = options.figures;
     wanted.inputWarnings = false;
     return wanted;
 }
@@ -286,11 +284,13 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
     }
     if (plan.vaporPressure) {
         extras.trailing.push_back({fluidCase.stageCount, SweptQuantity::temperature});
-        (plan.vaporPressure->kind == VaporPressureKind::vl4 ? extras.vaporPressureVl4
-                                                            : extras.vaporPressure) = true;
     }
-    extras.vaporPressureVl4 = extras.vaporPressureVl4 || options.vaporPressureVl4;
-    extras.bubblePoint = options.bubblePoint;
+    extras.figures = options.figures;
+    if (plan.vaporPressure) {
+        (plan.vaporPressure->kind == VaporPressureKind::vl4 ? extras.figures.vaporPressureVl4
+                                                            : extras.figures.trueVaporPressure) =
+            true;
+    }
     const FigureColumns<CaseFigure> columns = extras.figureColumns();
     std::string text = concat(csvHeader(extras, columns), kLineEnd);
     if (found.point) {
@@ -418,9 +418,9 @@ private:
 CsvExtras sweepCsvExtras(const SweepOptions& options) {
     CsvExtras extras;
     extras.units = options.units;
-    extras.vaporPressure = options.maxTrueVaporPressure.has_value();
-    extras.vaporPressureVl4 = options.vaporPressureVl4;
-    extras.bubblePoint = options.bubblePoint;
+    extras.figures = options.figures;
+    extras.figures.trueVaporPressure =
+        extras.figures.trueVaporPressure || options.maxTrueVaporPressure.has_value();
     extras.limit = options.maxTrueVaporPressure;
     return extras;
 }
@@ -627,7 +627,8 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         }
         SweepGrid grid(resolved.ranges);
         Wanted figures = pointFigures(options);
-        figures.trueVaporPressure = options.maxTrueVaporPressure.has_value();
+        figures.trueVaporPressure =
+            figures.trueVaporPressure || options.maxTrueVaporPressure.has_value();
         grid.want(figures);
         const int status = resolved.ranges.size() == 1
                                ? runOneStage(options, streams, answers, fluidCase, grid)

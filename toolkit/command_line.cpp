@@ -81,6 +81,23 @@ CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& op
     return flag == &options.help ? CommonOption::help : CommonOption::taken;
 }
 
+bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wanted& wanted) {
+    if (option.operand || !option.name.starts_with("--")) {
+        return false;
+    }
+    for (const CaseFigure& figure : caseFigures()) {
+        if (!figure.option.empty() && figure.needs != nullptr
+            && option.name.substr(2) == figure.option) {
+            if (option.ownValue) {
+                line.fail(std::string(option.name) + " takes no value");
+            }
+            wanted.*figure.needs = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
                                         std::string_view usage) {
     if (options.help) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include <sepflash/sepflash.hpp>
+
 namespace sepflash {
 
 class CommandLine {
@@ -73,6 +75,10 @@ enum class CommonOption : std::uint8_t {
 // line's error says so.
 CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& option,
                               CommonOptions& options);
+
+// Takes --WORD for a figure of the library's table that is asked for with a word of its own
+// (--tvp, --pb, ...), asking for it in wanted: whether the option was one. None takes a value.
+bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wanted& wanted);
 
 // What --help or --version asks the program to print ("sepflash-batch 1.4.0\n" for the
 // version), or nothing: then the program runs.

@@ -37,6 +37,12 @@ struct Figure {
     FigureKind kind = FigureKind::real;
     std::string_view description;  // one line, with its unit
     float (*read)(const Source&) = nullptr;
+    // The word that asks for it, where it has one of its own: the tools' option ("--tvp") and
+    // Python's keyword ("tvp").
+    std::string_view option;
+    // How it is worked out when asked for, after the train, with a warning for one that cannot
+    // be had; nullptr for one every evaluation has. Figures worked out together share it.
+    void (*compute)(const FluidCase&, Evaluation&, std::vector<std::string>& warnings) = nullptr;
 
     // Whether an evaluation made for wanted holds the figure.
     bool heldFor(const Wanted& wanted) const { return needs == nullptr || wanted.*needs; }
