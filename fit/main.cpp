@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -10,26 +9,15 @@
 #include <sepflash/sepflash.hpp>
 
 #include "fit/fit_tool.hpp"
-#include "toolkit/checked_output.hpp"
-#include "toolkit/descriptors.hpp"
 #include "toolkit/interrupts.hpp"
+#include "toolkit/program_start.hpp"
 
 int main(int argc, char** argv) {
-    const sepflash::ClosedStandardDescriptors closed = sepflash::guardStandardDescriptors();
-    sepflash::removeTemporariesOnInterrupt();
-    // A reader that has gone away is a failed write (EPIPE), which ends the run with its error
-    // report and the temporary files removed; a file-size limit ends in the file's error
-    // report: neither may kill the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::ios::sync_with_stdio(false);
+    const sepflash::ClosedStandardDescriptors closed = sepflash::startProgram();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    // Every write of the table is checked: std::cout would only set a flag.
-    sepflash::CheckedOutputBuffer outBuffer(STDOUT_FILENO, "standard output");
-    std::ostream out(&outBuffer);
-    out.exceptions(std::ios::badbit);
+    sepflash::CheckedProgramOutput out;
     const sepflash::FitStreams streams{.in = std::cin,
-                                       .out = out,
+                                       .out = out.stream(),
                                        .err = std::cerr,
                                        .disk = sepflash::interruptibleDiskCalls(),
                                        .inDescriptor = STDIN_FILENO,
@@ -38,8 +26,6 @@ int main(int argc, char** argv) {
     try {
         return sepflash::runFitTool(arguments, streams);
     } catch (const sepflash::FatalError& error) {
-        // Standard output failed where the tool writes outside its own checks (--help).
-        std::cerr << "sepflash-fit: " << error.message() << ": " << error.context() << '\n';
-        return 1;
+        return sepflash::reportEscapedFault("sepflash-fit", error, 1);
     }
 }
