@@ -102,7 +102,7 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
                    common == CommonOption::help) {
             parsed.error = line.error();
             return parsed;
-        } else if (common == CommonOption::taken) {
+        } else if (common == CommonOption::taken || takeFigureOption(line, argument, o.figures)) {
             continue;
         } else if (name == "--csv") {
             path(o.csvPath);
@@ -110,8 +110,6 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             path(o.jsonPath);
         } else if (name == "--stages") {
             path(o.stagesPath);
-        } else if (takeFigureOption(line, argument, o.figures)) {
-            continue;
         } else if (name == "--units") {
             if (const std::optional<std::string_view> v = line.value(argument)) {
                 const UnitSystem* units = findUnitSystem(*v);
