@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <bitset>
 #include <cfloat>
 #include <charconv>
 #include <chrono>
@@ -44,11 +45,45 @@ struct BoundCase {
     std::vector<std::string> readerWarnings;
 };
 
-// The figures beyond the five answers a caller asked for; each costs a run nothing unless asked.
-struct Extras {
-    bool stageFigures = false;
-    bool trueVaporPressure = false;
+// The keywords that ask for figures beyond the five answers, each costing a run nothing unless
+// given: run's and run_many's, in the order of their signatures, and the studies' after the
+// first. A keyword's place is also its bit in a pickled result, so a later figure is one more
+// row at the end, and every function that takes these keywords takes it.
+struct ExtraKeyword {
+    const char* name;
+    bool Wanted::*wanted;
+    // Where an evaluation holds the figure; nullptr for the stage figures, held in each stage.
+    float Evaluation::*value;
 };
+
+constexpr std::array<ExtraKeyword, 4> kExtraKeywords = {{
+    {"stage_figures", &Wanted::stageFigures, nullptr},
+    {"tvp", &Wanted::trueVaporPressure, &Evaluation::trueVaporPressure},
+    {"pb", &Wanted::bubblePoint, &Evaluation::bubblePointPressure},
+    {"vl4", &Wanted::vaporPressureVl4, &Evaluation::vaporPressureVl4},
+}};
+constexpr std::size_t kStageFiguresKeyword = 0;
+constexpr std::size_t kTrueVaporPressureKeyword = 1;
+// A study's points are results of the case, never with stage figures: the studies take the
+// keywords after them.
+static_assert(kExtraKeywords[kStageFiguresKeyword].value == nullptr);
+
+// The keywords a result was made with, by their place in kExtraKeywords.
+using Extras = std::bitset<kExtraKeywords.size()>;
+
+Extras extrasWith(std::size_t keyword) {
+    return Extras().set(keyword);
+}
+
+// The keyword of a figure of the evaluation.
+constexpr std::size_t keywordOf(float Evaluation::*value) {
+    for (std::size_t k = 0; k < kExtraKeywords.size(); ++k) {
+        if (kExtraKeywords[k].value == value) {
+            return k;
+        }
+    }
+    return kExtraKeywords.size();
+}
 
 // A train's evaluation with every warning that belongs to it: the reader's, then the case's and
 // the result's own, then those of the extra figures, as the texts Python shows (the
@@ -70,10 +105,43 @@ struct BoundStage {
 
 Wanted wantedOf(Extras extras) {
     Wanted wanted;
-    wanted.stageFigures = extras.stageFigures;
-    wanted.trueVaporPressure = extras.trueVaporPressure;
+    for (std::size_t k = 0; k < kExtraKeywords.size(); ++k) {
+        wanted.*kExtraKeywords[k].wanted = extras[k];
+    }
     return wanted;
 }
+
+// A function of the leading parameters and then one flag for each keyword of Is, in their
+// order, which calls body with the leading parameters and the extras the flags ask for.
+template <std::size_t>
+using Flag = bool;
+
+template <class... Leading, class Body, std::size_t... Is>
+auto withExtraKeywords(Body body, std::index_sequence<Is...> /*keywords*/) {
+    return [body](Leading... leading, Flag<Is>... flags) {
+        Extras extras;
+        ((extras[Is] = flags), ...);
+        return body(leading..., extras);
+    };
+}
+
+// Defines the function name of Leading's parameters, named by args, then the keywords of Is,
+// each False unless given.
+template <class... Leading, class Body, std::size_t... Is, class... Args>
+void defineWithExtras(py::module_& m, const char* name, Body body,
+                      std::index_sequence<Is...> keywords, const char* doc, const Args&... args) {
+    m.def(name, withExtraKeywords<Leading...>(std::move(body), keywords), args...,
+          (py::arg(kExtraKeywords[Is].name) = false)..., doc);
+}
+
+template <std::size_t... Is>
+constexpr auto afterTheFirst(std::index_sequence<Is...> /*keywords*/) {
+    return std::index_sequence<(Is + 1)...>{};
+}
+
+constexpr auto kRunKeywords = std::make_index_sequence<kExtraKeywords.size()>{};
+constexpr auto kStudyKeywords =
+    afterTheFirst(std::make_index_sequence<kExtraKeywords.size() - 1>{});
 
 // An evaluation that ran, its warnings after those given.
 BoundResult boundResult(Evaluation evaluation, std::vector<std::string> warnings, Extras made) {
@@ -600,10 +668,17 @@ std::string caseAnswers(const FluidCase& f) {
 // A pickle's state holds the values' bits, little-endian on every machine, so that a pickle made
 // on one loads with the same bits on another, a NaN's payload and all; and each warning's bytes
 // as they are, since they need not be UTF-8. The number first says which layout follows: a
-// case's is 1; a result's and a stage's 2, which after the values says which extra figures the
-// result was made with. Their layout 1, which did not, still loads.
+// case's is 1; a stage's 2, which after the values says whether its result was made with the
+// stage figures; a result's 3, which after the values and the stages says which keywords it was
+// made with (a bit each, by its place among kExtraKeywords) and then holds the figure of each
+// keyword given after the first two (whose figures are the stages' and the true vapour
+// pressure's, in their places of the older layouts). A result's layout 2, from before the
+// keywords after those two, and layout 1 of both, which did not say, still load.
 constexpr int kCaseLayout = 1;
-constexpr int kResultLayout = 2;
+constexpr int kStageLayout = 2;
+constexpr int kResultLayout = 3;
+// The keywords of a result's layout 2.
+constexpr std::size_t kLayout2Keywords = 2;
 
 class StateWriter {
 public:
@@ -627,6 +702,11 @@ public:
     void operator()(const float& value) { real(value); }
     void operator()(const std::int32_t& value) { integer(value); }
     void operator()(const bool& value) { flag(value); }
+    void operator()(const double& value) {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        word(static_cast<std::uint32_t>(bits));
+        word(static_cast<std::uint32_t>(bits >> 32));
+    }
     template <std::size_t n>
     void operator()(const std::array<float, n>& values) {
         reals(values);
@@ -674,6 +754,10 @@ public:
     void operator()(float& value) { value = real(); }
     void operator()(std::int32_t& value) { value = integer(); }
     void operator()(bool& value) { value = flag(); }
+    void operator()(double& value) {
+        const std::uint64_t low = word();
+        value = std::bit_cast<double>(low | (std::uint64_t{word()} << 32));
+    }
     template <std::size_t n>
     void operator()(std::array<float, n>& values) {
         reals(values);
@@ -724,20 +808,19 @@ StateBytes stateBytes(const py::tuple& state, std::size_t size, const char* type
 }
 
 // The extras a result was made with, as a word of its state.
-constexpr std::uint32_t kStageFiguresBit = 1;
-constexpr std::uint32_t kVaporPressureBit = 2;
+static_assert(kExtraKeywords.size() <= 32);
 
 void writeExtras(StateWriter& out, Extras made) {
-    out.word((made.stageFigures ? kStageFiguresBit : 0U)
-             | (made.trueVaporPressure ? kVaporPressureBit : 0U));
+    out.word(static_cast<std::uint32_t>(made.to_ulong()));
 }
 
-Extras readExtras(StateReader& in) {
+// Refuses a bit of a keyword at or past the first the layout does not know.
+Extras readExtras(StateReader& in, std::size_t known) {
     const std::uint32_t word = in.word();
-    if ((word & ~(kStageFiguresBit | kVaporPressureBit)) != 0) {
+    if ((word >> known) != 0) {
         throw in.malformed();
     }
-    return {(word & kStageFiguresBit) != 0, (word & kVaporPressureBit) != 0};
+    return {word};
 }
 
 // A pickle of layout 1 does not say whether the stages' extra figures were asked for: they were
@@ -799,7 +882,7 @@ void stageFields(Io& io, Stage& s) {
     io(s.shrinkageFactor);
 }
 
-// The result's own fields, before its stages.
+// The result's own fields, before its stages, the true vapour pressure as the first layout put it.
 template <class Io, class Train, class Tvp>
 void resultFields(Io& io, Train& t, Tvp& trueVaporPressure) {
     io(t.oilFormationVolumeFactor);
@@ -841,6 +924,11 @@ void writeResult(StateWriter& out, const BoundResult& r) {
         writeStage(out, stage);
     }
     writeExtras(out, r.made);
+    for (std::size_t k = kLayout2Keywords; k < kExtraKeywords.size(); ++k) {
+        if (r.made[k]) {
+            out.real(r.evaluation.*kExtraKeywords[k].value);
+        }
+    }
 }
 
 BoundResult readResult(StateReader& in, int layout) {
@@ -856,11 +944,17 @@ BoundResult readResult(StateReader& in, int layout) {
     for (std::uint32_t s = 0; s < stages; ++s) {
         t.stages.push_back(readStage(in));
     }
-    if (layout >= kResultLayout) {
-        r.made = readExtras(in);
+    if (layout >= 2) {
+        r.made = readExtras(in, layout >= 3 ? kExtraKeywords.size() : kLayout2Keywords);
     } else {
-        r.made.trueVaporPressure = !std::isnan(r.evaluation.trueVaporPressure);
-        r.made.stageFigures = std::any_of(t.stages.begin(), t.stages.end(), holdsStageFigures);
+        r.made[kTrueVaporPressureKeyword] = !std::isnan(r.evaluation.trueVaporPressure);
+        r.made[kStageFiguresKeyword] =
+            std::any_of(t.stages.begin(), t.stages.end(), holdsStageFigures);
+    }
+    for (std::size_t k = kLayout2Keywords; k < kExtraKeywords.size(); ++k) {
+        if (r.made[k]) {
+            r.evaluation.*kExtraKeywords[k].value = in.real();
+        }
     }
     return r;
 }
@@ -1080,19 +1174,16 @@ void defineStage(py::module_& m) {
         [](const BoundStage& s) {
             StateWriter out;
             writeStage(out, s.stage);
-            writeExtras(out, {s.stageFigures, false});
-            return py::make_tuple(kResultLayout, out.bytes());
+            writeExtras(out, s.stageFigures ? extrasWith(kStageFiguresKeyword) : Extras());
+            return py::make_tuple(kStageLayout, out.bytes());
         },
         [](const py::tuple& state) {
-            const StateBytes bytes = stateBytes(state, 2, "Stage", kResultLayout);
+            const StateBytes bytes = stateBytes(state, 2, "Stage", kStageLayout);
             StateReader in(bytes.bytes, "Stage");
             BoundStage s{readStage(in)};
-            if (bytes.layout >= kResultLayout) {
-                const Extras made = readExtras(in);
-                if (made.trueVaporPressure) {
-                    throw in.malformed();
-                }
-                s.stageFigures = made.stageFigures;
+            if (bytes.layout >= kStageLayout) {
+                // A stage holds the stage figures alone.
+                s.stageFigures = readExtras(in, kStageFiguresKeyword + 1)[kStageFiguresKeyword];
             } else {
                 s.stageFigures = holdsStageFigures(s.stage);
             }
@@ -1124,7 +1215,7 @@ void defineResult(py::module_& m) {
             const std::vector<StageResult>& stages = r.train().stages;
             py::tuple tuple(stages.size());
             for (std::size_t i = 0; i < stages.size(); ++i) {
-                tuple[i] = py::cast(BoundStage{stages[i], r.made.stageFigures});
+                tuple[i] = py::cast(BoundStage{stages[i], r.made[kStageFiguresKeyword]});
             }
             return tuple;
         },
@@ -1153,10 +1244,13 @@ void defineResult(py::module_& m) {
     cls.def(
         "__eq__",
         [](const BoundResult& a, const BoundResult& b) {
-            return sameBits(a.train(), b.train())
-                   && sameBits(a.evaluation.trueVaporPressure, b.evaluation.trueVaporPressure)
-                   && a.warnings == b.warnings && a.made.stageFigures == b.made.stageFigures
-                   && a.made.trueVaporPressure == b.made.trueVaporPressure;
+            for (const ExtraKeyword& keyword : kExtraKeywords) {
+                if (keyword.value != nullptr
+                    && !sameBits(a.evaluation.*keyword.value, b.evaluation.*keyword.value)) {
+                    return false;
+                }
+            }
+            return sameBits(a.train(), b.train()) && a.warnings == b.warnings && a.made == b.made;
         },
         py::is_operator(), "Equal when every value holds the same bits and the warnings agree.");
     definePickle(
@@ -1297,7 +1391,10 @@ private:
     std::chrono::steady_clock::time_point nextCheck_ = std::chrono::steady_clock::now();
 };
 
-py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, std::int64_t jobs) {
+// The points work out the figures of extras, asked of the grid rather than by the request's
+// flags, so that each keyword reaches the points the same way.
+py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, Extras extras,
+                       std::int64_t jobs) {
     const unsigned threads = threadCount(jobs);
     // A copy, so that another Python thread may edit the case while this one sweeps it.
     const FluidCase fluid = bound.fluid;
@@ -1308,6 +1405,7 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, std:
         py::gil_scoped_release released;
         resolved = resolveSweep(fluid, request);
         if (resolved.grid) {
+            resolved.grid->want(wantedOf(extras));
             keeper.points.reserve(static_cast<std::size_t>(resolved.grid->pointCount()));
             SweepObserver* const observers[] = {&keeper};
             try {
@@ -1324,7 +1422,6 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, std:
     if (!resolved.grid) {
         throw py::value_error(resolved.error);
     }
-    const Extras made{false, request.trueVaporPressure};
     const std::size_t swept = request.stages.size();
     py::list points;
     for (SweepPoint& point : keeper.points) {
@@ -1337,7 +1434,7 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, std:
         if (point.fault()) {
             error = toPython(*point.fault());
         } else {
-            result = py::cast(boundResult(std::move(point.evaluation), {}, made));
+            result = py::cast(boundResult(std::move(point.evaluation), {}, extras));
         }
         points.append(BoundSweepPoint{point.index, std::move(values), std::move(result),
                                       std::move(error), point.atCasePressure});
@@ -1345,13 +1442,17 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, std:
     return points;
 }
 
-SweepRequest sweepRequest(std::string_view vary, bool tvp,
-                          const std::optional<double>& maxTemperature) {
+SweepRequest sweepRequest(std::string_view vary, const std::optional<double>& maxTemperature) {
     SweepRequest request;
     request.vary = sweptQuantityOf(vary);
-    request.trueVaporPressure = tvp;
     request.maxTemperature = optionalSingle(maxTemperature, "max_temperature");
     return request;
+}
+
+// The keyword of the figure a limit is on, which the optimum's result holds.
+std::size_t limitKeyword(VaporPressureKind kind) {
+    return keywordOf(kind == VaporPressureKind::vl4 ? &Evaluation::vaporPressureVl4
+                                                    : &Evaluation::trueVaporPressure);
 }
 
 py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request, std::int64_t jobs) {
@@ -1386,7 +1487,9 @@ py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request, s
                 // Its answers are the train the search ran, so run gives its very result, with
                 // the case's own warnings that the search's point leaves out.
                 found = BoundCase{caseOfOptimum(fixed.fluid, optimum), fixed.readerWarnings};
-                result = runCase(*found, Extras{false, plan.vaporPressure.has_value()});
+                result = runCase(*found, plan.vaporPressure
+                                             ? extrasWith(limitKeyword(plan.vaporPressure->kind))
+                                             : Extras());
             }
         }
     }
@@ -1491,21 +1594,21 @@ void defineOptimum(py::module_& m) {
                                  "What optimize found. Read-only; equal when every value is, "
                                  "results bit for bit.\nPickles with every bit.");
     cls.def_readonly("case", &BoundOptimum::fluidCase,
-                     "The case with the optimum's stage values (under max_tvp, its last stage "
-                     "heated as the\nsearch found it), or None when no train of the search "
-                     "could be computed, or none met\nmax_tvp.");
+                     "The case with the optimum's stage values (under max_tvp or max_vl4, its "
+                     "last stage heated\nas the search found it), or None when no train of the "
+                     "search could be computed, or none\nmet the limit.");
     cls.def_readonly("result", &BoundOptimum::result,
-                     "run(case, tvp=max_tvp is not None) of that case, warnings and all; None "
-                     "with case.");
+                     "run(case, tvp=max_tvp is not None, vl4=max_vl4 is not None) of that case, "
+                     "warnings and\nall; None with case.");
     cls.def_readonly("trains", &BoundOptimum::trains,
-                     "The trains the search ran, every heating step counted; under max_tvp, "
-                     "those of the search\nwithout the limit and of the search under it.");
+                     "The trains the search ran, every heating step counted; under a limit, "
+                     "those of the search\nwithout it and of the search under it.");
     cls.def_readonly("faults", &BoundOptimum::faults,
                      "The trains (and true vapour pressures) of the search that met a fault and "
                      "counted as worst.");
     cls.def_readonly("limit_active", &BoundOptimum::limitActive,
-                     "The optimum without max_tvp breaks it, so the limit decides the optimum; "
-                     "False without\nmax_tvp.");
+                     "The optimum without the limit (max_tvp or max_vl4) breaks it, so the limit "
+                     "decides the\noptimum; False without one.");
     cls.def("__repr__", [](const BoundOptimum& o) {
         return "Optimum(case=" + objectRepr(o.fluidCase) + ", result=" + objectRepr(o.result)
                + ", trains=" + std::to_string(o.trains) + ", faults=" + std::to_string(o.faults)
@@ -1541,24 +1644,22 @@ void defineStudies(py::module_& m) {
     defineSweepPoint(m);
     defineOptimum(m);
 
-    m.def(
-        "sweep",
+    defineWithExtras<const BoundCase&, std::int64_t, std::optional<double>, std::optional<double>,
+                     std::int64_t, std::string_view, std::optional<double>, std::int64_t>(
+        m, "sweep",
         [](const BoundCase& bound, std::int64_t stage, std::optional<double> start,
-           std::optional<double> stop, std::int64_t points, std::string_view vary, bool tvp,
-           std::optional<double> maxTemperature, std::int64_t jobs) {
-            SweepRequest request = sweepRequest(vary, tvp, maxTemperature);
+           std::optional<double> stop, std::int64_t points, std::string_view vary,
+           std::optional<double> maxTemperature, std::int64_t jobs, Extras extras) {
+            SweepRequest request = sweepRequest(vary, maxTemperature);
             StageSweep swept;
             swept.stage = narrowed(stage, "stage");
             swept.from = optionalSingle(start, "start");
             swept.to = optionalSingle(stop, "stop");
             swept.points = narrowed(points, "points");
             request.stages.push_back(swept);
-            return runStudySweep(bound, request, jobs);
+            return runStudySweep(bound, request, extras, jobs);
         },
-        py::arg("case"), py::arg("stage"), py::arg("start") = py::none(),
-        py::arg("stop") = py::none(), py::arg("points") = kDefaultSweepPoints, py::kw_only(),
-        py::arg("vary") = "pressure", py::arg("tvp") = false,
-        py::arg("max_temperature") = py::none(), py::arg("jobs") = 0,
+        kStudyKeywords,
         R"(Runs the case with one stage's pressure (vary="temperature": its
 temperature, deg F) at each of points values evenly spaced from start to
 stop, and returns a list of SweepPoint in that order: each point's
@@ -1568,29 +1669,32 @@ with that value, on any number of threads.
 stage counts from 1. start and stop default as sepflash-sweep's --from
 and --to: pressures from a quarter of the stage's own (kept above the
 next stage's) to four times it; temperatures from the stage's own to
-max_temperature (default 200 deg F). points is 2 to 100000. tvp=True
-works out each point's true_vapor_pressure.
+max_temperature (default 200 deg F). points is 2 to 100000. tvp, pb and
+vl4 work out each point's true_vapor_pressure, bubble_point_pressure and
+vapor_pressure_vl4, as for run.
 
 A point whose train meets a fault holds its FatalError, never raised. A
 request the case cannot take (a stage outside it, start not below stop,
 ...) raises ValueError saying why. jobs is the number of threads (0: one
 per core; at most 1024). The interpreter lock is released while the
 points run, and a signal whose handler raises, such as Ctrl-C's
-KeyboardInterrupt, stops the sweep within a fraction of a second.)");
+KeyboardInterrupt, stops the sweep within a fraction of a second.)",
+        py::arg("case"), py::arg("stage"), py::arg("start") = py::none(),
+        py::arg("stop") = py::none(), py::arg("points") = kDefaultSweepPoints, py::kw_only(),
+        py::arg("vary") = "pressure", py::arg("max_temperature") = py::none(), py::arg("jobs") = 0);
 
-    m.def(
-        "grid",
+    defineWithExtras<const BoundCase&, const py::object&, const py::object&, std::string_view,
+                     std::optional<double>, std::int64_t>(
+        m, "grid",
         [](const BoundCase& bound, const py::object& outer, const py::object& inner,
-           std::string_view vary, bool tvp, std::optional<double> maxTemperature,
-           std::int64_t jobs) {
-            SweepRequest request = sweepRequest(vary, tvp, maxTemperature);
+           std::string_view vary, std::optional<double> maxTemperature, std::int64_t jobs,
+           Extras extras) {
+            SweepRequest request = sweepRequest(vary, maxTemperature);
             request.stages.push_back(stageSweepOf(outer, "the outer"));
             request.stages.push_back(stageSweepOf(inner, "the inner"));
-            return runStudySweep(bound, request, jobs);
+            return runStudySweep(bound, request, extras, jobs);
         },
-        py::arg("case"), py::arg("outer"), py::arg("inner"), py::kw_only(),
-        py::arg("vary") = "pressure", py::arg("tvp") = false,
-        py::arg("max_temperature") = py::none(), py::arg("jobs") = 0,
+        kStudyKeywords,
         R"(Runs the case over a grid of two stages' values, as sweep does one's, and
 returns a list of SweepPoint in sweep order: every value of the inner
 stage for the first value of the outer, then for the next, and so on,
@@ -1598,15 +1702,22 @@ as sepflash-sweep --stage A --stage B runs them.
 
 outer and inner are each (stage, start, stop) or (stage, start, stop,
 points): start and stop None for the default range, points 41 when left
-out. The grid holds at most 1000000 points. vary, tvp, max_temperature
-and jobs are those of sweep; so are the errors.)");
+out. The grid holds at most 1000000 points. vary, max_temperature, jobs,
+tvp, pb and vl4 are those of sweep; so are the errors.)",
+        py::arg("case"), py::arg("outer"), py::arg("inner"), py::kw_only(),
+        py::arg("vary") = "pressure", py::arg("max_temperature") = py::none(), py::arg("jobs") = 0);
 
     m.def(
         "optimize",
         [](const BoundCase& bound, const std::optional<std::vector<std::int64_t>>& stages,
            std::string_view objective, std::optional<double> minimum, std::optional<double> maximum,
-           std::string_view vary, std::optional<double> maxTvp,
+           std::string_view vary, std::optional<double> maxTvp, std::optional<double> maxVl4,
            std::optional<double> maxTemperature, std::int64_t jobs) {
+            if (maxTvp && maxVl4) {
+                throw py::value_error(
+                    "max_tvp and max_vl4 each heat the last stage to meet their limit: give one "
+                    "of them");
+            }
             OptimizeRequest request;
             request.objective = objectiveOf(objective);
             request.vary = sweptQuantityOf(vary);
@@ -1615,15 +1726,20 @@ and jobs are those of sweep; so are the errors.)");
             }
             request.lowest = optionalSingle(minimum, "minimum");
             request.highest = optionalSingle(maximum, "maximum");
-            request.maxTrueVaporPressure = optionalSingle(maxTvp, "max_tvp");
+            if (maxVl4) {
+                request.maxTrueVaporPressure = optionalSingle(maxVl4, "max_vl4");
+                request.vaporPressureKind = VaporPressureKind::vl4;
+            } else {
+                request.maxTrueVaporPressure = optionalSingle(maxTvp, "max_tvp");
+            }
             request.maxTemperature = optionalSingle(maxTemperature, "max_temperature");
             return runOptimize(bound, request, jobs);
         },
         py::arg("case"), py::kw_only(), py::arg("stages") = py::none(),
         py::arg("objective") = "api", py::arg("minimum") = py::none(),
         py::arg("maximum") = py::none(), py::arg("vary") = "pressure",
-        py::arg("max_tvp") = py::none(), py::arg("max_temperature") = py::none(),
-        py::arg("jobs") = 0,
+        py::arg("max_tvp") = py::none(), py::arg("max_vl4") = py::none(),
+        py::arg("max_temperature") = py::none(), py::arg("jobs") = 0,
         R"(Searches the separator pressures that give the highest stock tank oil
 gravity (objective="api") or the lowest oil formation volume factor
 ("fvf"), as sepflash-sweep --optimize does, and returns an Optimum.
@@ -1637,13 +1753,369 @@ temperatures instead, on tenths of a deg F.
 max_tvp [psia] keeps the stock tank oil's true vapour pressure at or
 below it, heating the last stage from its own temperature as far as
 max_temperature (default 200 deg F) where it must; the optimum's result
-then holds its true_vapor_pressure.
+then holds its true_vapor_pressure. max_vl4 [psia] does the same for the
+vapour pressure at V/L = 4, the result then holding vapor_pressure_vl4;
+giving both raises ValueError.
 
 A request the case cannot take raises ValueError saying why. The
 optimum's case and result are None when no train of the search could be
-computed, or none met max_tvp. jobs is the number of threads of the
+computed, or none met the limit. jobs is the number of threads of the
 coarse grid (0: one per core; at most 1024): the optimum is the same
 whatever it is. The interpreter lock is released while the search runs.)");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fit of the heptanes plus to separator tests, as sepflash-fit makes it.
+
+struct BoundFit {
+    py::object fittedCase = py::none();  // a Case, or None when nothing was fitted
+    double objectiveBefore = std::numeric_limits<double>::quiet_NaN();
+    double objectiveAfter = std::numeric_limits<double>::quiet_NaN();
+    std::int32_t candidates = 0;
+    std::int32_t trains = 0;
+    std::int32_t faults = 0;
+    std::vector<std::string> warnings;
+    std::vector<FittedFigure> figures;
+};
+
+constexpr int kFitLayout = 1;
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool sameBits(const FittedFigure& a, const FittedFigure& b) {
+    return a.test == b.test && a.line == b.line && a.name == b.name
+           && sameBits(a.measured, b.measured) && sameBits(a.weight, b.weight)
+           && sameBits(a.before, b.before) && sameBits(a.after, b.after)
+           && sameBits(a.residualBefore, b.residualBefore)
+           && sameBits(a.residualAfter, b.residualAfter);
+}
+
+template <class Io, class Figure>
+void fittedFigureFields(Io& io, Figure& f) {
+    io(f.test);
+    io(f.line);
+    io(f.measured);
+    io(f.weight);
+    io(f.before);
+    io(f.after);
+    io(f.residualBefore);
+    io(f.residualAfter);
+}
+
+template <class Io, class Fit>
+void fitFields(Io& io, Fit& f) {
+    io(f.objectiveBefore);
+    io(f.objectiveAfter);
+    io(f.candidates);
+    io(f.trains);
+    io(f.faults);
+}
+
+// A figure of the method's, None where it is NaN: not computed.
+template <class Real>
+py::object realOrNone(Real value) {
+    if (std::isnan(value)) {
+        return py::none();
+    }
+    return py::float_(static_cast<double>(value));
+}
+
+// The text of the tests: a str or bytes is the text itself; an os.PathLike names the file, read
+// whole, and where says so in a message.
+std::string testsText(const py::object& tests, std::string& where) {
+    if (py::isinstance<py::str>(tests) || py::isinstance<py::bytes>(tests)) {
+        return tests.cast<std::string>();
+    }
+    if (!py::hasattr(tests, "__fspath__")) {
+        throw py::type_error(
+            "tests takes the CSV text (str or bytes) or the path of a file (os.PathLike), not "
+            + typeName(tests));
+    }
+    const py::module_ os = py::module_::import("os");
+    const py::object path = os.attr("fspath")(tests);
+    where = "'" + os.attr("fsdecode")(path).cast<std::string>() + "', ";
+    const py::object file = py::module_::import("io").attr("open")(path, "rb");
+    py::object text;
+    try {
+        text = file.attr("read")();
+    } catch (...) {
+        file.attr("close")();
+        throw;
+    }
+    file.attr("close")();
+    return text.cast<std::string>();
+}
+
+py::object runFit(const BoundCase& bound, const py::object& tests, const FitRequest& request,
+                  std::int64_t jobs) {
+    std::string where;
+    const std::string text = testsText(tests, where);
+    const unsigned threads = threadCount(jobs);
+    const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
+    ParsedTests parsed;
+    FitResult result;
+    {
+        py::gil_scoped_release released;
+        parsed = parseSeparatorTests(text);
+        if (parsed.error.empty()) {
+            result = fitHeptanesPlus(fixed.fluid, parsed.tests, request, threads);
+        }
+    }
+    if (!parsed.error.empty()) {
+        throw py::value_error(where + parsed.error);
+    }
+    if (!result.error.empty()) {
+        throw py::value_error(result.error);
+    }
+    BoundFit fit;
+    if (result.found) {
+        fit.fittedCase = py::cast(BoundCase{result.fitted, fixed.readerWarnings});
+    }
+    fit.objectiveBefore = result.objectiveBefore;
+    fit.objectiveAfter = result.objectiveAfter;
+    fit.candidates = result.candidates;
+    fit.trains = result.trains;
+    fit.faults = result.faults;
+    // The case's own, as sepflash-fit gives them, then the fit's.
+    fit.warnings = fixed.readerWarnings;
+    for (std::string& warning : caseWarnings(fixed.fluid)) {
+        fit.warnings.push_back(std::move(warning));
+    }
+    fit.warnings.insert(fit.warnings.end(), result.warnings.begin(), result.warnings.end());
+    fit.figures = std::move(result.figures);
+    return py::cast(std::move(fit));
+}
+
+// The shortest text of a single or of a double, or None where it is NaN.
+std::string optionalText(float value) {
+    return std::isnan(value) ? std::string("None") : shortest(value);
+}
+
+std::string optionalText(double value) {
+    return std::isnan(value) ? std::string("None") : objectRepr(py::float_(value));
+}
+
+std::string fitFigureRepr(const FittedFigure& f) {
+    const auto optional = [](auto value) { return optionalText(value); };
+    return "FitFigure(test=" + std::to_string(f.test)
+           + ", line=" + (f.line > 0 ? std::to_string(f.line) : std::string("None"))
+           + ", figure=" + objectRepr(toStr(f.name)) + ", weight=" + shortest(f.weight)
+           + ", measured=" + shortest(f.measured) + ", before=" + optional(f.before)
+           + ", after=" + optional(f.after) + ", residual_before=" + optional(f.residualBefore)
+           + ", residual_after=" + optional(f.residualAfter) + ")";
+}
+
+void defineFitFigure(py::module_& m) {
+    py::class_<FittedFigure> cls(
+        m, "FitFigure",
+        "One measured figure of one test with the method's before and after the fit: a row of "
+        "the CSV of\nsepflash-fit --csv, its attributes named as its columns. Read-only; equal "
+        "when every value\nholds the same bits. Pickles with every bit.");
+    cls.def_readonly("test", &FittedFigure::test,
+                     "The test's place among those given, counted from 1.");
+    cls.def_property_readonly(
+        "line",
+        [](const FittedFigure& f) {
+            return f.line > 0 ? py::object(py::int_(f.line)) : py::none();
+        },
+        "The test's line in the tests' text, counted from 1 (the header is line 1).");
+    cls.def_property_readonly(
+        "figure", [](const FittedFigure& f) { return toStr(f.name); },
+        "The figure's column in the tests: \"gas_oil_ratio\", \"stage_1_gas_oil_ratio\", ...");
+    cls.def_property_readonly(
+        "weight", [](const FittedFigure& f) { return static_cast<double>(f.weight); },
+        "Its weight, which multiplies its squared residual (above 0: a figure of weight 0 is "
+        "left out).");
+    cls.def_property_readonly(
+        "measured", [](const FittedFigure& f) { return static_cast<double>(f.measured); },
+        "The measured value, the single the reader makes of its text.");
+    cls.def_property_readonly(
+        "before", [](const FittedFigure& f) { return realOrNone(f.before); },
+        "The method's figure with the case's own heptanes plus; None where the test's train met "
+        "a fault.");
+    cls.def_property_readonly(
+        "after", [](const FittedFigure& f) { return realOrNone(f.after); },
+        "The method's figure with the fitted heptanes plus; None where nothing was fitted.");
+    cls.def_property_readonly(
+        "residual_before", [](const FittedFigure& f) { return realOrNone(f.residualBefore); },
+        "(before - measured) / measured, in double from the singles; None with before.");
+    cls.def_property_readonly(
+        "residual_after", [](const FittedFigure& f) { return realOrNone(f.residualAfter); },
+        "(after - measured) / measured, in double from the singles; None with after.");
+    cls.def("__repr__", &fitFigureRepr);
+    cls.def(
+        "__eq__", [](const FittedFigure& a, const FittedFigure& b) { return sameBits(a, b); },
+        py::is_operator(), "Equal when every value holds the same bits.");
+    definePickle(
+        cls,
+        [](const FittedFigure& f) {
+            StateWriter out;
+            fittedFigureFields(out, f);
+            return py::make_tuple(kFitLayout, out.bytes(), py::bytes(f.name));
+        },
+        [](const py::tuple& state) {
+            constexpr const char* kType = "FitFigure";
+            StateReader in(stateBytes(state, 3, kType, kFitLayout).bytes, kType);
+            if (!py::isinstance<py::bytes>(state[2])) {
+                throw malformedState(kType);
+            }
+            FittedFigure f;
+            fittedFigureFields(in, f);
+            in.finish();
+            f.name = state[2].cast<std::string>();
+            return f;
+        });
+    cls.attr("__hash__") = py::none();
+}
+
+// A field of the fitted case; NaN when nothing was fitted.
+float fittedValue(const BoundFit& f, float FluidCase::*field) {
+    return f.fittedCase.is_none() ? std::numeric_limits<float>::quiet_NaN()
+                                  : f.fittedCase.cast<const BoundCase&>().fluid.*field;
+}
+
+void defineFit(py::module_& m) {
+    defineFitFigure(m);
+
+    py::class_<BoundFit> cls(m, "Fit",
+                             "What fit found. Read-only; equal when every value is, floats bit "
+                             "for bit. Pickles with\nevery bit.");
+    cls.def_readonly("case", &BoundFit::fittedCase,
+                     "The case with the fitted heptanes plus, whose trains with each test's "
+                     "stages give the\nfigures' after, bit for bit; None when no candidate of "
+                     "the search had every test's train\ncomputed.");
+    const auto plusValue = [](float FluidCase::*field) {
+        return [field](const BoundFit& f) { return realOrNone(fittedValue(f, field)); };
+    };
+    cls.def_property_readonly(
+        "molecular_weight", plusValue(&FluidCase::plusMolecularWeight),
+        "The fitted heptanes-plus molecular weight [lb/lb-mole], a whole tenth; None with case.");
+    cls.def_property_readonly("specific_gravity", plusValue(&FluidCase::plusSpecificGravity),
+                              "The heptanes-plus specific gravity (water = 1): with sg=True the "
+                              "fitted, a whole\nthousandth, else the case's own; None with case.");
+    cls.def_property_readonly(
+        "objective_before", [](const BoundFit& f) { return f.objectiveBefore; },
+        "The objective with the case's own heptanes plus: the weighted sum of the squared "
+        "relative\nresiduals; infinity where some test's train met a fault.");
+    cls.def_property_readonly(
+        "objective_after", [](const BoundFit& f) { return realOrNone(f.objectiveAfter); },
+        "The objective with the fitted heptanes plus; None with case.");
+    cls.def_readonly("candidates", &BoundFit::candidates, "The heptanes plus the search tried.");
+    cls.def_readonly("trains", &BoundFit::trains,
+                     "The trains run: one per test for each candidate and for the case's own.");
+    cls.def_readonly("faults", &BoundFit::faults,
+                     "The trains of the search that met a fault and counted as worst.");
+    cls.def_property_readonly(
+        "warnings", [](const BoundFit& f) { return toTuple(f.warnings); },
+        "What makes the fit doubtful (tuple of str): the case's reader warnings and those of the "
+        "case\nas entered, as for run, then the fit's: a value at a bound of the search, a "
+        "molecular weight\nmoved by more than a tenth, a test whose train met a fault before "
+        "the fit or warns after it.");
+    cls.def_property_readonly(
+        "figures",
+        [](const BoundFit& f) {
+            py::tuple tuple(f.figures.size());
+            for (std::size_t i = 0; i < f.figures.size(); ++i) {
+                tuple[i] = py::cast(f.figures[i]);
+            }
+            return tuple;
+        },
+        "Every measured figure of weight above 0 (tuple of FitFigure), test by test in the "
+        "order given,\neach test's in the order of the batch's columns and then its stages'.");
+    cls.def("__repr__", [](const BoundFit& f) {
+        return "Fit(molecular_weight="
+               + optionalText(fittedValue(f, &FluidCase::plusMolecularWeight))
+               + ", specific_gravity="
+               + optionalText(fittedValue(f, &FluidCase::plusSpecificGravity))
+               + ", objective_before=" + optionalText(f.objectiveBefore)
+               + ", objective_after=" + optionalText(f.objectiveAfter)
+               + ", figures=" + std::to_string(f.figures.size()) + ")";
+    });
+    cls.def(
+        "__eq__",
+        [](const BoundFit& a, const BoundFit& b) {
+            return a.fittedCase.equal(b.fittedCase)
+                   && sameBits(a.objectiveBefore, b.objectiveBefore)
+                   && sameBits(a.objectiveAfter, b.objectiveAfter) && a.candidates == b.candidates
+                   && a.trains == b.trains && a.faults == b.faults && a.warnings == b.warnings
+                   && std::equal(
+                       a.figures.begin(), a.figures.end(), b.figures.begin(), b.figures.end(),
+                       [](const FittedFigure& x, const FittedFigure& y) { return sameBits(x, y); });
+        },
+        py::is_operator(), "Equal when every value is, floats bit for bit.");
+    definePickle(
+        cls,
+        [](const BoundFit& f) {
+            StateWriter out;
+            fitFields(out, f);
+            py::tuple figures(f.figures.size());
+            for (std::size_t i = 0; i < f.figures.size(); ++i) {
+                figures[i] = py::cast(f.figures[i]);
+            }
+            return py::make_tuple(kFitLayout, out.bytes(), warningBytes(f.warnings), f.fittedCase,
+                                  figures);
+        },
+        [](const py::tuple& state) {
+            constexpr const char* kType = "Fit";
+            StateReader in(stateBytes(state, 5, kType, kFitLayout).bytes, kType);
+            BoundFit f;
+            fitFields(in, f);
+            in.finish();
+            f.warnings = stateWarnings(state, kType);
+            f.fittedCase = noneOr(state[3], py::type::of<BoundCase>(), kType);
+            if (!py::isinstance<py::tuple>(state[4])) {
+                throw malformedState(kType);
+            }
+            for (const py::handle figure : state[4]) {
+                if (!py::isinstance<FittedFigure>(figure)) {
+                    throw malformedState(kType);
+                }
+                f.figures.push_back(figure.cast<FittedFigure>());
+            }
+            return f;
+        });
+    cls.attr("__hash__") = py::none();
+
+    m.def(
+        "fit",
+        [](const BoundCase& bound, const py::object& tests, bool sg, std::optional<double> mwMin,
+           std::optional<double> mwMax, std::optional<double> sgMin, std::optional<double> sgMax,
+           std::int64_t jobs) {
+            FitRequest request;
+            request.fitSpecificGravity = sg;
+            request.mwMin = optionalSingle(mwMin, "mw_min");
+            request.mwMax = optionalSingle(mwMax, "mw_max");
+            request.sgMin = optionalSingle(sgMin, "sg_min");
+            request.sgMax = optionalSingle(sgMax, "sg_max");
+            return runFit(bound, tests, request, jobs);
+        },
+        py::arg("case"), py::arg("tests"), py::kw_only(), py::arg("sg") = false,
+        py::arg("mw_min") = py::none(), py::arg("mw_max") = py::none(),
+        py::arg("sg_min") = py::none(), py::arg("sg_max") = py::none(), py::arg("jobs") = 0,
+        R"(Fits the case's heptanes-plus molecular weight, and with sg=True its
+specific gravity, to measured separator tests of the fluid, as
+sepflash-fit does, and returns a Fit: the values, on whole tenths of a
+lb/lb-mole and whole thousandths, whose figures have the least weighted
+sum of squared relative residuals.
+
+tests is the tests file of sepflash-fit: its CSV text as a str or bytes,
+or an os.PathLike (a pathlib.Path) naming the file, which is read (a str
+is always the text). A header names the columns, one row per test:
+stage_N_pressure and stage_N_temperature (psia, deg F), and any of the
+measured figures oil_formation_volume_factor, stock_tank_oil_gravity,
+gas_oil_ratio, separator_gas_gravity and stage_N_gas_oil_ratio (empty:
+not measured), each with an optional weight_NAME (default 1). Each
+test's train is the case with the test's stages.
+
+mw_min and mw_max bound the search (default: half and twice the case's
+molecular weight); sg_min and sg_max the gravity's, with sg=True only
+(default 0.6 to 1.2). A malformed tests file raises ValueError with the
+line and column, as does a request the case cannot take; a file that
+cannot be read raises OSError. jobs is the number of threads of the
+coarse grid (0: one per core; at most 1024): the fit is the same
+whatever it is. The interpreter lock is released while the fit runs.)");
 }
 
 // The names the warnings use (run/warnings.cpp), in the order of every composition.
@@ -1692,6 +2164,7 @@ PYBIND11_MODULE(_sepflash, m) {
     defineStage(m);
     defineResult(m);
     defineStudies(m);
+    defineFit(m);
 
     m.attr("__version__") = std::string(version());
     m.attr("COMPONENT_COUNT") = kComponentCount;
@@ -1717,26 +2190,29 @@ holding more than one value is read by its first; the case's
 reader_warnings say so, quoting the line, where bytes that are not
 UTF-8 show as U+FFFD.)");
 
-    m.def(
-        "run",
-        [](const BoundCase& bound, bool stageFigures, bool tvp) {
+    defineWithExtras<const BoundCase&>(
+        m, "run",
+        [](const BoundCase& bound, Extras extras) {
             // Holding the interpreter lock: one case takes microseconds, less than giving the
             // lock up and taking it back, which beside a busy Python thread waits for that
             // thread's switch interval each time. run_many and the studies release it.
-            return runCase(bound, Extras{stageFigures, tvp});
+            return runCase(bound, extras);
         },
-        py::arg("case"), py::kw_only(), py::arg("stage_figures") = false, py::arg("tvp") = false,
+        kRunKeywords,
         R"(Flashes one mole of the case's fluid through its stages and returns the Result.
 
 stage_figures=True works out each stage's cumulative_gas_oil_ratio,
 liquid_density and shrinkage_factor; tvp=True the result's
-true_vapor_pressure. Neither ever raises: a figure that cannot be worked
-out is None and the result's warnings say why, after the others.
+true_vapor_pressure, pb=True its bubble_point_pressure and vl4=True its
+vapor_pressure_vl4. None ever raises: a figure that cannot be worked out
+is None and the result's warnings say why, after the others.
 
 Raises FatalError for a fault of the arithmetic (2100 division by zero,
 2101 overflow, 2133 and 2134 for powers) or a liquid density below 0
 (2140), the first met in the order of the method; its context says in
-which step it arose. Other Python threads run meanwhile.)");
+which step it arose. The interpreter lock is held: one case costs less
+than giving it up; run_many releases it.)",
+        py::arg("case"), py::kw_only());
 
     m.def(
         "bubble_point_residual",
@@ -1761,9 +2237,9 @@ as the equilibrium ratios do (a pressure of 0).)");
         R"(The exact bytes the sepflash program writes to its report file for this case
 and its result: every line ending in CR LF, then the byte 0x1A.)");
 
-    m.def(
-        "run_many",
-        [](const py::iterable& cases, std::int64_t jobs, bool stageFigures, bool tvp) {
+    defineWithExtras<const py::iterable&, std::int64_t>(
+        m, "run_many",
+        [](const py::iterable& cases, std::int64_t jobs, Extras extras) {
             std::vector<BoundCase> fixed;
             if (py::isinstance<py::sequence>(cases)) {
                 fixed.reserve(py::len(cases));
@@ -1776,13 +2252,12 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
                 fixed.push_back(item.cast<const BoundCase&>());
             }
             const std::size_t threads = threadCount(jobs, fixed.size());
-            return runAll(fixed, threads, Extras{stageFigures, tvp});
+            return runAll(fixed, threads, extras);
         },
-        py::arg("cases"), py::arg("jobs") = 0, py::kw_only(), py::arg("stage_figures") = false,
-        py::arg("tvp") = false,
+        kRunKeywords,
         R"(Runs every case and returns a list in their order holding, for each, its
 Result or the FatalError that ended it; one case's fault never raises.
-stage_figures and tvp ask for the extra figures, as for run.
+stage_figures, tvp, pb and vl4 ask for the extra figures, as for run.
 
 jobs is the number of threads (0: one per core), at most 1024 as for the
 programs' -j, and never more than there are cases: a larger number is
@@ -1794,5 +2269,6 @@ number of threads.
 Called in the main thread, where Python runs signal handlers, it is
 stopped within a fraction of a second by a signal whose handler raises,
 such as Ctrl-C's KeyboardInterrupt: the cases being run finish, no other
-starts, and the handler's exception is raised.)");
+starts, and the handler's exception is raised.)",
+        py::arg("cases"), py::arg("jobs") = 0, py::kw_only());
 }

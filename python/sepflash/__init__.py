@@ -19,10 +19,11 @@ units: psia, deg F, bbl/STB, SCF/STB, BTU/SCF, lb/ft3; beside them, the
 figures in each other unit system of unit_systems, named for their unit
 (gas_oil_ratio_sm3_sm3, pressure_bara, ...), converted in double by the
 library and rounded to the nearest single, the digits the batch and sweep
-tools write. run(case, stage_figures=True, tvp=True) adds each stage's
-cumulative gas-oil ratio, liquid density and shrinkage factor, and the stock
-tank oil's true vapour pressure. result.figures("metric") gives the figures
-as the tools' CSV columns have them, a dict in their order.
+tools write. run(case, stage_figures=True, tvp=True, pb=True, vl4=True) adds
+each stage's cumulative gas-oil ratio, liquid density and shrinkage factor,
+the stock tank oil's true vapour pressure and its vapour pressure at V/L = 4,
+and the reservoir fluid's bubble point. result.figures("metric") gives the
+figures as the tools' CSV columns have them, a dict in their order.
 
 The studies of sepflash-sweep, bit for bit and on every core::
 
@@ -33,7 +34,11 @@ The studies of sepflash-sweep, bit for bit and on every core::
 
 sweep and grid give a SweepPoint for each point (its stage_values, its
 result or its error); optimize an Optimum (the case at the optimum and its
-result).
+result). And the fit of sepflash-fit, to a tests file's text or path::
+
+    tuned = sepflash.fit(case, pathlib.Path("separator-tests.csv"))
+    print(tuned.molecular_weight, tuned.objective_after)
+    sepflash.write_case_file(tuned.case, "tuned.case")
 """
 
 import os as _os  # the annotations name it
@@ -43,6 +48,8 @@ from ._sepflash import (
     COMPONENT_COUNT,
     MAX_STAGES,
     Case,
+    Fit,
+    FitFigure,
     Optimum,
     Result,
     Stage,
@@ -50,6 +57,7 @@ from ._sepflash import (
     __version__,
     bubble_point_residual,
     component_names,
+    fit,
     grid,
     optimize,
     read_case,
@@ -65,6 +73,8 @@ __all__ = [
     "MAX_STAGES",
     "Case",
     "FatalError",
+    "Fit",
+    "FitFigure",
     "Optimum",
     "Result",
     "Stage",
@@ -72,6 +82,7 @@ __all__ = [
     "__version__",
     "bubble_point_residual",
     "component_names",
+    "fit",
     "grid",
     "optimize",
     "read_case",
@@ -85,7 +96,7 @@ __all__ = [
 ]
 
 # Shown, and pickled, under the package's name rather than the extension's.
-for _class in (Case, Optimum, Result, Stage, SweepPoint):
+for _class in (Case, Fit, FitFigure, Optimum, Result, Stage, SweepPoint):
     _class.__module__ = __name__
 del _class
 

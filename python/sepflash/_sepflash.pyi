@@ -1,5 +1,6 @@
 """Type stubs of the extension module: the sepflash engine on Python objects."""
 
+import os
 from typing import Iterable, Optional, Sequence, Union
 
 from ._errors import FatalError as FatalError
@@ -209,6 +210,20 @@ class Result:
         where it has no root between 0.1 and 1000 psia.
         """
     @property
+    def vapor_pressure_vl4(self) -> Optional[float]:
+        """The stock tank oil's vapour pressure at V/L = 4 at 100 deg F [psia].
+
+        The method's estimate, below the true vapour pressure. None unless run with vl4=True, or where it has
+        no root between 0.1 and 1000 psia.
+        """
+    @property
+    def bubble_point_pressure(self) -> Optional[float]:
+        """The reservoir fluid's bubble point at the reservoir temperature [psia].
+
+        Standing's correlation of the train's gas-oil ratio, gas gravity and oil gravity.
+        None unless run with pb=True, or where the correlation gives none.
+        """
+    @property
     def oil_formation_volume_factor_rm3_sm3(self) -> float:
         """Oil formation volume factor [rm3/sm3]."""
     @property
@@ -223,6 +238,12 @@ class Result:
     @property
     def true_vapor_pressure_bara(self) -> Optional[float]:
         """true_vapor_pressure [bara]; None where it is None."""
+    @property
+    def vapor_pressure_vl4_bara(self) -> Optional[float]:
+        """vapor_pressure_vl4 [bara]; None where it is None."""
+    @property
+    def bubble_point_pressure_bara(self) -> Optional[float]:
+        """bubble_point_pressure [bara]; None where it is None."""
     @property
     def oil_composition(self) -> tuple[float, ...]:
         """The stock tank oil's mole fractions."""
@@ -274,16 +295,86 @@ class Optimum:
         """The case with the optimum's stage values; None when none was found."""
     @property
     def result(self) -> Optional[Result]:
-        """run(case, tvp=max_tvp is not None); None when none was found."""
+        """run(case, tvp=max_tvp is not None, vl4=max_vl4 is not None); None with case."""
     @property
     def trains(self) -> int:
-        """The trains the search ran; under max_tvp, with and without the limit."""
+        """The trains the search ran; under a limit, with and without it."""
     @property
     def faults(self) -> int:
         """The trains of the search that met a fault and counted as worst."""
     @property
     def limit_active(self) -> bool:
-        """The optimum without max_tvp breaks it; False without max_tvp."""
+        """The optimum without the limit (max_tvp or max_vl4) breaks it; False without one."""
+    def __eq__(self, other: object) -> bool: ...
+
+class FitFigure:
+    """One measured figure of one test, before and after the fit: a row of sepflash-fit's CSV.
+
+    Pickles with every bit.
+    """
+
+    @property
+    def test(self) -> int:
+        """The test's place among those given, counted from 1."""
+    @property
+    def line(self) -> Optional[int]:
+        """The test's line in the tests' text, counted from 1 (the header is line 1)."""
+    @property
+    def figure(self) -> str:
+        """The figure's column: "gas_oil_ratio", "stage_1_gas_oil_ratio", ..."""
+    @property
+    def weight(self) -> float:
+        """Its weight, above 0, which multiplies its squared residual."""
+    @property
+    def measured(self) -> float:
+        """The measured value, the single the reader makes of its text."""
+    @property
+    def before(self) -> Optional[float]:
+        """The method's figure with the case's own heptanes plus; None on a fault."""
+    @property
+    def after(self) -> Optional[float]:
+        """The method's figure with the fitted heptanes plus; None when nothing was fitted."""
+    @property
+    def residual_before(self) -> Optional[float]:
+        """(before - measured) / measured, in double; None with before."""
+    @property
+    def residual_after(self) -> Optional[float]:
+        """(after - measured) / measured, in double; None with after."""
+    def __eq__(self, other: object) -> bool: ...
+
+class Fit:
+    """What fit found. Pickles with every bit."""
+
+    @property
+    def case(self) -> Optional[Case]:
+        """The case with the fitted heptanes plus; None when no candidate's trains all ran."""
+    @property
+    def molecular_weight(self) -> Optional[float]:
+        """The fitted heptanes-plus molecular weight [lb/lb-mole]; None with case."""
+    @property
+    def specific_gravity(self) -> Optional[float]:
+        """The heptanes-plus specific gravity, fitted with sg=True; None with case."""
+    @property
+    def objective_before(self) -> float:
+        """The objective with the case's own heptanes plus; infinity on a fault."""
+    @property
+    def objective_after(self) -> Optional[float]:
+        """The objective with the fitted heptanes plus; None with case."""
+    @property
+    def candidates(self) -> int:
+        """The heptanes plus the search tried."""
+    @property
+    def trains(self) -> int:
+        """The trains run: one per test for each candidate and for the case's own."""
+    @property
+    def faults(self) -> int:
+        """The trains of the search that met a fault and counted as worst."""
+    @property
+    def warnings(self) -> tuple[str, ...]:
+        """The case's reader and input warnings, then what makes the fit doubtful."""
+    @property
+    def figures(self) -> tuple[FitFigure, ...]:
+        """Every measured figure of weight above 0, test by test."""
     def __eq__(self, other: object) -> bool: ...
 
 # A stage of a grid: (stage, start, stop) or (stage, start, stop, points).
@@ -296,11 +387,13 @@ def read_case(answers: Union[str, bytes]) -> Case:
     bytes need not be UTF-8: what is not shows as U+FFFD in reader_warnings.
     """
 
-def run(case: Case, *, stage_figures: bool = False, tvp: bool = False) -> Result:
+def run(case: Case, *, stage_figures: bool = False, tvp: bool = False, pb: bool = False,
+        vl4: bool = False) -> Result:
     """Flashes one mole of the case's fluid through its stages.
 
-    stage_figures and tvp ask for the stages' extra figures and the true vapour
-    pressure; one that cannot be worked out is None, with a warning.
+    stage_figures, tvp, pb and vl4 ask for the stages' extra figures, the true vapour
+    pressure, the bubble point and the vapour pressure at V/L = 4; one that cannot be
+    worked out is None, with a warning.
     """
 
 def bubble_point_residual(composition: Sequence[float], pressure: float,
@@ -311,7 +404,8 @@ def results_report(case: Case, result: Result) -> bytes:
     """The exact bytes of the program's report file for this case and result."""
 
 def run_many(cases: Iterable[Case], jobs: int = 0, *, stage_figures: bool = False,
-             tvp: bool = False) -> list[Union[Result, FatalError]]:
+             tvp: bool = False, pb: bool = False,
+             vl4: bool = False) -> list[Union[Result, FatalError]]:
     """Runs every case on jobs threads; a Result or a FatalError each.
 
     jobs 0 is one thread per core; at most 1024 threads run (a larger jobs is taken as
@@ -320,8 +414,9 @@ def run_many(cases: Iterable[Case], jobs: int = 0, *, stage_figures: bool = Fals
     """
 
 def sweep(case: Case, stage: int, start: Optional[float] = None, stop: Optional[float] = None,
-          points: int = 41, *, vary: str = "pressure", tvp: bool = False,
-          max_temperature: Optional[float] = None, jobs: int = 0) -> list[SweepPoint]:
+          points: int = 41, *, vary: str = "pressure", max_temperature: Optional[float] = None,
+          jobs: int = 0, tvp: bool = False, pb: bool = False,
+          vl4: bool = False) -> list[SweepPoint]:
     """Runs the case with one stage's pressure (or temperature) at points values.
 
     The points of sepflash-sweep --stage, bit for bit, in its order; start and stop
@@ -329,8 +424,8 @@ def sweep(case: Case, stage: int, start: Optional[float] = None, stop: Optional[
     """
 
 def grid(case: Case, outer: _GridStage, inner: _GridStage, *, vary: str = "pressure",
-         tvp: bool = False, max_temperature: Optional[float] = None,
-         jobs: int = 0) -> list[SweepPoint]:
+         max_temperature: Optional[float] = None, jobs: int = 0, tvp: bool = False,
+         pb: bool = False, vl4: bool = False) -> list[SweepPoint]:
     """Runs the case over a grid of two stages' values, the inner stage varying fastest.
 
     The points of sepflash-sweep --stage A --stage B, bit for bit, in its order.
@@ -339,9 +434,20 @@ def grid(case: Case, outer: _GridStage, inner: _GridStage, *, vary: str = "press
 def optimize(case: Case, *, stages: Optional[Sequence[int]] = None, objective: str = "api",
              minimum: Optional[float] = None, maximum: Optional[float] = None,
              vary: str = "pressure", max_tvp: Optional[float] = None,
-             max_temperature: Optional[float] = None, jobs: int = 0) -> Optimum:
+             max_vl4: Optional[float] = None, max_temperature: Optional[float] = None,
+             jobs: int = 0) -> Optimum:
     """Searches the stage pressures of the highest oil gravity ("api") or lowest FVF ("fvf").
 
     As sepflash-sweep --optimize; max_tvp [psia] keeps the true vapour pressure at or
-    below it, heating the last stage as far as max_temperature where it must.
+    below it, heating the last stage as far as max_temperature where it must, and
+    max_vl4 [psia] the vapour pressure at V/L = 4; not both.
+    """
+
+def fit(case: Case, tests: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]], *,
+        sg: bool = False, mw_min: Optional[float] = None, mw_max: Optional[float] = None,
+        sg_min: Optional[float] = None, sg_max: Optional[float] = None, jobs: int = 0) -> Fit:
+    """Fits the heptanes-plus molecular weight (and with sg its gravity) to separator tests.
+
+    As sepflash-fit; tests is the CSV text, or an os.PathLike naming the file. A malformed
+    file raises ValueError with its line and column.
     """

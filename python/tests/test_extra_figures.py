@@ -55,9 +55,9 @@ def test_extras_are_keywords_and_count_in_equality(worked):
     with pytest.raises(TypeError):
         sepflash.run(worked, True)
     plain = sepflash.run(worked)
-    assert plain == sepflash.run(worked, stage_figures=False, tvp=False)
-    assert plain != sepflash.run(worked, stage_figures=True)
-    assert plain != sepflash.run(worked, tvp=True)
+    assert plain == sepflash.run(worked, stage_figures=False, tvp=False, pb=False, vl4=False)
+    for keyword in ("stage_figures", "tvp", "pb", "vl4"):
+        assert plain != sepflash.run(worked, **{keyword: True}), keyword
 
 
 @pytest.mark.parametrize("name", NAMES)
@@ -144,7 +144,7 @@ def test_metric_keeps_the_standard_conditions(worked):
 def test_run_many_gives_what_run_gives(light_oil, jobs):
     cases = [example(name) for name in NAMES] + [light_oil]
     for keywords in ({}, {"stage_figures": True}, {"tvp": True},
-                     {"stage_figures": True, "tvp": True}):
+                     {"stage_figures": True, "tvp": True}, {"pb": True, "vl4": True}):
         expected = [sepflash.run(case, **keywords) for case in cases]
         assert sepflash.run_many(cases, jobs=jobs, **keywords) == expected
 

@@ -35,7 +35,7 @@ def stub_properties() -> dict[str, list[str]]:
 def full() -> sepflash.Result:
     """A result holding every figure."""
     return sepflash.run(sepflash.read_case_file(EXAMPLES / "volatile_oil.case"),
-                        stage_figures=True, tvp=True)
+                        stage_figures=True, tvp=True, pb=True, vl4=True)
 
 
 def table_names(figures_of) -> list[str]:
@@ -55,7 +55,8 @@ def test_the_stubs_declare_the_attributes_in_the_tables_order(full):
         assert stubs[cls.__name__] == attributes
         names = table_names(figures_of)
         assert attributes[:len(names)] == names
-    for cls in (sepflash.SweepPoint, sepflash.Optimum, sepflash.Case):
+    for cls in (sepflash.SweepPoint, sepflash.Optimum, sepflash.Case, sepflash.Fit,
+                sepflash.FitFigure):
         assert stubs[cls.__name__] == properties_of(cls)
 
 

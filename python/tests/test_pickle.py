@@ -36,14 +36,14 @@ def loads_dumps(value):
 
 
 def test_every_type_pickles_to_an_equal_object(cases):
-    outcomes = sepflash.run_many(cases, stage_figures=True, tvp=True)
+    outcomes = sepflash.run_many(cases, stage_figures=True, tvp=True, pb=True, vl4=True)
     assert isinstance(outcomes[4], sepflash.FatalError)
     assert outcomes[-1].true_vapor_pressure is None
     # Without the extras their figures are NaN inside, and == compares a NaN's bits too.
     outcomes.append(sepflash.run(cases[0]))
     stages = [s for r in outcomes if isinstance(r, sepflash.Result) for s in r.stages]
     # A sweep reaching pressures whose trains divide by zero; optima with and without a limit.
-    studies = sepflash.sweep(cases[0], 1, 2000.0, 4000.0, 3, tvp=True) + [
+    studies = sepflash.sweep(cases[0], 1, 2000.0, 4000.0, 3, tvp=True, vl4=True) + [
         sepflash.optimize(cases[0]), sepflash.optimize(cases[0], max_tvp=10.0)]
     assert studies[2].error is not None and studies[0].result is not None
     for value in cases + outcomes + stages + studies:
@@ -55,16 +55,20 @@ def test_every_type_pickles_to_an_equal_object(cases):
     assert "\ufffd" in warning
 
 
-def test_a_pickle_of_the_first_layout_still_loads(worked):
-    # It ended before the word that says which extra figures the result was made with, which
-    # are taken from the figures it holds.
+def test_a_pickle_of_an_older_layout_still_loads(worked):
+    # A result's layout 2 knew only the first two keywords, and so had no figures after the
+    # word of those it was made with: without pb and vl4 its bytes are those of today. Layout 1
+    # ended before that word, the keywords being taken from the figures it holds.
     for keywords in ({}, {"stage_figures": True}, {"tvp": True}):
         result = sepflash.run(worked, **keywords)
-        for value in (result, result.stages[0]):
-            layout, data, *rest = value.__getstate__()
+        layout, data, warnings = result.__getstate__()
+        stage_layout, stage_data = result.stages[0].__getstate__()
+        assert (layout, stage_layout) == (3, 2)
+        for value, state in ((result, (2, data, warnings)), (result, (1, data[:-4], warnings)),
+                             (result.stages[0], (1, stage_data[:-4]))):
             old = type(value).__new__(type(value))
-            old.__setstate__((1, data[:-4], *rest))
-            assert old == value and layout == 2
+            old.__setstate__(state)
+            assert old == value
 
 
 def test_a_damaged_state_is_refused(worked):
@@ -85,8 +89,10 @@ def test_a_damaged_state_is_refused(worked):
         (sepflash.Result, (result_layout, result_state[1][:-1], ())),
         # A stage count far beyond the bytes that follow it.
         (sepflash.Result, (result_layout, result_state[1][:-8 - 2 * 144] + b"\xff" * 4, ())),
-        # Extra figures that are none the module knows.
-        (sepflash.Result, (result_layout, result_state[1][:-4] + b"\4\0\0\0", ())),
+        # Extra figures that are none the module knows, or that layout 2 did not know (pb, with
+        # its figure after).
+        (sepflash.Result, (result_layout, result_state[1][:-4] + b"\0\0\0\x80", ())),
+        (sepflash.Result, (2, result_state[1][:-4] + b"\4\0\0\0" + b"\0" * 4, ())),
         # A stage whose converged flag is neither 0 nor 1.
         (sepflash.Stage, (stage_layout, b"\0" * 16 + b"\2" + b"\0" * 131)),
         # A stage said to hold a true vapour pressure, which only a result has.

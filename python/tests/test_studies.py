@@ -17,6 +17,8 @@ import pytest
 import sepflash
 from conftest import EXAMPLES, tool
 
+# The keywords of the figures a study's points work out.
+FIGURE_KEYWORDS = ("tvp", "pb", "vl4")
 # The CSV's columns that are not figures; the stage columns, named stage_N_..., are neither.
 NOT_FIGURES = {"status", "code", "message", "warnings", "tvp_ok"}
 
@@ -71,8 +73,8 @@ SWEEPS = [
      ["--stage", "1", "--from", "1000", "--to", "4000", "--points", "13", "--max-tvp", "15",
       "--units", "metric"],
      {"stage": 1, "start": 1000.0, "stop": 4000.0, "points": 13, "tvp": True}, "metric"),
-    ("volatile_oil", ["--vary", "temperature", "--stage", "2", "--points", "9"],
-     {"stage": 2, "points": 9, "vary": "temperature"}, "field"),
+    ("volatile_oil", ["--vary", "temperature", "--stage", "2", "--points", "9", "--pb", "--vl4"],
+     {"stage": 2, "points": 9, "vary": "temperature", "pb": True, "vl4": True}, "field"),
 ]
 
 
@@ -87,7 +89,7 @@ def test_a_sweep_is_the_tools(tmp_path, name, args, keywords, units):
         assert point.index == index and len(point.stage_values) == 1
         check_row(row, {column: point.stage_values[0]}, point.result, point.error, units)
     # The case's own value gives the case's own result.
-    own = sepflash.run(case, tvp=keywords.get("tvp", False))
+    own = sepflash.run(case, **{k: v for k, v in keywords.items() if k in FIGURE_KEYWORDS})
     for point in points:
         if point.at_case_value:
             assert point.result == own
@@ -130,6 +132,7 @@ OPTIMA = [
     ("worked", [], {}),
     ("worked", ["--max-tvp", "10"], {"max_tvp": 10.0}),  # the limit decides
     ("volatile_oil", ["--max-tvp", "30"], {"max_tvp": 30.0}),  # the optimum meets it anyway
+    ("volatile_oil", ["--max-vl4", "10"], {"max_vl4": 10.0}),  # the limit decides
     ("volatile_oil", ["--objective", "fvf", "--stage", "2", "--min", "20", "--max", "500"],
      {"objective": "fvf", "stages": [2], "minimum": 20.0, "maximum": 500.0}),
     ("ten_stage", ["--vary", "temperature", "--stage", "1", "--stage", "4"],
@@ -142,8 +145,9 @@ def test_an_optimum_is_the_tools(tmp_path, name, args, keywords):
     (row,), out, err = run_tool(tmp_path, name, ["--optimize", *args])
     case = sepflash.read_case_file(EXAMPLES / f"{name}.case")
     optimum = sepflash.optimize(case, **keywords)
-    limited = "max_tvp" in keywords
-    assert optimum.result == sepflash.run(optimum.case, tvp=limited)
+    limited = "max_tvp" in keywords or "max_vl4" in keywords
+    assert optimum.result == sepflash.run(optimum.case, tvp="max_tvp" in keywords,
+                                          vl4="max_vl4" in keywords)
     quantity = keywords.get("vary", "pressure")
     values = getattr(optimum.case, f"stage_{quantity}")
     stages = {f"stage_{k + 1}_{quantity}": values[k] for k in range(case.stage_count)}
@@ -170,6 +174,7 @@ ERRORS = [
     (sepflash.optimize, (), {"objective": "gor"}, "objective"),
     (sepflash.optimize, (), {"stages": [5]}, "outside the case's 2 stages"),
     (sepflash.optimize, (), {"max_tvp": math.nan}, "max_tvp"),
+    (sepflash.optimize, (), {"max_tvp": 10.0, "max_vl4": 10.0}, "give one of them"),
 ]
 
 

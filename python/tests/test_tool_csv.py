@@ -51,8 +51,8 @@ def case_files(tmp_path, worked_lines) -> list[str]:
 def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
     rows_path, stages_path = tmp_path / "rows.csv", tmp_path / "stages.csv"
     completed = subprocess.run(
-        [tool("SEPFLASH_BATCH"), "--units", "metric", "--tvp", "--csv", str(rows_path),
-         "--stages", str(stages_path), "-q", *case_files],
+        [tool("SEPFLASH_BATCH"), "--units", "metric", "--tvp", "--pb", "--vl4", "--csv",
+         str(rows_path), "--stages", str(stages_path), "-q", *case_files],
         capture_output=True, text=True, timeout=120)
     assert completed.returncode == 1, completed.stderr  # some case ended in an error
 
@@ -63,7 +63,7 @@ def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
     for path in case_files:
         try:
             outcomes[path] = sepflash.run(sepflash.read_case_file(path), stage_figures=True,
-                                          tvp=True)
+                                          tvp=True, pb=True, vl4=True)
         except sepflash.FatalError as error:
             outcomes[path] = error
     figure_columns = [c for c in rows.columns if c not in ROW_COLUMNS]
@@ -88,6 +88,9 @@ def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
         assert list(outcome.figures("metric")) == figure_columns
         check_figures(row, outcome, figure_columns)
     assert rows["code"].isna().sum() == len(case_files) - 2
+    # The examples have both figures, which the loop compared with the module's, bit for bit.
+    examples = rows[rows["case"].isin(case_files[:len(EXAMPLE_NAMES)])]
+    assert examples[["bubble_point_pressure", "vapor_pressure_vl4"]].notna().all(axis=None)
     assert len(outcomes[case_files[-1]].warnings) == 2
 
     stages = pd.read_csv(stages_path)
