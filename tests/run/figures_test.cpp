@@ -213,7 +213,7 @@ TEST(BubblePoint, WarnsOfAReservoirBelowItUnaskedOnlyWithinItsData) {
         std::string_view asked;  // the figure's own warning of the fluid, or "" for none
         bool outsideData;        // a figure warning naming the gas-oil ratio's range
     };
-    constexpr std::string_view kMayNotBeLiquid =
+    static constexpr std::string_view kMayNotBeLiquid =
         "the fluid may not be a liquid at reservoir pressure; the formation volume factor assumes "
         "it is";
     const Row rows[] = {
