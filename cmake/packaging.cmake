@@ -114,6 +114,9 @@ foreach(plot ${SEPFLASH_SWEEP_PLOTS})
   install(FILES ${PROJECT_SOURCE_DIR}/${plot} DESTINATION ${docDir}/sweep COMPONENT program)
   sepflash_doc_map(${plot} ${docDir}/${plot})
 endforeach()
+# The page's screenshot, which the README shows.
+install(FILES ${PROJECT_SOURCE_DIR}/web/screenshot.png DESTINATION ${docDir}/web COMPONENT program)
+sepflash_doc_map(web/screenshot.png ${docDir}/web/screenshot.png)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docDir} COMPONENT program)
 sepflash_doc_map(LICENSE ${docDir}/LICENSE)
 
