@@ -624,47 +624,6 @@ void setStageCount(BoundCase& c, const py::object& value) {
     c.fluid.stageCount = static_cast<std::int32_t>(*count);
 }
 
-// The shortest text of a single does not always read back as it, since the reader rounds to a
-// double first: 7.038531e-26 and its negative lie so near the middle between two singles that the
-// double falls across it. The shortest text of the single's double always does, being read back
-// as that very double, the single's exact value.
-std::string answerText(float value) {
-    std::string text = shortest(value);
-    if (const Read<float> read = toReal(text); read && sameBits(read.value, value)) {
-        return text;
-    }
-    char exact[32];
-    return {exact, std::to_chars(exact, std::end(exact), static_cast<double>(value)).ptr};
-}
-
-// The answers that read back as this case, in the order of the dialogue's questions, each real in
-// a text that reads back as the same single, so that no bit is lost. Only the stages of
-// stage_count have questions, so the slots past it read back as 0.
-std::string caseAnswers(const FluidCase& f) {
-    std::string text;
-    auto answer = [&text](float value) {
-        text += answerText(value);
-        text += '\n';
-    };
-    for (const float fraction : f.feedComposition) {
-        answer(fraction);
-    }
-    answer(f.plusSpecificGravity);
-    answer(f.plusMolecularWeight);
-    text += std::to_string(f.stageCount);
-    text += '\n';
-    const auto used = static_cast<std::size_t>(std::clamp(f.stageCount, 0, kMaxStages));
-    for (std::size_t i = 0; i < used; ++i) {
-        answer(f.stagePressure[i]);
-        answer(f.stageTemperature[i]);
-    }
-    answer(f.reservoirPressure);
-    answer(f.reservoirTemperature);
-    answer(f.standardPressure);
-    answer(f.standardTemperature);
-    return text;
-}
-
 // A pickle's state holds the values' bits, little-endian on every machine, so that a pickle made
 // on one loads with the same bits on another, a NaN's payload and all; and each warning's bytes
 // as they are, since they need not be UTF-8. The number first says which layout follows: a
@@ -1052,7 +1011,7 @@ to_answers gives the answers that read back as it.)");
         },
         py::is_operator(), "Equal when every field holds the same bits.");
     cls.def(
-        "to_answers", [](const BoundCase& c) { return caseAnswers(c.fluid); },
+        "to_answers", [](const BoundCase& c) { return answersOfCase(c.fluid); },
         R"(The case as answers of the dialogue, one a line in the order of its
 questions, each line ending in "\n" (a str), which read_case reads back
 with every bit of every field: each real in a text that reads back as the
