@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -156,6 +155,7 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
 class CaseList {
 public:
     void add(std::string_view path) {
+        reading_ = false;
         ++count_;
         // A string costs its bytes, itself and its allocation's bookkeeping.
         const std::size_t cost = path.size() + sizeof(std::string) + 16;
@@ -167,8 +167,9 @@ public:
         if (spill_ == nullptr) {
             spill_.reset(std::tmpfile());
             if (spill_ == nullptr) {
-                throw std::runtime_error(std::string("no temporary file for the list of cases: ")
-                                         + std::strerror(errno));
+                throw FatalError(
+                    std::string("no temporary file for the list of cases: ") + std::strerror(errno),
+                    kCannotCreateCode, kListFailedStatus);
             }
             for (const std::string& held : paths_) {
                 spool(held);
@@ -184,14 +185,19 @@ public:
     // Back to the first path.
     void rewind() {
         next_ = 0;
+        reading_ = true;
         if (spill_ != nullptr) {
             std::fflush(spill_.get());
             std::rewind(spill_.get());
         }
     }
 
-    // The next path, or false after the last.
+    // The next path, or false after the last. The first read after the paths were added starts
+    // from the first: a spooled list is read from where it was written to otherwise, its end.
     bool next(std::string& path) {
+        if (!reading_) {
+            rewind();
+        }
         if (next_ == count_) {
             return false;
         }
@@ -208,18 +214,21 @@ public:
                 return true;
             }
         }
-        throw std::runtime_error("the list of cases could not be read back");
+        throw FatalError("the list of cases could not be read back", kWriteFailedCode,
+                         kListFailedStatus);
     }
 
 private:
     static constexpr std::size_t kSpoolInMemory = std::size_t{16} << 20;
+    static constexpr auto kListFailedStatus = static_cast<std::uint16_t>(IoErrorKind::deviceFull);
 
     void spool(std::string_view path) {
         const auto length = static_cast<std::uint32_t>(path.size());
         if (std::fwrite(&length, sizeof length, 1, spill_.get()) != 1
             || (length > 0 && std::fwrite(path.data(), length, 1, spill_.get()) != 1)) {
-            throw std::runtime_error(std::string("the list of cases cannot be spooled: ")
-                                     + std::strerror(errno));
+            throw FatalError(
+                std::string("the list of cases cannot be spooled: ") + std::strerror(errno),
+                kWriteFailedCode, kListFailedStatus);
         }
     }
 
@@ -230,6 +239,7 @@ private:
     std::size_t held_ = 0;
     std::size_t count_ = 0;
     std::size_t next_ = 0;
+    bool reading_ = false;
     std::unique_ptr<std::FILE, CloseFile> spill_;
 };
 
@@ -605,8 +615,12 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     CaseList source;
     CaseChecks checks(claims, options.resultsDir, jobs);
-    if (std::string problem = gatherCases(options, streams, checks, source); !problem.empty()) {
-        return usageProblem(streams.err, problem);
+    try {
+        if (std::string problem = gatherCases(options, streams, checks, source); !problem.empty()) {
+            return usageProblem(streams.err, problem);
+        }
+    } catch (const FatalError& error) {
+        return usageProblem(streams.err, outputFailure(error));
     }
     if (source.size() == 0) {
         return usageProblem(streams.err, "no cases");

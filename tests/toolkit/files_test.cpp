@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,6 +218,39 @@ TEST_F(Files, AListOnAPipeGivesEveryRowOnceAtAnyNumberOfThreads) {
     writer.join();
     EXPECT_EQ(named.status, 1) << named.err;
     EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'), 2002);
+}
+
+// A list too long to hold in memory goes to a temporary file while it is read, and every case
+// of it is run once, in order, also without --results-dir (which read the list a second time).
+TEST_F(Files, AListTooLongToHoldIsSpooledAndReadBackWhole) {
+    std::string padding;
+    while (padding.size() < 3000) {
+        padding += "./";
+    }
+    const std::string cases[] = {(kExamples / padding / "worked.case").string(),
+                                 (kExamples / padding / "heavy_oil.case").string(),
+                                 (kExamples / padding / "missing.case").string()};
+    // Over the 16 MiB held in memory.
+    const std::size_t count = (std::size_t{16} << 20) / cases[0].size() + 200;
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) {
+        list += cases[i % 3] + "\n";
+    }
+    writeBytes("cases.list", list);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const Ended batch = start(child({kBatch, "-q", "-j", jobs, "--list", "cases.list"}));
+        EXPECT_EQ(batch.status, 1) << batch.err;
+        std::istringstream rows(batch.out);
+        std::string row;
+        std::getline(rows, row);  // the header
+        std::size_t i = 0;
+        for (; std::getline(rows, row); ++i) {
+            ASSERT_LT(i, count);
+            ASSERT_EQ(row.compare(0, cases[i % 3].size() + 1, cases[i % 3] + ","), 0) << i;
+        }
+        EXPECT_EQ(i, count);
+    }
 }
 
 // Standard output that cannot take the rows or the table fails the run with a reason; a
