@@ -1,5 +1,6 @@
 #include "batch/batch_case.hpp"
 
+#include "toolkit/claims.hpp"
 #include "toolkit/figure_text.hpp"
 #include "toolkit/files.hpp"
 #include "toolkit/text.hpp"
@@ -13,13 +14,20 @@ namespace {
 constexpr std::size_t kLargestCase = std::size_t{4} << 20;
 
 // The answers of a case file, or the reason why they cannot be read: a file that cannot be
-// opened, is no file or pipe, or is larger than kLargestCase.
-bool readAnswers(const std::string& path, std::string& answers, std::string& reason) {
-    InputFile file = InputFile::open(path);
+// opened, is no file or pipe, or is larger than kLargestCase. A case that is one of outputs is
+// refused before it is read.
+bool readAnswers(BatchCase& c, std::string& answers, const FileClaims* outputs) {
+    InputFile file = InputFile::open(c.path);
+    if (file.isOpen() && outputs != nullptr) {
+        c.refusal = outputs->checkOpened("the case", c.path, file.identity());
+        if (!c.refusal.empty()) {
+            return false;
+        }
+    }
     if (file.isOpen() && file.readAll(answers, kLargestCase)) {
         return true;
     }
-    reason = file.problem();
+    c.message = file.problem();
     return false;
 }
 
@@ -79,7 +87,7 @@ BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtr
     BatchCase c;
     c.path = path;
     std::string answers;
-    if (!readAnswers(path, answers, c.message)) {
+    if (!readAnswers(c, answers, extras.outputs)) {
         return c;
     }
     FluidCase fluidCase;

@@ -12,6 +12,8 @@
 
 namespace sepflash {
 
+class FileClaims;
+
 // Figures beyond the five answers, each worked out only when its output is asked for.
 struct BatchExtras {
     // The stage figures, where stages are written, and those of the options (--tvp, --pb, ...).
@@ -19,6 +21,9 @@ struct BatchExtras {
     // --units: columns converted into that system beside the field ones; nullptr for field,
     // which converts nothing.
     const UnitSystem* units = nullptr;
+    // The outputs each case is compared with once it is open, where the cases were not compared
+    // with them as they were gathered; nullptr for none.
+    const FileClaims* outputs = nullptr;
 
     const Wanted& wanted() const { return figures; }
 };
@@ -47,6 +52,8 @@ struct BatchCase {
     // figures'); the figures are meaningful when ok.
     Evaluation evaluation;
     std::string report;  // the "Results" bytes, when asked for and ok
+    // Why the batch must stop: the case, once open, was found to be one of its outputs.
+    std::string refusal;
 };
 
 // Reads and runs the case at path; never throws for the case's own faults.

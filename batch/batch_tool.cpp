@@ -9,12 +9,15 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -243,12 +246,106 @@ private:
     std::unique_ptr<std::FILE, CloseFile> spill_;
 };
 
+// Threads that take part in the checks of each block beside the thread that gathers: started
+// at the first block that has work for them and kept until every case is gathered. Started and
+// ended for each block, they cost more than the checks: a thread's end costs every processor
+// the process runs on a flush of its address translations.
+class BlockHelpers {
+public:
+    BlockHelpers() = default;
+    BlockHelpers(const BlockHelpers&) = delete;
+    BlockHelpers& operator=(const BlockHelpers&) = delete;
+    ~BlockHelpers() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        threads_.clear();  // joins them
+    }
+
+    // Runs work on this thread and on as many helpers as make up threads in all (fewer where
+    // the system starts no more), and returns once each has returned from it.
+    void run(std::size_t threads, const std::function<void()>& work) {
+        while (threads_.size() + 1 < threads) {
+            try {
+                threads_.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                break;  // no more threads: those there are check the rest
+            }
+        }
+        const std::size_t helpers = std::min(threads, threads_.size() + 1) - 1;
+        {
+            const std::lock_guard lock(mutex_);
+            work_ = &work;
+            ++generation_;
+            places_ = helpers;
+            busy_ = helpers;
+        }
+        if (helpers > 0) {
+            wake_.notify_all();
+        }
+        work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return busy_ == 0; });
+        work_ = nullptr;
+    }
+
+private:
+    void serve() {
+        std::uint64_t served = 0;
+        for (;;) {
+            const std::function<void()>* work = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock,
+                           [&] { return stopping_ || (generation_ != served && places_ > 0); });
+                if (stopping_) {
+                    return;
+                }
+                served = generation_;
+                --places_;
+                work = work_;
+            }
+            (*work)();
+            bool last = false;
+            {
+                const std::lock_guard lock(mutex_);
+                last = --busy_ == 0;
+            }
+            if (last) {
+                done_.notify_one();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a block to check, or the end
+    std::condition_variable done_;  // every helper of the block has returned
+    const std::function<void()>* work_ = nullptr;
+    std::uint64_t generation_ = 0;  // the blocks handed out so far
+    std::size_t places_ = 0;        // helpers the block still takes
+    std::size_t busy_ = 0;          // helpers of the block not yet returned
+    bool stopping_ = false;
+    std::vector<std::jthread> threads_;
+};
+
 // What the cases are checked against as they are gathered: the outputs, and with --results-dir
-// the reports' names, which must differ.
+// the reports' names, which must differ. A case is compared with the outputs here only where
+// finding it when it is opened would be too late (an output written as the run goes, reports
+// put in place as they are made); otherwise it is compared once open, by the file its
+// descriptor leads to, which saves a look-up of every name: on many threads, those of one
+// directory's files contend in the kernel, and they were a third of the batch's file calls.
 class CaseChecks {
 public:
     CaseChecks(const FileClaims& claims, const std::string& resultsDir, unsigned jobs)
-        : claims_(claims), resultsDir_(resultsDir), jobs_(jobs) {}
+        : claims_(claims),
+          resultsDir_(resultsDir),
+          jobs_(jobs),
+          atGathering_(!resultsDir.empty() || claims.writesThrough()) {}
+
+    // The outputs a case must be compared with once open, or nullptr.
+    const FileClaims* outputsAtOpening() const { return atGathering_ ? nullptr : &claims_; }
 
     // Takes the case to be checked: the first problem of the cases taken so far, in their
     // order, or nothing. The cases are checked a block at a time, the look-up of each file on
@@ -262,26 +359,16 @@ public:
     // Checks the cases taken and not yet checked; those before the first problem go to cases.
     std::string flush(CaseList& cases) {
         std::vector<std::string> problems(pending_.size());
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < pending_.size(); i = next++) {
-                if (pending_[i].find('\0') == std::string::npos) {  // else its row says so
-                    problems[i] = claims_.checkInput("the case", pending_[i]);
+        if (atGathering_) {
+            std::atomic<std::size_t> next{0};
+            const std::function<void()> work = [&] {
+                for (std::size_t i = next++; i < pending_.size(); i = next++) {
+                    if (pending_[i].find('\0') == std::string::npos) {  // else its row says so
+                        problems[i] = claims_.checkInput("the case", pending_[i]);
+                    }
                 }
-            }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            const std::size_t threads =
-                std::min<std::size_t>(jobs_, pending_.size() / kCheckedByOne);
-            for (std::size_t t = 1; t < threads; ++t) {
-                try {
-                    helpers.emplace_back(work);
-                } catch (const std::system_error&) {
-                    break;  // no more threads: this one checks the rest
-                }
-            }
-            work();
+            };
+            helpers_.run(std::clamp<std::size_t>(pending_.size() / kCheckedByOne, 1, jobs_), work);
         }
         std::string problem;
         for (std::size_t i = 0; i < pending_.size() && problem.empty(); ++i) {
@@ -358,8 +445,10 @@ private:
     const FileClaims& claims_;
     const std::string& resultsDir_;
     unsigned jobs_;
+    bool atGathering_;
     std::vector<std::string> pending_;
     std::vector<std::size_t> stems_;
+    BlockHelpers helpers_;
 };
 
 // Gathers every case, or says why the batch cannot run.
@@ -477,6 +566,7 @@ private:
 // What a case leaves for the outputs: its rows, already formatted, so that the cases in flight
 // hold a few hundred bytes each.
 struct CaseRows {
+    std::string refusal;  // the case is an output: the batch stops
     bool ok = false;
     std::string failure;  // for a case that failed: its path and why, for the summary
     std::string csv;
@@ -664,6 +754,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         extras.figures = options.figures;
         extras.figures.stageFigures = stages->active() || json->active();
         extras.units = options.units;
+        extras.outputs = checks.outputsAtOpening();
         const BatchColumns columns(extras);
         csv->write(csvHeader(columns) + std::string(kLineEnd));
         if (stages->active()) {
@@ -686,6 +777,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         };
         const auto rowsOf = [&](const BatchCase& c) {
             CaseRows rows;
+            rows.refusal = c.refusal;
             rows.ok = c.ok;
             if (!c.ok) {
                 rows.failure = "'" + c.path + "': " + c.message;
@@ -746,7 +838,19 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         const std::size_t chunkSize =
             std::clamp<std::size_t>(total / (std::size_t{4} * jobs), 1, kLargestChunk);
         const std::size_t chunkCount = (total + chunkSize - 1) / chunkSize;
+        // Once a case turns out to be an output, no case is started or written, and nothing is
+        // put in place.
+        std::string refusal;
+        std::atomic<bool> refused{false};
         const auto write = [&](const CaseRows& rows) {
+            if (!refusal.empty()) {
+                return;
+            }
+            if (!rows.refusal.empty()) {
+                refusal = rows.refusal;
+                refused = true;
+                return;
+            }
             if (!rows.ok) {
                 status = kBatchFailed;
                 if (failed++ == 0) {
@@ -774,7 +878,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             {.chunkCount = chunkCount, .jobs = jobs, .windowPerJob = 16, .mostInFlight = 256},
             [&](std::size_t /*chunk*/) {
                 std::vector<std::string> paths;
-                for (std::string path; paths.size() < chunkSize && source.next(path);) {
+                for (std::string path; !refused && paths.size() < chunkSize && source.next(path);) {
                     paths.push_back(std::move(path));
                 }
                 return paths;
@@ -785,6 +889,9 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
                     write(row);
                 }
             });
+        if (!refusal.empty()) {
+            return usageProblem(streams.err, refusal);
+        }
         csv->finish();
         json->finish();
         stages->finish();

@@ -9,10 +9,8 @@
 #
 # The cases are copies of the examples, each with its heptanes-plus molecular weight moved by a
 # few ten-thousandths so that no two of a kind are the same, in a fresh directory under $TMPDIR
-# (default /tmp). The batch gathering its list alone is timed too: the share of a one-thread run
-# that runs on one thread whatever -j says. Every timing is the least of SEPFLASH_BENCH_REPS runs
-# (default 3), the one the machine's other work disturbed least; only ratios and counts are
-# printed.
+# (default /tmp). Every timing is the least of SEPFLASH_BENCH_REPS runs (default 3), the one the
+# machine's other work disturbed least; only ratios and counts are printed.
 set -euo pipefail
 (($# >= 1)) || { echo "usage: $0 BUILD_DIR [COUNT...]" >&2; exit 2; }
 examples_dir=$(cd "$(dirname "$0")/../examples" && pwd)
@@ -73,34 +71,23 @@ least() { printf '%s\n' "$@" | sort -n | head -n 1; }
 
 run_batch() { "$batch" --list "$work/list" --csv "$work/rows.csv" -q -j "$1"; }
 run_floor() { "$floor" --list "$work/list" -j "$1" --spin "$2"; }
-# The batch's gathering of its cases alone: it checks every listed path before the first case
-# runs, and refuses the list at its last line, its own output.
-run_gather() {
-  local status=0
-  "$batch" --list "$work/refused" --csv "$work/rows.csv" -q -j 1 2>/dev/null || status=$?
-  ((status == 2)) || { echo "$0: the batch ran a list that names its output" >&2; exit 1; }
-}
-
 for count in "${counts[@]}"; do
   make_cases "$count"
   # The cases were just written, so they are in the page cache; one run of each fills the rest
   # (the programs' own pages, the directory's entries).
   run_batch 1 >/dev/null
   run_floor 1 0 >/dev/null
-  { cat "$work/list"; echo "$work/rows.csv"; } >"$work/refused"
 
   # The floor's time on one thread is its reading plus a slope times K: two points give the
   # slope, and a third at the K they choose corrects it. Each is timed in turn with the batch
   # on one thread, as the table's runs are, so that a burst of the machine's other work meets
   # both.
-  one_times=() io_times=() spin_times=() gather_times=()
+  one_times=() io_times=() spin_times=()
   for ((r = 0; r < reps; r++)); do
     time_once run_batch 1
     one_times+=("$took")
     time_once run_floor 1 0
     io_times+=("$took")
-    time_once run_gather
-    gather_times+=("$took")
   done
   spin=10000
   for _ in 1 2; do
@@ -119,7 +106,6 @@ for count in "${counts[@]}"; do
   done
   batch_one=$(least "${one_times[@]}")
   floor_io=$(least "${io_times[@]}")
-  gather=$(least "${gather_times[@]}")
 
   # Batch then control at each thread count, the whole round repeated, so that both meet the
   # same load of the machine.
@@ -140,22 +126,18 @@ for count in "${counts[@]}"; do
   unset batch_times floor_times
 
   printf '%s' "$rows" | awk -v count="$count" -v spin="$spin" -v cores="$cores" \
-      -v b1="$batch_one" -v f0="$floor_io" -v g="$gather" '
+      -v b1="$batch_one" -v f0="$floor_io" '
     NR == 1 { tb1 = $2; tf1 = $3 }
     { n[NR] = $1; tb[NR] = $2; tf[NR] = $3 }
     END {
       printf "%d cases, %d cores; control: K = %d iterations a case\n", count, cores, spin
       printf "  one thread: the control reading alone / batch %.3f\n", f0 / b1
-      printf "  one thread: the batch gathering its list alone / batch %.3f\n", g / b1
       printf "  one thread: control / batch, in the runs below %.3f\n", tf1 / tb1
-      # The last column: the speed-up of the control with the share of the gathering kept
-      # on one thread. Where the batch meets it, the gathering is all that it loses.
-      printf "  %7s  %14s  %16s  %15s  %25s\n", "threads", "batch speed-up", "control speed-up",
-             "batch / control", "control, gathering serial"
-      s = g / b1
+      printf "  %7s  %14s  %16s  %15s\n", "threads", "batch speed-up", "control speed-up",
+             "batch / control"
       for (i = 1; i <= NR; i++) {
         sb = tb1 / tb[i]; sf = tf1 / tf[i]
-        printf "  %7d  %14.2f  %16.2f  %15.2f  %25.2f\n", n[i], sb, sf, sb / sf, 1 / (s + (1 - s) / sf)
+        printf "  %7d  %14.2f  %16.2f  %15.2f\n", n[i], sb, sf, sb / sf
       }
     }'
   rm -rf "$work/cases"

@@ -37,7 +37,8 @@ InputFile::InputFile(InputFile&& other) noexcept
       problem_(std::move(other.problem_)),
       reason_(other.reason_),
       firstBytes_(std::move(other.firstBytes_)),
-      size_(other.size_) {}
+      size_(other.size_),
+      identity_(other.identity_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
@@ -49,6 +50,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
         reason_ = other.reason_;
         firstBytes_ = std::move(other.firstBytes_);
         size_ = other.size_;
+        identity_ = other.identity_;
     }
     return *this;
 }
@@ -68,7 +70,12 @@ InputFile InputFile::open(const std::string& path) {
     }
     file.descriptor_ = descriptor;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
+    const bool known = ::fstat(descriptor, &status) == 0;
+    if (known) {
+        file.identity_.device = status.st_dev;
+        file.identity_.inode = status.st_ino;
+    }
+    if (!known) {
         refuseErrno(file.problem_, file.reason_, errno);
     } else if (S_ISDIR(status.st_mode)) {
         refuseErrno(file.problem_, file.reason_, EISDIR);

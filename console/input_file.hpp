@@ -5,11 +5,19 @@
 // ever), a socket or a FIFO that nobody writes to (which would wait for ever) is refused with
 // the reason. Standard input is read whatever it is, and is not opened here.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <system_error>
 
 namespace sepflash {
+
+// Which file a name or descriptor leads to.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
 class InputFile {
 public:
@@ -34,6 +42,8 @@ public:
     const std::string& firstBytes() const { return firstBytes_; }
     // For a regular file, its size; otherwise 0.
     std::size_t size() const { return size_; }
+    // The file that was opened, which an open file keeps whatever its name comes to lead to.
+    FileIdentity identity() const { return identity_; }
 
     // Reads what is left, after firstBytes, into text. Refused, with the reason in problem(),
     // when the input holds more than limit bytes (0: no limit) or a read fails.
@@ -45,6 +55,7 @@ private:
     std::error_code reason_;
     std::string firstBytes_;
     std::size_t size_ = 0;
+    FileIdentity identity_;
 };
 
 }  // namespace sepflash

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,22 @@ std::string FileClaims::checkInput(std::string_view what, const std::string& pat
     Claim claim;
     claim.what = quoted(what, path);
     return claim.identify(path) ? conflict(claim) : std::string();
+}
+
+std::string FileClaims::checkOpened(std::string_view what, const std::string& path,
+                                    FileIdentity opened) const {
+    Claim claim;
+    claim.what = quoted(what, path);
+    claim.hasInode = true;
+    claim.device = opened.device;
+    claim.inode = opened.inode;
+    return conflict(claim);
+}
+
+bool FileClaims::writesThrough() const {
+    return std::any_of(claims_.begin(), claims_.end(), [](const Claim& claim) {
+        return claim.output && claim.hasInode && !claim.shareable && claim.path.empty();
+    });
 }
 
 std::string FileClaims::inputDescriptor(std::string_view what, int descriptor) {

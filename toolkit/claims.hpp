@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/input_file.hpp"
+
 namespace sepflash {
 
 class FileClaims {
@@ -35,6 +37,14 @@ public:
     std::string inputDescriptor(std::string_view what, int descriptor);
     // The same check as input, for the many cases of a batch: nothing is kept of them.
     std::string checkInput(std::string_view what, const std::string& path) const;
+    // The same check for an input already open, by the file it was found to be: no look-up of
+    // its name.
+    std::string checkOpened(std::string_view what, const std::string& path,
+                            FileIdentity opened) const;
+    // Whether an output that keeps what it is given is written as the run goes (a pipe, a
+    // FIFO, standard output that is a file), rather than put in place at the end: an input
+    // that is such an output must be refused before the run starts, not when it is opened.
+    bool writesThrough() const;
 
     // The reports a batch writes into directory, NAME.results for each case; the outputs
     // claimed before this call must not be one of them. Returns the problem, as output does.

@@ -344,6 +344,42 @@ TEST_F(Files, AFileGivenTwoPartsIsRefusedAndKeepsItsBytes) {
     }
 }
 
+// A case that is an output put in place at the end is found when it is opened, far down a list
+// and on many threads: the first such case in the list's order stops the batch, and no file is
+// touched. Where the output is written as the batch goes (standard output that is a file), it
+// is found before any row is written.
+TEST_F(Files, ACaseFoundToBeAnOutputWhenOpenedStopsTheBatchAndTouchesNothing) {
+    writeBytes("out.csv", "earlier");
+    std::string list;
+    for (int i = 0; i < 3000; ++i) {
+        list += worked() + "\n";
+        if (i == 2000) {
+            list += "./out.csv\n";
+        }
+        if (i == 2500) {
+            list += "out.csv\n";
+        }
+    }
+    writeBytes("list", list);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const Ended ended =
+            start(child({kBatch, "-q", "-j", jobs, "--list", "list", "--csv", "out.csv"}));
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_NE(ended.err.find("the case './out.csv' is the same file as --csv 'out.csv'"),
+                  std::string::npos)
+            << ended.err;
+        EXPECT_EQ(readBytes("out.csv"), "earlier");
+        EXPECT_EQ(entriesOf("."), (std::set<std::string>{"list", "out.csv"}));
+    }
+    const Ended toStandardOutput =
+        start(child({kBatch, "-q", "-j", "4", "--list", "list"}, Out::file, "out.csv"));
+    EXPECT_EQ(toStandardOutput.status, 2);
+    EXPECT_NE(toStandardOutput.err.find("is the same file as standard output"), std::string::npos)
+        << toStandardOutput.err;
+    EXPECT_EQ(readBytes("out.csv"), "");  // emptied by the shell's redirection, written no row
+}
+
 // A link is written through, a pipe and a device are written directly, and a folder that is
 // not there is refused before anything runs.
 TEST_F(Files, OutputsThatAreLinksPipesDevicesOrNowhere) {
