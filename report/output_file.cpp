@@ -226,8 +226,23 @@ void OutputFile::write(std::string_view bytes) {
         if (block_.size() == blockSize_) {
             writeAll(block_, kWriteFailedCode);
             block_.clear();
+            startWriteBack();
         }
     }
+}
+
+void OutputFile::startWriteBack() noexcept {
+#ifdef __linux__
+    // The commit's sync then waits for the last bytes alone, rather than for the whole file at
+    // the end of the run, where nothing else goes on: for the rows of a short batch on many
+    // threads it was a tenth of the run. Only a start: its failure is the sync's to report.
+    if (direct_ || written_ - startedUpTo_ < kWriteBackAfter) {
+        return;
+    }
+    ::sync_file_range(descriptor_, static_cast<off_t>(startedUpTo_),
+                      static_cast<off_t>(written_ - startedUpTo_), SYNC_FILE_RANGE_WRITE);
+    startedUpTo_ = written_;
+#endif
 }
 
 void OutputFile::flush() {
@@ -291,6 +306,7 @@ void OutputFile::writeAll(std::string_view bytes, std::uint16_t code) {
             fail(code);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        written_ += static_cast<std::size_t>(written);
     }
 }
 

@@ -108,6 +108,9 @@ public:
 
 private:
     void writeAll(std::string_view bytes, std::uint16_t code);
+    // Has the system start writing what was written since the last start, once that is
+    // kWriteBackAfter bytes or more, without waiting for it.
+    void startWriteBack() noexcept;
     [[noreturn]] void fail(std::uint16_t code);
     void discard() noexcept;
 
@@ -119,6 +122,9 @@ private:
     bool direct_ = false;
     std::size_t blockSize_;
     std::string block_;
+    std::size_t written_ = 0;      // bytes the file has taken
+    std::size_t startedUpTo_ = 0;  // where the write-back last started
+    static constexpr std::size_t kWriteBackAfter = std::size_t{256} << 10;
 };
 
 }  // namespace sepflash
