@@ -197,7 +197,9 @@ public:
 
     // The next path, or false after the last. The first read after the paths were added starts
     // from the first: a spooled list is read from where it was written to otherwise, its end.
-    bool next(std::string& path) {
+    // With last, the list is read for the last time: a path held in memory is moved out rather
+    // than copied, since the runner reads the list under its lock, which every worker waits for.
+    bool next(std::string& path, bool last = false) {
         if (!reading_) {
             rewind();
         }
@@ -206,7 +208,11 @@ public:
         }
         ++next_;
         if (spill_ == nullptr) {
-            path = paths_[next_ - 1];
+            if (last) {
+                path = std::move(paths_[next_ - 1]);
+            } else {
+                path = paths_[next_ - 1];
+            }
             return true;
         }
         std::uint32_t length = 0;
@@ -878,7 +884,9 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             {.chunkCount = chunkCount, .jobs = jobs, .windowPerJob = 16, .mostInFlight = 256},
             [&](std::size_t /*chunk*/) {
                 std::vector<std::string> paths;
-                for (std::string path; !refused && paths.size() < chunkSize && source.next(path);) {
+                paths.reserve(chunkSize);
+                for (std::string path;
+                     !refused && paths.size() < chunkSize && source.next(path, true);) {
                     paths.push_back(std::move(path));
                 }
                 return paths;

@@ -93,6 +93,12 @@ Ended start(const Child& run) {
         ADD_FAILURE() << "no pipe";
         return {};
     }
+    // The feeder's write to a child that left without reading its input must fail there, not
+    // end the test process: a refused run exits before it reads.
+    struct IgnoredSigpipe {
+        void (*previous)(int) = ::signal(SIGPIPE, SIG_IGN);
+        ~IgnoredSigpipe() { ::signal(SIGPIPE, previous); }
+    } const ignored;
     const pid_t process = ::fork();
     if (process == 0) {
         ::signal(SIGPIPE, SIG_DFL);
