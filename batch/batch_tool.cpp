@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -291,10 +292,22 @@ public:
         if (helpers > 0) {
             wake_.notify_all();
         }
-        work();
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return busy_ == 0; });
-        work_ = nullptr;
+        // The helpers are waited for whatever this thread's part ends in: the work refers to
+        // the caller's frame.
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [&] { return busy_ == 0; });
+            work_ = nullptr;
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 
 private:
