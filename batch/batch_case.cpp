@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kLargestCase = std::size_t{4} << 20;
 
 // The answers of a case file, or the reason why they cannot be read: a file that cannot be
-// opened, is no file or pipe, or is larger than kLargestCase. A case that is one of outputs is
-// refused before it is read.
+// opened, is no file or pipe, or is larger than kLargestCase. A case that is one of the
+// outputs is refused before it is read.
 bool readAnswers(BatchCase& c, std::string& answers, const FileClaims* outputs) {
     InputFile file = InputFile::open(c.path);
     if (file.isOpen() && outputs != nullptr) {

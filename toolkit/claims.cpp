@@ -157,6 +157,15 @@ std::string FileClaims::checkInput(std::string_view what, const std::string& pat
 
 std::string FileClaims::checkOpened(std::string_view what, const std::string& path,
                                     FileIdentity opened) const {
+    // Run for every case of a batch, almost always for no output: the quoted name is made only
+    // for a case that is one.
+    const bool isAnOutput = std::any_of(claims_.begin(), claims_.end(), [&](const Claim& earlier) {
+        return earlier.output && earlier.hasInode && earlier.device == opened.device
+               && earlier.inode == opened.inode;
+    });
+    if (!isAnOutput) {
+        return {};
+    }
     Claim claim;
     claim.what = quoted(what, path);
     claim.hasInode = true;
