@@ -134,11 +134,9 @@ int runFitTool(std::span<const std::string_view> arguments, const FitStreams& st
     // Every file of the run is claimed before anything is read: the table on standard output,
     // the case and the tests, and the outputs, none of which may be another.
     FileClaims claims;
-    if (streams.outClosed) {
-        return usageProblem(streams.err, "standard output, where the table goes, is closed");
-    }
-    if (streams.outDescriptor >= 0) {
-        claims.outputDescriptor("standard output", streams.outDescriptor);
+    if (std::string problem = claims.tableOutput(streams.outClosed, streams.outDescriptor);
+        !problem.empty()) {
+        return usageProblem(streams.err, problem);
     }
     std::string problem;
     for (const auto& [what, path] :

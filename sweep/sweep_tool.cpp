@@ -564,11 +564,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
     // Every file of the run is claimed before the case is read: the table on standard output,
     // the case, and the CSV and the plot, none of which may be another.
     FileClaims claims;
-    if (streams.outClosed) {
-        return usageProblem(streams.err, "standard output, where the table goes, is closed");
-    }
-    if (streams.outDescriptor >= 0) {
-        claims.outputDescriptor("standard output", streams.outDescriptor);
+    if (std::string problem = claims.tableOutput(streams.outClosed, streams.outDescriptor);
+        !problem.empty()) {
+        return usageProblem(streams.err, problem);
     }
     const bool fromStandardInput = options.casePath.empty() || options.casePath == "-";
     InputFile caseFile;

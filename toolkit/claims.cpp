@@ -143,6 +143,13 @@ std::string FileClaims::outputDescriptor(std::string_view what, int descriptor) 
     return add(std::move(claim));
 }
 
+std::string FileClaims::tableOutput(bool closed, int descriptor) {
+    if (closed) {
+        return "standard output, where the table goes, is closed";
+    }
+    return descriptor >= 0 ? outputDescriptor("standard output", descriptor) : std::string();
+}
+
 std::string FileClaims::input(std::string_view what, const std::string& path) {
     Claim claim;
     claim.what = quoted(what, path);

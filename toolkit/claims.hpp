@@ -32,6 +32,9 @@ public:
     std::string output(std::string_view what, const std::string& path, bool checkDirectory = true);
     // An output already open as a descriptor (what: "standard output").
     std::string outputDescriptor(std::string_view what, int descriptor);
+    // Standard output as the table of a study, claimed first: refused when it is closed, since
+    // the table is the run's answer; descriptor < 0 for a stream that is no descriptor.
+    std::string tableOutput(bool closed, int descriptor);
     // An input: a case or a list, named or on a descriptor. Compared with the outputs so far.
     std::string input(std::string_view what, const std::string& path);
     std::string inputDescriptor(std::string_view what, int descriptor);
