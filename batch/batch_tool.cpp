@@ -1,6 +1,7 @@
 #include "batch/batch_tool.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -355,6 +358,11 @@ private:
 // put in place as they are made); otherwise it is compared once open, by the file its
 // descriptor leads to, which saves a look-up of every name: on many threads, those of one
 // directory's files contend in the kernel, and they were a third of the batch's file calls.
+// Where --results-dir puts the report of the case at path.
+std::string reportPath(const std::string& resultsDir, const std::string& path) {
+    return (fs::path(resultsDir) / (fs::path(path).stem().string() + ".results")).string();
+}
+
 class CaseChecks {
 public:
     CaseChecks(const FileClaims& claims, const std::string& resultsDir, unsigned jobs)
@@ -378,12 +386,13 @@ public:
     // Checks the cases taken and not yet checked; those before the first problem go to cases.
     std::string flush(CaseList& cases) {
         std::vector<std::string> problems(pending_.size());
+        std::vector<Found> found(atGathering_ ? pending_.size() : 0);
         if (atGathering_) {
             std::atomic<std::size_t> next{0};
             const std::function<void()> work = [&] {
                 for (std::size_t i = next++; i < pending_.size(); i = next++) {
                     if (pending_[i].find('\0') == std::string::npos) {  // else its row says so
-                        problems[i] = claims_.checkInput("the case", pending_[i]);
+                        problems[i] = check(pending_[i], found[i]);
                     }
                 }
             };
@@ -394,6 +403,12 @@ public:
             problem = problems[i].empty() ? reportProblem(pending_[i]) : std::move(problems[i]);
             if (problem.empty()) {
                 cases.add(pending_[i]);
+                if (!found.empty() && found[i].caseFile) {
+                    caseKeys_.push_back(keyOf(*found[i].caseFile));
+                }
+                if (!found.empty() && found[i].report) {
+                    reportKeys_.push_back(keyOf(*found[i].report));
+                }
             }
         }
         pending_.clear();
@@ -416,25 +431,27 @@ public:
         return {};
     }
 
-    // Two cases whose reports would land in the same file, or nothing. Only the stems' hashes
-    // are held while the cases are gathered; the list of the cases is read again only where two
-    // hashes agree, to find the names and rule out a chance agreement.
-    std::string sameReport(CaseList& cases) {
+    // Two cases whose reports would land in the same file, or a report that would land on a
+    // case, or nothing. Only hashes are held while the cases are gathered (of the reports'
+    // stems, and of the files the cases and the reports already there are); the list of the
+    // cases is read again only where two hashes agree, to find the names and rule out a chance
+    // agreement.
+    std::string clashes(CaseList& cases) {
         if (resultsDir_.empty()) {
             return {};
         }
-        std::vector<std::size_t> sorted = stems_;
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<std::size_t> twice;
-        for (std::size_t i = 1; i < sorted.size(); ++i) {
-            if (sorted[i] == sorted[i - 1] && (twice.empty() || twice.back() != sorted[i])) {
-                twice.push_back(sorted[i]);
-            }
-        }
-        if (twice.empty()) {
+        const std::vector<std::size_t> twice = repeated(stems_);
+        std::vector<std::uint64_t> shared;
+        std::sort(caseKeys_.begin(), caseKeys_.end());
+        std::sort(reportKeys_.begin(), reportKeys_.end());
+        std::set_intersection(caseKeys_.begin(), caseKeys_.end(), reportKeys_.begin(),
+                              reportKeys_.end(), std::back_inserter(shared));
+        if (twice.empty() && shared.empty()) {
             return {};
         }
         std::unordered_map<std::string, std::string> seen;
+        std::map<std::pair<dev_t, ino_t>, std::string> caseAt;
+        std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> reportsAt;
         std::string problem;
         cases.rewind();
         for (std::string path; problem.empty() && cases.next(path);) {
@@ -442,16 +459,37 @@ public:
                 continue;
             }
             std::string stem = fs::path(path).stem().string();
-            if (!std::binary_search(twice.begin(), twice.end(), std::hash<std::string>{}(stem))) {
+            if (std::binary_search(twice.begin(), twice.end(), std::hash<std::string>{}(stem))) {
+                const auto [at, fresh] = seen.emplace(std::move(stem), path);
+                if (!fresh) {
+                    problem = "'" + at->second + "' and '" + path + "' would both write '"
+                              + reportPath(resultsDir_, path) + "'";
+                }
+            }
+            if (shared.empty()) {
                 continue;
             }
-            const auto [at, fresh] = seen.emplace(std::move(stem), path);
-            if (!fresh) {
-                problem = "'" + at->second + "' and '" + path + "' would both write '"
-                          + (fs::path(resultsDir_) / (at->first + ".results")).string() + "'";
+            Found found;
+            check(path, found);
+            if (found.caseFile
+                && std::binary_search(shared.begin(), shared.end(), keyOf(*found.caseFile))) {
+                caseAt.try_emplace({found.caseFile->device, found.caseFile->inode}, path);
+            }
+            if (found.report
+                && std::binary_search(shared.begin(), shared.end(), keyOf(*found.report))) {
+                reportsAt.emplace_back(std::pair{found.report->device, found.report->inode}, path);
             }
         }
         cases.rewind();
+        for (const auto& [file, path] : reportsAt) {
+            if (!problem.empty()) {
+                break;
+            }
+            if (const auto at = caseAt.find(file); at != caseAt.end()) {
+                problem = "the report '" + reportPath(resultsDir_, path) + "' of the case '" + path
+                          + "' is the same file as the case '" + at->second + "'";
+            }
+        }
         return problem;
     }
 
@@ -461,12 +499,53 @@ private:
     static constexpr std::size_t kCheckedAtOnce = 8192;
     static constexpr std::size_t kCheckedByOne = 256;
 
+    // What a case's name leads to, and its report's, where files are there.
+    struct Found {
+        std::optional<FileIdentity> caseFile;
+        std::optional<FileIdentity> report;
+    };
+
+    static std::uint64_t keyOf(FileIdentity file) {
+        return (static_cast<std::uint64_t>(file.device) * 0x9E3779B97F4A7C15ULL)
+               ^ static_cast<std::uint64_t>(file.inode);
+    }
+
+    static std::vector<std::size_t> repeated(std::vector<std::size_t> hashes) {
+        std::sort(hashes.begin(), hashes.end());
+        std::vector<std::size_t> twice;
+        for (std::size_t i = 1; i < hashes.size(); ++i) {
+            if (hashes[i] == hashes[i - 1] && (twice.empty() || twice.back() != hashes[i])) {
+                twice.push_back(hashes[i]);
+            }
+        }
+        return twice;
+    }
+
+    // The case against the outputs, and its report against every file of the run but the
+    // cases, which clashes compares once all are known.
+    std::string check(const std::string& path, Found& found) const {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            found.caseFile = FileIdentity{status.st_dev, status.st_ino};
+            if (std::string problem = claims_.checkOpened("the case", path, *found.caseFile);
+                !problem.empty()) {
+                return problem;
+            }
+        }
+        return resultsDir_.empty()
+                   ? std::string()
+                   : claims_.checkReport(reportPath(resultsDir_, path), path, found.report);
+    }
+
     const FileClaims& claims_;
     const std::string& resultsDir_;
+
     unsigned jobs_;
     bool atGathering_;
     std::vector<std::string> pending_;
     std::vector<std::size_t> stems_;
+    std::vector<std::uint64_t> caseKeys_;
+    std::vector<std::uint64_t> reportKeys_;
     BlockHelpers helpers_;
 };
 
@@ -531,7 +610,7 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
     if (std::string problem = checks.flush(cases); !problem.empty()) {
         return problem;
     }
-    return checks.sameReport(cases);
+    return checks.clashes(cases);
 }
 
 // An output: a file put in place when the batch is done, or a stream (standard output).
@@ -830,9 +909,8 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             for (const std::string& path : paths) {
                 BatchCase& c = cases.emplace_back(runBatchCase(path, withReports, extras));
                 if (withReports && c.ok) {
-                    const std::string name = fs::path(c.path).stem().string() + ".results";
                     try {
-                        group.add((fs::path(options.resultsDir) / name).string(), c.report);
+                        group.add(reportPath(options.resultsDir, c.path), c.report);
                         grouped.push_back(cases.size() - 1);
                     } catch (const FatalError& error) {
                         reportFailed(c, error);

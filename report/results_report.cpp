@@ -1,6 +1,7 @@
 #include "report/results_report.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,6 +173,13 @@ void writeReportFile(const std::string& path, std::string_view report, DiskCalls
 }
 
 void ReportGroup::add(const std::string& path, std::string_view report) {
+    // The batch refuses a link before it starts; one made since is not written through either,
+    // since it may lead to anything, an input of the batch among them.
+    if (struct stat status{}; ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        FatalError error = FatalError::io(IoErrorKind::deviceFull, path, kCannotCreateCode);
+        error.setContext("a symbolic link, which a report is never written through");
+        throw error;
+    }
     auto file = std::make_unique<OutputFile>(path, *disk_);
     file->open();
     // In the blocks writeReportFile writes, so that a full disk is met where it is met.

@@ -48,7 +48,8 @@ public:
     explicit ReportGroup(DiskCalls& disk = systemDiskCalls()) : disk_(&disk) {}
 
     // Writes the report under its temporary name; nothing is under path yet. Throws as
-    // writeReportFile does, and then the group holds nothing of it.
+    // writeReportFile does, and then the group holds nothing of it; a path that is a symbolic
+    // link is refused (kCannotCreateCode), where writeReportFile writes through it.
     void add(const std::string& path, std::string_view report);
     std::size_t size() const { return files_.size(); }
 

@@ -156,12 +156,6 @@ std::string FileClaims::input(std::string_view what, const std::string& path) {
     return claim.identify(path) ? add(std::move(claim)) : std::string();
 }
 
-std::string FileClaims::checkInput(std::string_view what, const std::string& path) const {
-    Claim claim;
-    claim.what = quoted(what, path);
-    return claim.identify(path) ? conflict(claim) : std::string();
-}
-
 std::string FileClaims::checkOpened(std::string_view what, const std::string& path,
                                     FileIdentity opened) const {
     // Run for every case of a batch, almost always for no output: the quoted name is made only
@@ -225,6 +219,25 @@ std::string FileClaims::reportDirectory(const std::string& directory) {
         }
     }
     return {};
+}
+
+std::string FileClaims::checkReport(const std::string& reportPath, const std::string& casePath,
+                                    std::optional<FileIdentity>& there) const {
+    there.reset();
+    struct stat status {};
+    if (::lstat(reportPath.c_str(), &status) != 0) {
+        return {};  // nothing there, or nothing to look at: writing it says why
+    }
+    const std::string what = "the report '" + reportPath + "' of the case '" + casePath + "'";
+    if (S_ISLNK(status.st_mode)) {
+        return what + " is a symbolic link, which a report is never written through";
+    }
+    there = FileIdentity{status.st_dev, status.st_ino};
+    Claim claim;
+    claim.what = what;
+    claim.output = true;
+    claim.take(status);
+    return conflict(claim);
 }
 
 std::string FileClaims::reportTakenBy(std::string_view stem) const {

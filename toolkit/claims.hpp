@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,8 +39,6 @@ public:
     // An input: a case or a list, named or on a descriptor. Compared with the outputs so far.
     std::string input(std::string_view what, const std::string& path);
     std::string inputDescriptor(std::string_view what, int descriptor);
-    // The same check as input, for the many cases of a batch: nothing is kept of them.
-    std::string checkInput(std::string_view what, const std::string& path) const;
     // The same check for an input already open, by the file it was found to be: no look-up of
     // its name.
     std::string checkOpened(std::string_view what, const std::string& path,
@@ -55,6 +54,12 @@ public:
     // Whether the report of a case of this stem would be an output claimed before
     // reportDirectory; then which one.
     std::string reportTakenBy(std::string_view stem) const;
+    // A report of a batch as its name stands before the run: refused when the name is a
+    // symbolic link, which would be written through to whatever it leads to, or when a file
+    // there is one of the run's inputs or outputs. The file there, if any, goes to there; the
+    // caller compares it with the cases, which are not claimed here.
+    std::string checkReport(const std::string& reportPath, const std::string& casePath,
+                            std::optional<FileIdentity>& there) const;
 
 private:
     struct Claim {

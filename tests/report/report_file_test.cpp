@@ -224,6 +224,25 @@ TEST_F(ReportFile, ADirectoryOrAnotherKindOfFileCannotBeReplaced) {
     EXPECT_TRUE(std::filesystem::is_empty("Results"));
 }
 
+// A report of a group whose name became a symbolic link is not written through it, whatever it
+// leads to; the link and its file stay as they were.
+TEST_F(ReportFile, AGroupsReportIsNeverWrittenThroughALink) {
+    writeBytes("victim.case", "answers");
+    ASSERT_EQ(::symlink("victim.case", "a.results"), 0);
+    ReportGroup group;
+    try {
+        group.add("a.results", "\x1A");
+        ADD_FAILURE() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code(), kCannotCreateCode);
+        EXPECT_NE(error.context().find("symbolic link"), std::string::npos);
+    }
+    EXPECT_EQ(group.size(), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink("a.results"));
+    EXPECT_EQ(readBytes("victim.case"), "answers");
+    EXPECT_EQ(entriesOf("."), (std::set<std::string>{"a.results", "victim.case"}));
+}
+
 // Writes the worked report in a forked child, so that a change of user or a resource limit
 // made by prepare stays there. Returns 0 when the report was written, the code of the
 // FatalError it ended with, kCannotPrepare when prepare failed, or -1 for anything else; a

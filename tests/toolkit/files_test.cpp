@@ -18,6 +18,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -319,7 +321,9 @@ TEST_F(Files, AFileGivenTwoPartsIsRefusedAndKeepsItsBytes) {
         {child({kBatch, "--csv", "x", "--json", "./x", "victim.case"}), "is the same file as"},
         {child({kBatch, "--csv", "victim.case", "victim.case"}), "is the same file as"},
         {child({kBatch, "--results-dir", "rd", "--csv", "rd/worked.results", worked()}),
-         "the report of"},
+         "the report 'rd/worked.results' of the case"},
+        {child({kBatch, "--results-dir", "rd", "--csv", "rd/victim.results", "victim.case"}),
+         "the report of 'victim.case' would be --csv 'rd/victim.results'"},
         {child({kBatch, "--csv", "-", "--json", "-", worked()}),
          "would both go to standard output"},
         {child({kBatch, "--json", "out", worked()}, Out::file, "out"), "is the same file as"},
@@ -347,6 +351,88 @@ TEST_F(Files, AFileGivenTwoPartsIsRefusedAndKeepsItsBytes) {
         EXPECT_EQ(readBytes("rd/worked.results"), "earlier");
         EXPECT_EQ(entriesOf("rd"), std::set<std::string>{"worked.results"});
         EXPECT_EQ(entriesOf("."), (std::set<std::string>{"out", "p", "rd", "victim.case"}));
+    }
+}
+
+// A report of --results-dir is claimed as the other outputs are: it never replaces a case, a
+// list or an output, by its name, a hard link or a symbolic link, and a report's name that is a
+// symbolic link is never written through. Nothing is touched.
+TEST_F(Files, AReportNeverLandsOnAnInputOrAnOutput) {
+    const std::string answers = readBytes(worked());
+    struct Row {
+        std::string name;
+        std::vector<std::string> arguments;  // after the program and --results-dir rd
+        std::function<void()> make;          // the files in rd beyond the victims
+        std::string errHas;
+    };
+    const auto link = [](const char* to, const char* from) {
+        return [=] { ASSERT_EQ(::symlink(to, from), 0); };
+    };
+    const Row rows[] = {
+        {"a case in the folder is its own report",
+         {"--csv", "r.csv", "rd/x.results"},
+         [&] { writeBytes("rd/x.results", answers); },
+         "the report 'rd/x.results' of the case 'rd/x.results' is the same file as the case "
+         "'rd/x.results'"},
+        {"a list is a report",
+         {"--csv", "r.csv", "--list", "rd/victim.results"},
+         [&] { writeBytes("rd/victim.results", "victim.case\n"); },
+         "is the same file as --list 'rd/victim.results'"},
+        {"a hard link to a case",
+         {"--csv", "r.csv", "victim.case", worked()},
+         [] { ASSERT_EQ(::link("victim.case", "rd/worked.results"), 0); },
+         "is the same file as the case 'victim.case'"},
+        {"a hard link to the rows",
+         {"--csv", "r.csv", worked()},
+         [] { ASSERT_EQ(::link("r.csv", "rd/worked.results"), 0); },
+         "is the same file as --csv 'r.csv'"},
+        {"a symbolic link to a case",
+         {"victim.case", worked()},
+         link("../victim.case", "rd/worked.results"),
+         "is a symbolic link"},
+        {"a symbolic link to the rows",
+         {"--csv", "r.csv", worked()},
+         link("../r.csv", "rd/worked.results"),
+         "is a symbolic link"},
+        {"a symbolic link to nothing",
+         {"--csv", "r.csv", worked()},
+         link("../new.results", "rd/worked.results"),
+         "is a symbolic link"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all("rd");
+        fs::create_directory("rd");
+        writeBytes("victim.case", answers);
+        writeBytes("r.csv", "earlier");
+        row.make();
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(".")) {
+            if (entry.is_regular_file()) {
+                before[entry.path().string()] = readBytes(entry.path());
+            }
+        }
+        std::vector<std::string> arguments = {kBatch, "-q", "--results-dir", "rd"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        const Ended ended = start(child(arguments));
+        EXPECT_EQ(ended.status, 2) << ended.err;
+        EXPECT_NE(ended.err.find(row.errHas), std::string::npos) << ended.err;
+        std::map<std::string, std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(".")) {
+            if (entry.is_regular_file()) {
+                after[entry.path().string()] = readBytes(entry.path());
+            }
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(fs::exists("new.results"));
+    }
+    // A report an earlier run left is no input: it is replaced.
+    fs::remove_all("rd");
+    for (int run = 0; run < 2; ++run) {
+        const Ended again =
+            start(child({kBatch, "-q", "--results-dir", "rd", "--csv", "r.csv", "victim.case"}));
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(readBytes("rd/victim.results"), readBytes(kExamples / "worked.results"));
     }
 }
 
