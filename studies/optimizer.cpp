@@ -15,6 +15,7 @@
 #include "report/data_text.hpp"
 #include "run/ordered_runner.hpp"
 #include "studies/lattice_search.hpp"
+#include "studies/stage_checks.hpp"
 
 namespace sepflash {
 
@@ -170,6 +171,12 @@ std::string givenValueProblem(const OptimizeRequest& request) {
                       " is not below the maximum ", shortestDecimal(*request.highest),
                       ": there is no ", quantityName(request.vary), " to search");
     }
+    for (const std::int32_t stage : request.stages) {
+        if (stage < 1 || stage > kMaxStages) {
+            return concat("stage ", std::to_string(stage), " is out of range 1 to ",
+                          std::to_string(kMaxStages));
+        }
+    }
     std::vector<std::int32_t> stages = request.stages;
     std::sort(stages.begin(), stages.end());
     if (const auto twice = std::adjacent_find(stages.begin(), stages.end());
@@ -182,6 +189,7 @@ std::string givenValueProblem(const OptimizeRequest& request) {
 }  // namespace
 
 ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeRequest& options) {
+    checkStageCount(fluidCase);
     if (std::string problem = givenValueProblem(options); !problem.empty()) {
         ResolvedPlan resolved;
         resolved.error = std::move(problem);
@@ -578,6 +586,15 @@ private:
 }  // namespace
 
 OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan, unsigned jobs) {
+    // The search sets the varied stages' slots and, under a limit, the last stage's.
+    checkStageCount(fluidCase);
+    if (fluidCase.stageCount < 1) {
+        refuseCount(concat("Number of separators ", std::to_string(fluidCase.stageCount),
+                           ": the case has no stage to vary"));
+    }
+    for (const VariedStage& varied : plan.varied) {
+        checkStageOfCase(fluidCase, varied.stage);
+    }
     if (jobs == 0) {
         jobs = std::max(1u, std::thread::hardware_concurrency());
     }

@@ -7,6 +7,7 @@
 
 #include "core/concat.hpp"
 #include "report/data_text.hpp"
+#include "studies/stage_checks.hpp"
 
 namespace sepflash {
 
@@ -31,7 +32,20 @@ std::string degreesF(float temperature) {
     return concat(shortestDecimal(temperature), " deg F");
 }
 
+// Never a stage of any case, in the words of a request's problem rather than a fatal error.
+std::string stageOutOfRange(std::int32_t stage) {
+    if (stage < 1 || stage > kMaxStages) {
+        return concat("stage ", std::to_string(stage), " is out of range 1 to ",
+                      std::to_string(kMaxStages));
+    }
+    return {};
+}
+
 std::string stageOutsideCase(const FluidCase& fluidCase, std::int32_t stage) {
+    checkStageCount(fluidCase);
+    if (std::string problem = stageOutOfRange(stage); !problem.empty()) {
+        return problem;
+    }
     const std::int32_t stageCount = fluidCase.stageCount;
     if (stageCount < 1) {
         return concat("the case has no separator stage to sweep (number of separators ",
@@ -47,12 +61,14 @@ std::string stageOutsideCase(const FluidCase& fluidCase, std::int32_t stage) {
 }  // namespace
 
 float caseValueOf(const FluidCase& fluidCase, std::int32_t stage, SweptQuantity quantity) {
+    checkStageNumber(stage);
     const auto slot = static_cast<std::size_t>(stage - 1);
     return quantity == SweptQuantity::pressure ? fluidCase.stagePressure[slot]
                                                : fluidCase.stageTemperature[slot];
 }
 
 void setStageValue(FluidCase& fluidCase, std::int32_t stage, SweptQuantity quantity, float value) {
+    checkStageNumber(stage);
     const auto slot = static_cast<std::size_t>(stage - 1);
     (quantity == SweptQuantity::pressure ? fluidCase.stagePressure
                                          : fluidCase.stageTemperature)[slot] = value;
@@ -160,8 +176,8 @@ std::string givenValueProblem(const SweepRequest& request) {
     std::int64_t points = 1;
     for (const StageSweep& stage : request.stages) {
         const std::string name = concat("stage ", std::to_string(stage.stage));
-        if (stage.stage < 1 || stage.stage > kMaxStages) {
-            return concat(name, " is out of range 1 to ", std::to_string(kMaxStages));
+        if (std::string problem = stageOutOfRange(stage.stage); !problem.empty()) {
+            return problem;
         }
         if (!seen.insert(stage.stage).second) {
             return concat(name, " is given twice: a grid sweeps two different stages");
@@ -200,6 +216,7 @@ std::string givenValueProblem(const SweepRequest& request) {
 }  // namespace
 
 ResolvedSweep resolveSweep(const FluidCase& fluidCase, const SweepRequest& request) {
+    checkStageCount(fluidCase);
     ResolvedSweep resolved;
     resolved.error = givenValueProblem(request);
     if (!resolved.error.empty()) {

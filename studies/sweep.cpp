@@ -7,7 +7,9 @@
 
 #include <sepflash/sepflash.hpp>
 
+#include "core/concat.hpp"
 #include "run/ordered_runner.hpp"
+#include "studies/stage_checks.hpp"
 
 namespace sepflash {
 
@@ -26,6 +28,8 @@ SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
 }
 
 SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float pressure) {
+    checkStageCount(fluidCase);
+    checkStageNumber(stage);
     const auto slot = static_cast<std::size_t>(stage - 1);
     FluidCase run = fluidCase;
     run.stagePressure[slot] = pressure;
@@ -38,6 +42,24 @@ SweepPoint evaluatePoint(const FluidCase& fluidCase, std::int32_t stage, float p
 SweepGrid::SweepGrid(const PressureRange& range) : SweepGrid(std::vector<PressureRange>{range}) {}
 
 SweepGrid::SweepGrid(std::vector<PressureRange> ranges) : ranges_(std::move(ranges)) {
+    // A point's values are held in kMaxSweptStages slots and counted in an int32_t.
+    if (ranges_.empty() || ranges_.size() > kMaxSweptStages) {
+        refuseCount(concat("A sweep varies one stage and a grid two, not ",
+                           std::to_string(ranges_.size())));
+    }
+    std::int64_t points = 1;
+    for (const PressureRange& range : ranges_) {
+        checkStageNumber(range.stage);
+        if (range.points < 1 || range.points > kMaxSweepPoints) {
+            refuseCount(concat("A range of ", std::to_string(range.points),
+                               " points: a range has 1 to ", std::to_string(kMaxSweepPoints)));
+        }
+        points *= range.points;
+    }
+    if (points > kMaxGridPoints) {
+        refuseCount(concat("A grid of ", std::to_string(points), " points, above the ",
+                           std::to_string(kMaxGridPoints), " a grid may hold"));
+    }
     pointCount_ = 1;
     for (const PressureRange& range : ranges_) {
         std::vector<float>& pressures = pressures_.emplace_back();
@@ -113,6 +135,7 @@ std::int32_t chunkSizeFor(std::int32_t points, unsigned jobs) {
 
 SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& grid,
                       std::span<SweepObserver* const> observers, unsigned jobs) {
+    checkStageCount(fluidCase);
     SweepSummary summary;
     summary.points = grid.pointCount();
     const auto take = [&](const SweepPoint& point) {
