@@ -595,7 +595,12 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
         }
         ConsoleInput& lines = fromFile ? static_cast<ConsoleInput&>(*fromFile) : *fromStream;
         bool endedByLineFeed = false;
+        std::size_t lineNumber = 0;
         for (std::string path; lines.readLine(path, endedByLineFeed);) {
+            // An editor's byte order mark before the first path, as before a case's first answer.
+            if (++lineNumber == 1 && path.starts_with(kByteOrderMark)) {
+                path.erase(0, kByteOrderMark.size());
+            }
             if (!path.empty() && path.back() == '\r') {
                 path.pop_back();
             }
@@ -605,6 +610,16 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
             if (std::string problem = add(path); !problem.empty()) {
                 return problem;
             }
+        }
+        // What ended the list must be its end: a list cut short would run part of the batch
+        // as if it were the whole.
+        if (lines.stop() == ConsoleInput::Stop::lineTooLong) {
+            return "--list '" + list + "': line " + std::to_string(lineNumber + 1)
+                   + " is longer than " + std::to_string(kLongestLine >> 20) + " MiB";
+        }
+        if (lines.stop() == ConsoleInput::Stop::readFailed) {
+            return "--list '" + list + "' cannot be read after line " + std::to_string(lineNumber)
+                   + ": " + std::strerror(errno != 0 ? errno : EIO);
         }
     }
     if (std::string problem = checks.flush(cases); !problem.empty()) {

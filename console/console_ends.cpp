@@ -3,20 +3,54 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <istream>
 #include <ostream>
 
+#include "core/limits.hpp"
+
 namespace sepflash {
 
 bool StreamInput::readLine(std::string& line, bool& endedByLineFeed) {
-    if (!std::getline(*in_, line)) {
-        line.clear();
+    // A piece at a time, so that a line is never taken past kLongestLine; the rest of such a
+    // line is never taken for lines.
+    std::array<char, 4096> piece{};
+    line.clear();
+    if (stop_ == Stop::lineTooLong) {
         return false;
     }
-    // getline stops at end of file without setting failbit when the last line has no line feed.
-    endedByLineFeed = !in_->eof();
-    return true;
+    bool taken = false;  // some byte of the line, or its line feed
+    for (;;) {
+        in_->getline(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto count = static_cast<std::size_t>(in_->gcount());
+        if (in_->bad()) {
+            stop_ = Stop::readFailed;
+            line.clear();
+            return false;
+        }
+        const bool ended = in_->eof();
+        const bool full = in_->fail() && !ended;  // the piece is full: the line goes on
+        // The count takes in the line feed, which is not stored.
+        const std::size_t stored = ended || full ? count : count - 1;
+        if (line.size() + stored > kLongestLine) {
+            stop_ = Stop::lineTooLong;
+            line.clear();
+            return false;
+        }
+        line.append(piece.data(), stored);
+        taken = taken || count > 0;
+        if (full) {
+            in_->clear();
+            continue;
+        }
+        if (ended && !taken) {
+            stop_ = Stop::end;
+            return false;
+        }
+        endedByLineFeed = !ended;
+        return true;
+    }
 }
 
 void StreamOutput::write(std::string_view text) {
@@ -32,6 +66,14 @@ bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
     for (;;) {
         // Each byte is searched once, so that a line of any length is read in linear time.
         const std::size_t end = buffer_.find('\n', std::max(next_, scanned_));
+        if ((end == std::string::npos ? buffer_.size() : end) - next_ > kLongestLine) {
+            stop_ = Stop::lineTooLong;
+            ended_ = true;
+            buffer_.clear();
+            next_ = scanned_ = 0;
+            line.clear();
+            return false;
+        }
         if (end != std::string::npos || ended_) {
             const std::size_t stop = end != std::string::npos ? end : buffer_.size();
             if (stop == next_ && end == std::string::npos) {
@@ -57,6 +99,7 @@ bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
         if (count < 0) {
             // A stream that fails to read gives up its unfinished line too.
             buffer_.clear();
+            stop_ = Stop::readFailed;
         }
         ended_ = count <= 0;
     }
@@ -70,6 +113,12 @@ bool TextInput::readLine(std::string& line, bool& endedByLineFeed) {
     const std::size_t end = text_.find('\n', next_);
     endedByLineFeed = end != std::string_view::npos;
     const std::size_t stop = endedByLineFeed ? end : text_.size();
+    if (stop - next_ > kLongestLine) {
+        stop_ = Stop::lineTooLong;
+        next_ = text_.size();
+        line.clear();
+        return false;
+    }
     line.assign(text_.substr(next_, stop - next_));
     next_ = endedByLineFeed ? end + 1 : stop;
     return true;

@@ -17,8 +17,15 @@ class ConsoleInput {
 public:
     virtual ~ConsoleInput() = default;
     // The next line, without its line feed, and whether a line feed ended it; false, with line
-    // empty, at the end of the input or after a failed read.
+    // empty, at the end of the input, after a failed read, or at a line longer than
+    // kLongestLine, which is never held whole: stop() says which.
     virtual bool readLine(std::string& line, bool& endedByLineFeed) = 0;
+
+    enum class Stop { end, readFailed, lineTooLong };
+    Stop stop() const { return stop_; }
+
+protected:
+    Stop stop_ = Stop::end;
 };
 
 // Output errors go unnoticed here: a console that cannot be written to simply shows nothing.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/limits.hpp"
+
 namespace sepflash {
 
 namespace {
@@ -127,12 +129,36 @@ bool InputFile::readAll(std::string& text, std::size_t limit) {
     }
     text = std::move(firstBytes_);
     firstBytes_.clear();
+    // The line being read, by where it starts and its number: a line without end is refused
+    // once it passes kLongestLine, where the rest of the input would be taken into memory.
+    std::size_t scanned = 0;
+    std::size_t lineStart = 0;
+    std::size_t lineNumber = 1;
+    const auto lineTooLong = [&] {
+        for (std::size_t feed = text.find('\n', scanned); feed != std::string::npos;
+             feed = text.find('\n', feed + 1)) {
+            ++lineNumber;
+            lineStart = feed + 1;
+        }
+        scanned = text.size();
+        if (text.size() - lineStart <= kLongestLine) {
+            return false;
+        }
+        refuse(problem_, reason_, std::errc::value_too_large,
+               "line " + std::to_string(lineNumber) + " is longer than "
+                   + std::to_string(kLongestLine >> 20) + " MiB");
+        text.clear();
+        return true;
+    };
     // A regular file is read in one call, and its end met in the next.
     const std::size_t block = size_ > 0 ? size_ + 1 : 65536;
     for (;;) {
         const std::size_t held = text.size();
         if (limit != 0 && held > limit) {
             return tooLarge();
+        }
+        if (lineTooLong()) {
+            return false;
         }
         text.resize(held + block);
         ssize_t count = 0;
@@ -145,7 +171,7 @@ bool InputFile::readAll(std::string& text, std::size_t limit) {
             return false;
         }
         if (count == 0) {
-            return true;
+            return !lineTooLong();
         }
     }
 }

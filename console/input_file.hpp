@@ -46,7 +46,8 @@ public:
     FileIdentity identity() const { return identity_; }
 
     // Reads what is left, after firstBytes, into text. Refused, with the reason in problem(),
-    // when the input holds more than limit bytes (0: no limit) or a read fails.
+    // when the input holds more than limit bytes (0: no limit), when a line of it is longer
+    // than kLongestLine ("line 3 is longer than 128 MiB"), or when a read fails.
     bool readAll(std::string& text, std::size_t limit = 0);
 
 private:

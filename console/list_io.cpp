@@ -9,6 +9,7 @@
 
 #include "console/answer_convert.hpp"
 #include "core/fatal_error.hpp"
+#include "core/limits.hpp"
 #include "core/line_end.hpp"
 
 namespace sepflash {
@@ -16,8 +17,6 @@ namespace sepflash {
 namespace {
 
 constexpr char kEndOfInputMark = '\x1a';  // Ctrl-Z
-// What an editor may put before the first answer of a file saved as UTF-8.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The value right-aligned in kIntegerItemWidth characters, blanks on the left.
 std::string integerItem(std::int32_t value) {
@@ -136,7 +135,18 @@ void ListIo::endOpenLine() {
 
 bool ListIo::readLine(std::string& line) {
     bool endedByLineFeed = false;
-    if (inputEnded_ || !in_->readLine(line, endedByLineFeed)) {
+    if (inputEnded_) {
+        return false;
+    }
+    if (!in_->readLine(line, endedByLineFeed)) {
+        if (in_->stop() == ConsoleInput::Stop::lineTooLong) {
+            FatalError error =
+                FatalError::io(IoErrorKind::lineTooLong, kConsoleFileName, kLineTooLongCode);
+            error.setAnswer(lineNumber_ + 1, {});
+            error.setContext(concatenate("line ", lineNumber_ + 1, ", \"", question_,
+                                         "\": longer than ", kLongestLine >> 20, " MiB"));
+            throw error;
+        }
         return false;
     }
     ++lineNumber_;

@@ -59,6 +59,7 @@ inline constexpr std::uint16_t kAsteriskInParenthesesCode = 1281;
 inline constexpr std::uint16_t kSecondRepeatCountCode = 1282;
 inline constexpr std::uint16_t kListDirectedCode = 1283;  // a quoted real, a bad repeat count
 inline constexpr std::uint16_t kEndOfInputCode = 1298;
+inline constexpr std::uint16_t kLineTooLongCode = 1290;  // an answer line beyond kLongestLine
 // A report file: nothing written yet; a block while lines are written; the last block, the
 // sync, the close or the rename.
 inline constexpr std::uint16_t kCannotCreateCode = 1003;

@@ -49,8 +49,21 @@ struct Input {
 Input readInput(std::string_view what, const std::string& path, std::istream& in) {
     Input input;
     if (path == "-") {
-        input.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
+        // Line by line, so that a line without end is refused rather than held.
+        StreamInput lines(in);
+        bool endedByLineFeed = false;
+        std::size_t count = 0;
+        for (std::string line; lines.readLine(line, endedByLineFeed); ++count) {
+            input.text += line;
+            if (endedByLineFeed) {
+                input.text += '\n';
+            }
+        }
+        if (lines.stop() == ConsoleInput::Stop::lineTooLong) {
+            input.problem = concat(what, " cannot be read from standard input: line ",
+                                   std::to_string(count + 1), " is longer than ",
+                                   std::to_string(kLongestLine >> 20), " MiB");
+        } else if (lines.stop() == ConsoleInput::Stop::readFailed) {
             input.problem = concat(what, " cannot be read from standard input");
         }
         return input;

@@ -1,5 +1,6 @@
-// The console's line readers: a file descriptor read in blocks and a text read in place must cut
-// the same lines as std::getline on a stream, the reader the console was first written on.
+// The console's line readers: a stream read in pieces, a file descriptor read in blocks and a
+// text read in place must cut the same lines as std::getline, the reader the console was first
+// written on, and stop at a line longer than the longest any input is read with.
 
 #include "console/console_ends.hpp"
 
@@ -7,9 +8,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/limits.hpp"
 
 namespace sepflash {
 namespace {
@@ -20,7 +25,7 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
-std::vector<Line> linesOf(ConsoleInput& in) {
+std::vector<Line> linesOf(ConsoleInput& in, ConsoleInput::Stop* stop = nullptr) {
     std::vector<Line> lines;
     std::string text;
     bool endedByLineFeed = false;
@@ -29,12 +34,52 @@ std::vector<Line> linesOf(ConsoleInput& in) {
     }
     EXPECT_TRUE(text.empty());
     EXPECT_FALSE(in.readLine(text, endedByLineFeed)) << "a line after the end";
+    if (stop != nullptr) {
+        *stop = in.stop();
+    }
     return lines;
 }
 
-TEST(ConsoleInput, FileAndTextReadersCutTheLinesGetlineCuts) {
+std::vector<Line> getlineLines(const std::string& text) {
+    std::vector<Line> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back({line, !stream.eof()});
+    }
+    return lines;
+}
+
+// The three readers over the same bytes, each made afresh; why each stopped goes to stop.
+using Reader = std::function<std::vector<Line>(ConsoleInput::Stop*)>;
+std::vector<std::pair<const char*, Reader>> readersOf(const std::string& text) {
+    return {
+        {"stream",
+         [&](ConsoleInput::Stop* stop) {
+             std::istringstream stream(text);
+             StreamInput in(stream);
+             return linesOf(in, stop);
+         }},
+        {"text",
+         [&](ConsoleInput::Stop* stop) {
+             TextInput in(text);
+             return linesOf(in, stop);
+         }},
+        {"descriptor",
+         [&](ConsoleInput::Stop* stop) {
+             const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(),
+                                                                        &std::fclose);
+             EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file.get()), text.size());
+             EXPECT_EQ(std::fflush(file.get()), 0);
+             EXPECT_EQ(::lseek(::fileno(file.get()), 0, SEEK_SET), 0);
+             FileInput in(::fileno(file.get()));
+             return linesOf(in, stop);
+         }},
+    };
+}
+
+TEST(ConsoleInput, EveryReaderCutsTheLinesGetlineCuts) {
     const std::string longLine(10'000, 'x');  // more than one block of the file reader
-    const std::string texts[] = {
+    std::vector<std::string> texts = {
         "",
         "0.3647",
         "0.3647\n",
@@ -45,23 +90,39 @@ TEST(ConsoleInput, FileAndTextReadersCutTheLinesGetlineCuts) {
         longLine + "\n" + longLine,
         "1\n" + longLine + "\n",
     };
+    // About the stream reader's pieces of 4096 bytes, the line feed among them.
+    for (const std::size_t length : {4094u, 4095u, 4096u, 4097u, 8191u}) {
+        texts.push_back(std::string(length, 'y') + "\n2\n");
+        texts.push_back(std::string(length, 'y'));
+    }
     for (const std::string& text : texts) {
-        SCOPED_TRACE(text.substr(0, 20));
-        std::istringstream stream(text);
-        StreamInput reference(stream);
-        const std::vector<Line> expected = linesOf(reference);
+        SCOPED_TRACE(text.substr(0, 20) + " (" + std::to_string(text.size()) + " bytes)");
+        const std::vector<Line> expected = getlineLines(text);
+        for (const auto& [name, read] : readersOf(text)) {
+            SCOPED_TRACE(name);
+            ConsoleInput::Stop stop{};
+            EXPECT_EQ(read(&stop), expected);
+            EXPECT_EQ(stop, ConsoleInput::Stop::end);
+        }
+    }
+}
 
-        TextInput inPlace(text);
-        EXPECT_EQ(linesOf(inPlace), expected);
-
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-        ASSERT_EQ(std::fflush(file), 0);
-        ASSERT_EQ(::lseek(::fileno(file), 0, SEEK_SET), 0);
-        FileInput descriptor(::fileno(file));
-        EXPECT_EQ(linesOf(descriptor), expected);
-        std::fclose(file);
+TEST(ConsoleInput, ALineLongerThanTheLongestStopsEveryReaderThere) {
+    for (const std::size_t length : {kLongestLine, kLongestLine + 1}) {
+        const bool tooLong = length > kLongestLine;
+        SCOPED_TRACE(length);
+        const std::string text = "1\n" + std::string(length, ' ') + "\n2\n";
+        for (const auto& [name, read] : readersOf(text)) {
+            SCOPED_TRACE(name);
+            ConsoleInput::Stop stop{};
+            const std::vector<Line> lines = read(&stop);
+            EXPECT_EQ(stop, tooLong ? ConsoleInput::Stop::lineTooLong : ConsoleInput::Stop::end);
+            ASSERT_EQ(lines.size(), tooLong ? 1u : 3u);
+            EXPECT_EQ(lines.front(), (Line{"1", true}));
+            if (!tooLong) {
+                EXPECT_EQ(lines[1].text.size(), kLongestLine);
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -40,6 +41,7 @@ const fs::path kExamples = SEPFLASH_EXAMPLES_DIR;
 const std::string kSepflash = SEPFLASH_EXECUTABLE;
 const std::string kBatch = SEPFLASH_BATCH_EXECUTABLE;
 const std::string kSweep = SEPFLASH_SWEEP_EXECUTABLE;
+const std::string kFit = SEPFLASH_FIT_EXECUTABLE;
 
 // What the child's standard output is.
 enum class Out {
@@ -54,7 +56,8 @@ struct Child {
     std::vector<std::string> arguments;  // the program first
     Out out = Out::captured;
     std::string outFile;
-    std::string input;  // standard input, through a pipe
+    std::string input;     // standard input, through a pipe
+    bool endless = false;  // then blanks without a line feed, until the child stops reading
     // Sent to the child this long after it started.
     int signal = 0;
     std::chrono::milliseconds signalAfter{0};
@@ -62,8 +65,8 @@ struct Child {
 
 Child child(std::vector<std::string> arguments, Out out = Out::captured, std::string outFile = {},
             std::string input = {}) {
-    return {std::move(arguments), out, std::move(outFile),
-            std::move(input),     0,   std::chrono::milliseconds(0)};
+    return {std::move(arguments),        out, std::move(outFile), std::move(input), false, 0,
+            std::chrono::milliseconds(0)};
 }
 
 struct Ended {
@@ -71,6 +74,7 @@ struct Ended {
     int signal = 0;
     std::string out;
     std::string err;
+    long largestKiB = 0;  // the child's largest resident size
 };
 
 void writeAll(int descriptor, std::string_view bytes) {
@@ -83,6 +87,22 @@ void writeAll(int descriptor, std::string_view bytes) {
             return;  // the child has stopped reading
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Blanks without end, until the reader goes away: its leaving is a failed write here, not the
+// end of the test process.
+void feedBlanks(int descriptor) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string blanks(65536, ' ');
+    for (;;) {
+        const ssize_t written = ::write(descriptor, blanks.data(), blanks.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
     }
 }
 
@@ -133,6 +153,9 @@ Ended start(const Child& run) {
     ::close(err[1]);
     std::thread feeder([&] {
         writeAll(in[1], run.input);
+        if (run.endless) {
+            feedBlanks(in[1]);
+        }
         ::close(in[1]);
     });
     Ended ended;
@@ -168,7 +191,9 @@ Ended start(const Child& run) {
     }
     feeder.join();
     int status = 0;
-    ::waitpid(process, &status, 0);
+    rusage usage{};
+    ::wait4(process, &status, 0, &usage);
+    ended.largestKiB = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         ended.status = WEXITSTATUS(status);
     } else {
@@ -470,6 +495,83 @@ TEST_F(Files, ACaseFoundToBeAnOutputWhenOpenedStopsTheBatchAndTouchesNothing) {
     EXPECT_NE(toStandardOutput.err.find("is the same file as standard output"), std::string::npos)
         << toStandardOutput.err;
     EXPECT_EQ(readBytes("out.csv"), "");  // emptied by the shell's redirection, written no row
+}
+
+// A line without end, from a pipe or a FIFO, is refused once it passes the longest line read,
+// with the place it stands: never an abort, never taken as the end of the input. A line of
+// 64 MiB of blanks before a value still reads as it stands.
+TEST_F(Files, ALineWithoutEndIsRefusedWhereItStands) {
+    const std::string answers = readBytes(worked());
+    writeBytes("tests.csv", "stage_1_pressure\n");
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string fifo;  // fed endlessly where named; otherwise standard input is
+        int status;
+        std::string has;  // on standard output and standard error
+    };
+    const std::vector<std::string> sweep = {kSweep,   "-q", "--stage", "1",
+                                            "--from", "20", "--to",    "100"};
+    const Row rows[] = {
+        {{kSepflash},
+         "",
+         1,
+         "? Error: Line too long error in file USER\r\n  Error Code 1290, Status  000F"},
+        {{kSepflash, "--explain", "-"},
+         "",
+         1,
+         "line 1, \"Input mole fraction carbon dioxide:\": longer than 128 MiB"},
+        {{kSepflash, "--explain", "fifo"}, "fifo", 1, "Line too long error in file USER"},
+        {{kBatch, "-q", "--list", "-"}, "", 2, "--list '-': line 1 is longer than 128 MiB"},
+        {{kBatch, "-q", "--list", "fifo"},
+         "fifo",
+         2,
+         "--list 'fifo': line 1 is longer than 128 MiB"},
+        {sweep, "", 1, "Line too long error in file USER"},
+        {{kSweep, "-q", "--case", "fifo", "--stage", "1", "--from", "20", "--to", "100"},
+         "fifo",
+         2,
+         "--case 'fifo' cannot be read: line 1 is longer than 128 MiB"},
+        {{kFit, "-q", worked(), "fifo"},
+         "fifo",
+         2,
+         "'fifo' cannot be read: line 1 is longer than 128 MiB"},
+        {{kFit, "-q", worked(), "-"},
+         "",
+         2,
+         "cannot be read from standard input: line 1 is longer than 128 MiB"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(fs::path(row.arguments[0]).filename().string() + " " + row.arguments.back());
+        Child run = child(row.arguments);
+        run.endless = row.fifo.empty();
+        std::thread writer;
+        if (!row.fifo.empty()) {
+            ASSERT_EQ(::mkfifo(row.fifo.c_str(), 0600), 0);
+            writer = std::thread([&] {
+                const int descriptor = ::open(row.fifo.c_str(), O_WRONLY | O_CLOEXEC);
+                feedBlanks(descriptor);
+                ::close(descriptor);
+            });
+            // The reader refuses a FIFO nobody writes to: let the writer open it first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const Ended ended = start(run);
+        if (writer.joinable()) {
+            writer.join();
+            fs::remove(row.fifo);
+        }
+        EXPECT_EQ(ended.signal, 0);
+        EXPECT_LT(ended.largestKiB, 1L << 20) << "a line held past the limit";
+        EXPECT_EQ(ended.status, row.status) << ended.err;
+        EXPECT_NE((ended.out + ended.err).find(row.has), std::string::npos)
+            << ended.out.substr(0, 2000) << ended.err;
+        EXPECT_EQ(entriesOf("."), std::set<std::string>{"tests.csv"});
+    }
+    // 64 MiB of blanks before the first answer: the same report as without them.
+    writeBytes("padded.case", std::string(std::size_t{64} << 20, ' ') + answers);
+    const Ended padded = start(child({kSepflash, "-q", "padded.case"}));
+    EXPECT_EQ(padded.status, 0) << padded.err;
+    EXPECT_EQ(readBytes("Results"), readBytes(kExamples / "worked.results"));
 }
 
 // A link is written through, a pipe and a device are written directly, and a folder that is
