@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -132,12 +133,39 @@ TEST(FitWarnings, AFitAtABoundThatMovesTheMolecularWeightFarSaysBoth) {
               "200");
 }
 
+// A move of exactly a tenth of the case's molecular weight is not yet one to doubt: 160 to 176
+// is 16 exactly, and so is a tenth of 160 in double.
+TEST(FitWarnings, AMoveOfATenthIsNotFarAndOneTenthOfAUnitMoreIs) {
+    FluidCase start = testing::workedCaseInputs();
+    start.plusMolecularWeight = 160.0f;
+    const ParsedTests parsed = parseSeparatorTests(
+        testing::testsMadeBy(testing::workedCaseInputs(), {testing::workedStages(500.0f)}));
+    const auto movedFar = [&](float fitted) {
+        FitRequest request;
+        request.mwMin = fitted;
+        request.mwMax = fitted;
+        const FitResult result = fitHeptanesPlus(start, parsed.tests, request);
+        EXPECT_THAT(result.fitted.plusMolecularWeight, SameFloat(fitted));
+        return std::any_of(result.warnings.begin(), result.warnings.end(), [](const auto& w) {
+            return w.starts_with("the fit moves the heptanes-plus molecular weight by ");
+        });
+    };
+    EXPECT_FALSE(movedFar(176.0f));
+    EXPECT_TRUE(movedFar(176.1f));
+    EXPECT_FALSE(movedFar(144.0f));
+    EXPECT_TRUE(movedFar(143.9f));
+}
+
 TEST(FitRequests, BoundsThatLeaveNothingToSearchAreRefused) {
     const FluidCase fluid = testing::workedCaseInputs();
     const ParsedTests parsed =
         parseSeparatorTests(testing::testsMadeBy(fluid, {testing::workedStages(500.0f)}));
+    // A refused fit has searched nothing: it reports no candidate and no train.
     const auto problem = [&](const FitRequest& request) {
-        return fitHeptanesPlus(fluid, parsed.tests, request).error;
+        const FitResult result = fitHeptanesPlus(fluid, parsed.tests, request);
+        EXPECT_EQ(result.candidates, 0);
+        EXPECT_EQ(result.trains, 0);
+        return result.error;
     };
     FitRequest between;
     between.mwMin = 218.01f;

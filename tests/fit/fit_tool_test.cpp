@@ -60,7 +60,9 @@ TEST_F(FitTool, TheWorkedCaseComesBackFromItsTestsAndIsWrittenWithThem) {
         "Heptanes plus fitted to 2 tests, 12 measured figures: molecular weight from 120 to 480 "
         "lb/lb-mole;"))
         << run.out;
-    EXPECT_NE(run.out.find("  Molecular weight            240          218   lb/lb-mole\n"),
+    // The heads of the case's and the fit's columns stand over their values.
+    EXPECT_NE(run.out.find(" trains\n\n                         The case       Fitted\n"
+                           "  Molecular weight            240          218   lb/lb-mole\n"),
               std::string::npos)
         << run.out;
 
@@ -88,6 +90,24 @@ TEST_F(FitTool, TheWorkedCaseComesBackFromItsTestsAndIsWrittenWithThem) {
     }
     EXPECT_TRUE(records[4].starts_with("1,2,oil_formation_volume_factor,1,1.4661864,"));
     EXPECT_TRUE(records.back().starts_with("2,3,stage_2_gas_oil_ratio,1,"));
+}
+
+// One job is the search of the coarse grid on this thread alone; --sg adds the gravity's range
+// to the title.
+TEST_F(FitTool, OneJobFitsAsManyDoAndTheGravityRangeIsTitled) {
+    const std::string tests =
+        testing::testsMadeBy(testing::workedCaseInputs(),
+                             {testing::workedStages(500.0f), testing::workedStages(100.0f)});
+    const testing::FitRun many = fit(tests, {"-j", "4"});
+    ASSERT_EQ(many.status, 0) << many.err;
+    const testing::FitRun one = fit(tests, {"-j", "1"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, many.out);
+    const testing::FitRun gravity = fit(tests, {"-j", "1", "--sg"});
+    EXPECT_EQ(gravity.status, 0) << gravity.err;
+    EXPECT_NE(gravity.out.find(" lb/lb-mole, specific gravity from 0.6 to 1.2; "),
+              std::string::npos)
+        << gravity.out;
 }
 
 TEST_F(FitTool, AMalformedTestsFileNamesTheLineAndColumnAndWritesNothing) {
@@ -194,6 +214,9 @@ TEST_F(FitTool, WhenNoTrainOfTheSearchIsComputedNothingIsWritten) {
         << run.err;
     EXPECT_NE(run.err.find("no candidate of the search had every test's train computed"),
               std::string::npos);
+    // The case's objective is a fault; the fit's, of nothing found, is no number at all.
+    EXPECT_NE(run.out.find("\n  Objective                 fault            -\n"), std::string::npos)
+        << run.out;
     expectNoFileWritten();
 }
 

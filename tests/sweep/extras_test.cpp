@@ -102,6 +102,11 @@ TEST_F(VaporPressureLimit, ATightLimitHeatsTheLastStageNoFurtherThanItMust) {
     ASSERT_EQ(run.status, kSweepDone) << run.err;
     EXPECT_NE(run.out.find("The limit of 10 psia is active"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("giving up "), std::string::npos) << run.out;
+    // The limited figure heads a column of its own after the six.
+    EXPECT_NE(run.out.find("  Oil moles        TVP\n               bbl/STB    deg API    SCF/STB "
+                           "   air = 1    BTU/SCF    mol/mol       psia\n    Optimum "),
+              std::string::npos)
+        << run.out;
 
     const Table limited = csvTable("limited.csv");
     ASSERT_EQ(limited.rows.size(), 1u);
@@ -166,6 +171,7 @@ TEST_F(VaporPressureLimit, AVl4LimitIsJudgedByItsOwnFigure) {
         << run.out;
     EXPECT_NE(run.out.find("brings the vapour pressure at V/L = 4 to "), std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("  Oil moles        VL4\n"), std::string::npos) << run.out;
 
     const Table limited = csvTable("limited.csv");
     ASSERT_EQ(limited.rows.size(), 1u);

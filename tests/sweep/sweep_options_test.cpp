@@ -61,6 +61,7 @@ TEST(SweepOptions, DefaultsAndBothValueForms) {
     EXPECT_TRUE(
         parse({"--stage", "2", "--csv", "t.csv", "--help", "--points", "0"}).options.common.help);
     EXPECT_EQ(parse({"--points", "0", "--help"}).error, "--points 0 is out of range 2 to 100000");
+    EXPECT_EQ(parse({"--stage", "0", "--help"}).error, "--stage 0 is out of range 1 to 10");
 }
 
 TEST(SweepOptions, EachRangeBelongsToTheStageBeforeIt) {
@@ -205,6 +206,9 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
         {{"--case", "missing.case"},
          "--case 'missing.case' cannot be read: No such file or directory"},
         {{"--case", "."}, "--case '.' cannot be read: Is a directory"},
+        // It opens, as a regular file of no size, but its first read fails.
+        {{"--case", "/proc/self/mem"},
+         "--case '/proc/self/mem' cannot be read: Input/output error"},
         // Judged once the case is read: it has two stages, the first at 500 psia.
         {{"--stage", "3"}, "--stage 3 is outside the case's 2 stages"},
         {{"--to", "100"}, "the range from 125 psia to 100 psia is empty: give --from"},
