@@ -212,5 +212,131 @@ TEST(StudyChecks, ABadStageCountOrStageNumberIsRefusedBeforeAnySlotIsRead) {
     }
 }
 
+// What a command line would refuse before it reads the case, a program's request meets in the
+// library, in the library's own words.
+TEST(StudyRequests, ASweepRequestIsJudgedWhole) {
+    const FluidCase worked = withStages(2);
+    const auto temperatures = SweptQuantity::temperature;
+    const auto withPoints = [](std::int32_t points) {
+        SweepRequest request = sweepOf(1);
+        request.stages[0].points = points;
+        return request;
+    };
+    SweepRequest three = sweepOf(1);
+    three.stages.push_back({.stage = 2});
+    three.stages.push_back({.stage = 3});
+    SweepRequest sameEnds = sweepOf(1, temperatures);
+    sameEnds.stages[0].from = 100.0f;
+    sameEnds.stages[0].to = 100.0f;
+    SweepRequest belowZero = sweepOf(1, temperatures);
+    belowZero.maxTemperature = -460.0f;
+    struct Row {
+        const char* what;
+        SweepRequest request;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"no stage", {}, "a sweep varies one stage and a grid two"},
+        {"three stages", three, "a sweep varies one stage and a grid two"},
+        {"temperatures from and to the same", sameEnds, "stage 1: from 100 is not below to 100"},
+        {"a maximum temperature below absolute zero", belowZero,
+         "the maximum temperature, -460 deg F, is not above absolute zero, -459.67 deg F"},
+        {"the most points", withPoints(kMaxSweepPoints), ""},
+        {"one point more", withPoints(kMaxSweepPoints + 1),
+         "stage 1: 100001 points is out of range 2 to 100000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ResolvedSweep resolved = resolveSweep(worked, row.request);
+        EXPECT_EQ(resolved.error, row.error);
+        EXPECT_EQ(resolved.grid.has_value(), row.error.empty());
+    }
+    EXPECT_EQ(resolveSweep(worked, withPoints(kMaxSweepPoints)).grid->pointCount(),
+              kMaxSweepPoints);
+
+    // A stage asked for with nothing else: the default range of stage 1, a quarter to four
+    // times its 500 psia, in the default number of points.
+    const ResolvedSweep plain = resolveSweep(worked, sweepOf(1));
+    ASSERT_TRUE(plain.grid);
+    ASSERT_EQ(plain.grid->ranges().size(), 1u);
+    const PressureRange& range = plain.grid->ranges()[0];
+    EXPECT_EQ(range.stage, 1);
+    EXPECT_THAT(range.from, SameFloat(125.0f));
+    EXPECT_THAT(range.to, SameFloat(2000.0f));
+    EXPECT_EQ(range.points, kDefaultSweepPoints);
+    EXPECT_EQ(range.quantity, SweptQuantity::pressure);
+
+    // A range made without a stage sweeps stage 1: its first point is the case's own.
+    const SweepGrid unnamed(PressureRange{.from = 500.0f, .to = 1000.0f, .points = 2});
+    EXPECT_TRUE(unnamed.evaluate(worked, 0).atCasePressure);
+}
+
+TEST(StudyRequests, ATemperatureRangeNamesItsStageOnlyWhenAskedTo) {
+    const FluidCase worked = withStages(2);
+    // Stage 1 runs at 75 deg F: a range up to 75 is empty.
+    const StageSweep own{.stage = 1};
+    EXPECT_EQ(resolveTemperatureRange(worked, own, 75.0f).error,
+              "the range from 75 deg F to 75 deg F is empty: give --to, or a --max-temperature "
+              "above --from");
+    EXPECT_EQ(resolveTemperatureRange(worked, own, 75.0f, true).error,
+              "the range of stage 1 from 75 deg F to 75 deg F is empty: give --to, or a "
+              "--max-temperature above --from");
+    const ResolvedRange warmer = resolveTemperatureRange(worked, own, 75.5f);
+    EXPECT_EQ(warmer.error, "");
+    EXPECT_THAT(warmer.range.from, SameFloat(75.0f));
+    EXPECT_THAT(warmer.range.to, SameFloat(75.5f));
+    EXPECT_EQ(warmer.range.quantity, SweptQuantity::temperature);
+}
+
+TEST(StudyRequests, AnOptimiseRequestIsJudgedWhole) {
+    const FluidCase worked = withStages(2);
+    const auto request = [](auto change) {
+        OptimizeRequest made;
+        change(made);
+        return made;
+    };
+    struct Row {
+        const char* what;
+        OptimizeRequest request;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"a minimum of 0", request([](OptimizeRequest& r) { r.lowest = 0.0f; }),
+         "the minimum 0 is not a positive pressure"},
+        {"a negative maximum", request([](OptimizeRequest& r) { r.highest = -5.0f; }),
+         "the maximum -5 is not a positive pressure"},
+        {"an infinite maximum",
+         request([](OptimizeRequest& r) { r.highest = std::numeric_limits<float>::infinity(); }),
+         "the maximum inf is not a positive pressure"},
+        {"a limit of 0", request([](OptimizeRequest& r) { r.maxTrueVaporPressure = 0.0f; }),
+         "the vapour pressure limit 0 is not a positive pressure"},
+        {"a limit of no number", request([](OptimizeRequest& r) {
+             r.maxTrueVaporPressure = std::numeric_limits<float>::quiet_NaN();
+         }),
+         "the vapour pressure limit nan is not a positive pressure"},
+        {"a maximum temperature below absolute zero",
+         request([](OptimizeRequest& r) { r.maxTemperature = -460.0f; }),
+         "the maximum temperature -460 is not a temperature above absolute zero, -459.67 deg F"},
+        {"a minimum temperature at absolute zero", request([](OptimizeRequest& r) {
+             r.vary = SweptQuantity::temperature;
+             r.lowest = kAbsoluteZeroFahrenheit;
+         }),
+         "the minimum -459.67 is not a temperature above absolute zero, -459.67 deg F"},
+        {"a minimum not below the maximum", request([](OptimizeRequest& r) {
+             r.lowest = 100.0f;
+             r.highest = 100.0f;
+         }),
+         "the minimum 100 is not below the maximum 100: there is no pressure to search"},
+        {"a stage twice", request([](OptimizeRequest& r) {
+             r.stages = {1, 1};
+         }),
+         "stage 1 is given twice"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(resolveOptimizePlan(worked, row.request).error, row.error);
+    }
+}
+
 }  // namespace
 }  // namespace sepflash
