@@ -17,6 +17,7 @@
 #include "console/answer_convert.hpp"
 #include "flash/separator_train.hpp"
 #include "report/results_report.hpp"
+#include "studies/lattice_search.hpp"
 #include "support/same_float.hpp"
 #include "sweep/sweep_options.hpp"
 #include "tests/report/scratch_directory.hpp"
@@ -207,6 +208,54 @@ TEST(Optimize, KeptStagesStayAndTheNamedStageBeatsASweepOfItsRange) {
     }
     EXPECT_GE(found.point->evaluation.result.stockTankOilGravity, best);
     EXPECT_LT(found.trains, 200);
+}
+
+// Keeps every point the search scores, in order; higher for a larger first coordinate.
+class ScoredPoints : public LatticeScore {
+public:
+    double score(const LatticePoint& point) override {
+        points.push_back(point);
+        return static_cast<double>(point[0]);
+    }
+    std::vector<LatticePoint> points;
+};
+
+// The case's own values are tried first, but only where they fall as the stages must: a start
+// of stages that rise is no train of the search.
+TEST(OptimizeSearch, AStartWhoseStagesDoNotFallIsNotTried) {
+    const LatticeAxis axes[] = {
+        {.lowest = 148, .highest = 40000, .logarithmic = true, .aboveNext = true},
+        {.lowest = 148, .highest = 40000, .logarithmic = true}};
+    for (const LatticePoint& start : {LatticePoint{1000, 1500}, LatticePoint{1500, 1500}}) {
+        ScoredPoints scored;
+        ASSERT_TRUE(searchLattice(axes, start, scored));
+        EXPECT_EQ(std::count(scored.points.begin(), scored.points.end(), start), 0);
+        for (const LatticePoint& point : scored.points) {
+            EXPECT_GT(point[0], point[1]);
+        }
+    }
+    ScoredPoints falling;
+    searchLattice(axes, {1500, 1000}, falling);
+    ASSERT_FALSE(falling.points.empty());
+    EXPECT_EQ(falling.points[0], (LatticePoint{1500, 1000}));
+}
+
+// The volatile oil with its first stage at 4000 psia: there the train meets a fault, and so it
+// does about it, above some 2755 psia. The search from it alone would find nothing; the coarse
+// grid finds the trains that compute, and from them the optimum of the case as it stands.
+TEST(OptimizeSearch, TheCoarseGridFindsTheOptimumFarFromAStartThatFails) {
+    const FluidCase input = testing::caseFrom(testing::volatileCaseText());
+    FluidCase failing = input;
+    failing.stagePressure[0] = 4000.0f;
+    ASSERT_FALSE(evaluateTrain(failing).computed());
+    const OptimumFound own = optimizeStages(input, planFor(input, {}));
+    const OptimumFound found = optimizeStages(failing, planFor(failing, {}));
+    ASSERT_TRUE(own.point);
+    ASSERT_TRUE(found.point);
+    EXPECT_THAT(found.pressure[0], SameFloat(own.pressure[0]));
+    EXPECT_THAT(found.pressure[1], SameFloat(own.pressure[1]));
+    EXPECT_THAT(found.point->result().stockTankOilGravity,
+                SameFloat(own.point->result().stockTankOilGravity));
 }
 
 TEST(Optimize, TenStagesFallFromStageToStageAndGainOverTheCase) {
