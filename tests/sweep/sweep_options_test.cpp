@@ -61,7 +61,8 @@ TEST(SweepOptions, DefaultsAndBothValueForms) {
     EXPECT_TRUE(
         parse({"--stage", "2", "--csv", "t.csv", "--help", "--points", "0"}).options.common.help);
     EXPECT_EQ(parse({"--points", "0", "--help"}).error, "--points 0 is out of range 2 to 100000");
-    EXPECT_EQ(parse({"--stage", "0", "--help"}).error, "--stage 0 is out of range 1 to 10");
+    // A bad stage number ends it too: the problem reported is the first.
+    EXPECT_EQ(parse({"--stage", "0", "--bogus"}).error, "--stage 0 is out of range 1 to 10");
 }
 
 TEST(SweepOptions, EachRangeBelongsToTheStageBeforeIt) {
