@@ -1,94 +1,153 @@
 #include "toolkit/interrupts.hpp"
 
+#include <time.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
-#include <cstdint>
-#include <cstring>
-#include <string_view>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 namespace sepflash {
 
 namespace {
 
-// The handler may take nothing that another thread might hold (no lock, no allocation), so
-// the names live in fixed slots, each owned by one thread at a time through its state. The
-// handler claims a live slot before it reads the name, so that its owner cannot reuse it
-// meanwhile. More temporary files at once than slots (a batch with hundreds of threads) leave
-// the extra ones unknown to the handler, which is all that is lost.
-enum SlotState : int { kFree, kFilling, kLive, kClaimed };
+// The temporary files not yet renamed or removed, and a gate every call that changes them
+// passes. A signal first shuts the gate, then waits until no thread is inside it, and only then
+// removes the files: a thread that had just made one has it known by then, and none makes
+// another. The set is changed only inside the gate, under its lock, so with the gate shut and
+// empty the handler reads it with no thread changing it, and takes no lock.
+//
+// A signal that arrives on a thread inside the gate cannot wait for that thread: the thread
+// finishes its call, which is one system call and the set's change, and removes the files
+// itself on its way out.
+std::atomic<bool> stopping{false};
+std::atomic<int> inside{0};
+std::atomic<int> pendingSignal{0};
+std::atomic<int> removal{0};      // 0 not started, 1 under way, 2 done
+thread_local int insideHere = 0;  // this thread's calls within the gate
+thread_local bool deferredHere = false;
 
-struct Slot {
-    std::atomic<int> state{kFree};
-    std::atomic<std::uint64_t> key{0};
-    std::array<char, 4096> path{};
-};
+std::mutex changing;
+// Made before main, so that the handler never runs its construction.
+std::unordered_set<std::string> temporaries;
 
-std::array<Slot, 256> slots;
-
-std::uint64_t keyOf(std::string_view path) {
-    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
-    for (const char c : path) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+// Waits for the other threads to leave the gate, removes the files once over every signal, and
+// ends the process. Safe in a signal handler: no lock, no allocation.
+[[noreturn]] void removeAndExit(int signal) {
+    const timespec pause{0, 100'000};
+    while (inside.load() != 0) {
+        ::nanosleep(&pause, nullptr);
     }
-    return hash;
-}
-
-void remember(const char* path) {
-    const std::size_t length = std::strlen(path);
-    for (Slot& slot : slots) {
-        int free = kFree;
-        if (length < slot.path.size() && slot.state.compare_exchange_strong(free, kFilling)) {
-            std::memcpy(slot.path.data(), path, length + 1);
-            slot.key.store(keyOf(path));
-            slot.state.store(kLive);
-            return;
+    // One thread removes them; another that gets here too waits for it, since its exit would end
+    // the process with the removal half done.
+    int notStarted = 0;
+    if (removal.compare_exchange_strong(notStarted, 1)) {
+        for (const std::string& name : temporaries) {
+            ::unlink(name.c_str());
         }
+        removal.store(2);
     }
-}
-
-void forget(const char* path) {
-    const std::uint64_t key = keyOf(path);
-    for (Slot& slot : slots) {
-        int live = kLive;
-        if (slot.key.load() == key && slot.state.load() == kLive) {
-            slot.state.compare_exchange_strong(live, kFree);
-            return;
-        }
-    }
-}
-
-extern "C" void onInterrupt(int signal) {
-    for (Slot& slot : slots) {
-        int live = kLive;
-        if (slot.state.compare_exchange_strong(live, kClaimed)) {
-            ::unlink(slot.path.data());
-        }
+    while (removal.load() != 2) {
+        ::nanosleep(&pause, nullptr);
     }
     ::_exit(128 + signal);
 }
 
+extern "C" void onInterrupt(int signal) {
+    const int saved = errno;
+    stopping.store(true);
+    if (insideHere > 0) {
+        pendingSignal.store(signal);
+        deferredHere = true;
+        errno = saved;
+        return;
+    }
+    removeAndExit(signal);
+}
+
+// Inside the gate for one call; false, with errno EINTR, once the gate is shut.
+class Gate {
+public:
+    Gate() {
+        ++insideHere;
+        inside.fetch_add(1);
+        open_ = !stopping.load();
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    ~Gate() {
+        inside.fetch_sub(1);
+        if (--insideHere == 0 && deferredHere) {
+            removeAndExit(pendingSignal.load());
+        }
+    }
+    bool open() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+// Each system call runs outside the lock, which guards the set alone: the threads of a batch
+// make and rename their files at once.
 class InterruptibleDiskCalls final : public DiskCalls {
 public:
     int makeTemporary(char* pathTemplate) override {
+        const Gate gate;
+        if (!gate.open()) {
+            errno = EINTR;
+            return -1;
+        }
         const int descriptor = DiskCalls::makeTemporary(pathTemplate);
         if (descriptor >= 0) {
-            remember(pathTemplate);
+            try {
+                const std::lock_guard lock(changing);
+                temporaries.emplace(pathTemplate);
+            } catch (const std::exception&) {
+                // Not known, so not kept: a file an interrupt would leave.
+                DiskCalls::close(descriptor);
+                DiskCalls::unlink(pathTemplate);
+                errno = ENOMEM;
+                return -1;
+            }
         }
         return descriptor;
     }
-    // Forgotten once gone: an interrupt in between removes a name that is no longer there.
+    // Forgotten once gone. Once the gate is shut, the handler removes them.
     int rename(const char* from, const char* to) override {
+        const Gate gate;
+        if (!gate.open()) {
+            errno = EINTR;
+            return -1;
+        }
         const int result = DiskCalls::rename(from, to);
-        forget(from);
+        if (result == 0) {
+            forget(from);
+        }
         return result;
     }
     int unlink(const char* path) override {
+        const Gate gate;
+        if (!gate.open()) {
+            errno = EINTR;
+            return -1;
+        }
         const int result = DiskCalls::unlink(path);
         forget(path);
         return result;
+    }
+
+private:
+    // A name that stays known past its file's end costs an interrupt an unlink that fails.
+    static void forget(const char* path) noexcept {
+        try {
+            const std::lock_guard lock(changing);
+            temporaries.erase(path);
+        } catch (const std::exception&) {
+        }
     }
 };
 
@@ -98,11 +157,14 @@ void removeTemporariesOnInterrupt() {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    // One handler at a time: a second signal waits until the first has ended the process.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    // One handler at a time on a thread: a second signal there waits until the first has ended
+    // the process.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 DiskCalls& interruptibleDiskCalls() {

@@ -676,7 +676,9 @@ TEST_F(Files, AnUnreadableFolderOfCasesIsNeverSkipped) {
     EXPECT_NE(locked.err.find("'locked' cannot be read"), std::string::npos) << locked.err;
 }
 
-// An interrupt leaves no temporary file, keeps what was already in place and ends in 143.
+// An interrupt leaves no temporary file, keeps what was already in place and ends in 128 and
+// the signal's number, at any number of threads: every thread stops making files before the
+// handler removes them, however many there are at once.
 TEST_F(Files, AnInterruptedBatchLeavesNoTemporaryFile) {
     std::string list;
     for (int i = 0; i < 200000; ++i) {
@@ -691,6 +693,40 @@ TEST_F(Files, AnInterruptedBatchLeavesNoTemporaryFile) {
     EXPECT_EQ(ended.status, 143) << ended.err;
     EXPECT_EQ(temporaries(), std::set<std::string>{});
     EXPECT_EQ(entriesOf("."), std::set<std::string>{"cases.list"});
+
+    // Each case its own report, so that every thread makes files all the time.
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "c/" + std::to_string(i) + ".case\n";
+    }
+    fs::create_directory("c");
+    for (int i = 0; i < 20000; ++i) {
+        fs::create_hard_link(worked(), "c/" + std::to_string(i) + ".case");
+    }
+    writeBytes("many.list", many);
+    struct Row {
+        const char* jobs;
+        int signal;
+    };
+    for (const Row row : {Row{"1", SIGINT}, Row{"4", SIGTERM}, Row{"15", SIGHUP}, Row{"64", SIGINT},
+                          Row{"64", SIGHUP}}) {
+        SCOPED_TRACE(std::string("-j ") + row.jobs + ", signal " + std::to_string(row.signal));
+        fs::remove_all("rd");
+        Child reports = child({kBatch, "-q", "-j", row.jobs, "--list", "many.list", "--results-dir",
+                               "rd", "--csv", "rows.csv"});
+        reports.signal = row.signal;
+        reports.signalAfter = std::chrono::milliseconds(150);
+        const Ended stopped = start(reports);
+        EXPECT_EQ(stopped.status, 128 + row.signal) << stopped.err;
+        std::size_t hidden = 0;
+        std::size_t placed = 0;
+        for (const std::string& name : entriesOf("rd")) {
+            ++(name.starts_with(".") ? hidden : placed);
+        }
+        EXPECT_EQ(hidden, 0u);
+        EXPECT_GT(placed, 0u) << "the signal came before any report: it proves nothing";
+        EXPECT_FALSE(fs::exists("rows.csv"));
+    }
 }
 
 }  // namespace
