@@ -261,6 +261,24 @@ TEST(BubblePoint, WarnsOfAReservoirBelowItUnaskedOnlyWithinItsData) {
     }
 }
 
+// Every input outside the correlation's data is named, in the order of its inputs.
+TEST(BubblePoint, NamesEachInputOutsideItsData) {
+    sepflash::FluidCase fluid = examples()[1].fluid;  // the volatile oil, its gas-oil ratio outside
+    fluid.reservoirTemperature = 300.0f;
+    const sepflash::Evaluation asked = evaluateWith(fluid, true);
+    std::vector<std::string> extrapolated;
+    for (const std::string& text : asked.warningTexts(sepflash::WarningAbout::figure)) {
+        if (text.starts_with("the bubble point estimate extrapolates")) {
+            extrapolated.push_back(text);
+        }
+    }
+    EXPECT_EQ(extrapolated,
+              std::vector<std::string>{
+                  "the bubble point estimate extrapolates Standing's correlation beyond its data: "
+                  "the gas-oil ratio, 1975.8876 SCF/STB, is outside 20 to 1425 SCF/STB; the "
+                  "reservoir temperature, 300 deg F, is outside 100 to 258 deg F"});
+}
+
 TEST(VaporPressureVl4, LiesBelowTheTrueVaporPressure) {
     for (const Example& e : examples()) {
         SCOPED_TRACE(e.name);

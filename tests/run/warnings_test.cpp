@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,21 @@ TEST(Warnings, FractionsInPercentAreToldFromFractionsThatAreWrong) {
         c.feedComposition[3] = static_cast<float>(sum);
         EXPECT_EQ(saysPercent(inputWarnings(c)), percent);
     }
+}
+
+// One is the most a mole fraction may be: the next single above it is said to be more.
+TEST(Warnings, AMoleFractionJustAboveOneIsAboveOne) {
+    const auto aboveOne = [](float fraction) {
+        FluidCase c = soundCase();
+        c.feedComposition.fill(0.0f);
+        c.feedComposition[3] = fraction;
+        const std::vector<std::string> warnings = inputWarnings(c);
+        return std::count_if(warnings.begin(), warnings.end(), [](const std::string& w) {
+            return w.starts_with("the mole fraction of methane, ") && w.ends_with(", is above 1");
+        });
+    };
+    EXPECT_EQ(aboveOne(1.0f), 0);
+    EXPECT_EQ(aboveOne(std::nextafter(1.0f, 2.0f)), 1);
 }
 
 TEST(Warnings, NoCaseHasAPressureAtOrBelowZeroOrATemperatureAtOrBelowAbsoluteZero) {
