@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -102,6 +103,26 @@ TEST(FigureTable, AColumnReadsItsFigureAndConvertsIt) {
         EXPECT_EQ(columnValue(column, evaluation), convert(field, column.figure->quantity, metric));
     }
     EXPECT_EQ(caseFigures()[0].read(evaluation), evaluation.result.oilFormationVolumeFactor);
+}
+
+// A trace of nitrogen in heptanes plus at 0.01 psia and -100 deg F: the first stage's flash
+// stops at its step limit, and its row says so; the second's converges.
+TEST(FigureTable, AStageStoppedAtItsStepLimitReadsAsNotConverged) {
+    FluidCase fluid = readCaseFile(SEPFLASH_EXAMPLES_DIR "/worked.case");
+    fluid.feedComposition = {};
+    fluid.feedComposition[2] = 0.01f;
+    fluid.feedComposition[11] = 0.99f;
+    fluid.stagePressure[0] = 0.01f;
+    fluid.stageTemperature[0] = -100.0f;
+    const TrainResult result = runSeparatorTrain(fluid);
+    ASSERT_EQ(result.stages.size(), 2u);
+    ASSERT_FALSE(result.stages[0].converged);
+    const auto converged = std::find_if(stageFigures().begin(), stageFigures().end(),
+                                        [](const StageFigure& f) { return f.name == "converged"; });
+    ASSERT_NE(converged, stageFigures().end());
+    EXPECT_EQ(converged->kind, FigureKind::flag);
+    EXPECT_EQ(converged->read(result.stages[0]), 0.0f);
+    EXPECT_EQ(converged->read(result.stages[1]), 1.0f);
 }
 
 // Each line of the README's examples that lists columns names them in the table's order.
