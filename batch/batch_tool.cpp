@@ -756,9 +756,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
     const BatchOptions& options = parsed.options;
     if (const std::optional<std::string> text =
             prologueText(options.common, "sepflash-batch", kUsage)) {
-        streams.out << *text;
-        streams.out.flush();
-        return kBatchDone;
+        return writePrologue(streams.out, streams.err, "sepflash-batch", *text);
     }
     // Every file of the batch is claimed before anything is touched: an output that is
     // another output, a case, a list or a report is refused, as is one that cannot be made.

@@ -61,6 +61,10 @@ void StreamOutput::flush() {
     out_->flush();
 }
 
+int StreamOutput::failure() const {
+    return out_->good() ? 0 : EIO;
+}
+
 bool FileInput::readLine(std::string& line, bool& endedByLineFeed) {
     constexpr std::size_t kBlock = 4096;
     for (;;) {
@@ -136,7 +140,11 @@ void FileOutput::flush() {
             continue;
         }
         if (count <= 0) {
-            break;  // a console that cannot be written to shows nothing more
+            // A console that cannot be written to shows nothing more.
+            if (failure_ == 0) {
+                failure_ = count < 0 ? errno : EIO;
+            }
+            break;
         }
         done += static_cast<std::size_t>(count);
     }

@@ -29,11 +29,15 @@ protected:
 };
 
 // Output errors go unnoticed here: a console that cannot be written to simply shows nothing.
+// An output that is the program's answer rather than its dialogue (--help, --explain) asks
+// failure once flushed.
 class ConsoleOutput {
 public:
     virtual ~ConsoleOutput() = default;
     virtual void write(std::string_view text) = 0;
     virtual void flush() = 0;
+    // The errno of the first write that failed, or 0.
+    virtual int failure() const { return 0; }
 };
 
 class StreamInput final : public ConsoleInput {
@@ -50,6 +54,7 @@ public:
     explicit StreamOutput(std::ostream& out) : out_(&out) {}
     void write(std::string_view text) override;
     void flush() override;
+    int failure() const override;
 
 private:
     std::ostream* out_;
@@ -83,10 +88,12 @@ public:
     FileOutput& operator=(const FileOutput&) = delete;
     void write(std::string_view text) override { pending_.append(text); }
     void flush() override;
+    int failure() const override { return failure_; }
 
 private:
     int descriptor_;
     std::string pending_;
+    int failure_ = 0;
 };
 
 // A text held in memory, read line by line in place; the text must outlive the reader.

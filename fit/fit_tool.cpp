@@ -139,9 +139,7 @@ int runFitTool(std::span<const std::string_view> arguments, const FitStreams& st
     const FitOptions& options = parsed.options;
     if (const std::optional<std::string> text =
             prologueText(options.common, kProgram, fitUsage())) {
-        streams.out << *text;
-        streams.out.flush();
-        return kFitDone;
+        return writePrologue(streams.out, streams.err, kProgram, *text);
     }
 
     // Every file of the run is claimed before anything is read: the table on standard output,

@@ -1,5 +1,6 @@
 #include "sepflash/program.hpp"
 
+#include <cstring>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -82,6 +83,21 @@ int usageProblem(ConsoleOutput& err, std::string_view problem) {
     return kExitUsage;
 }
 
+// Whether the program's answer on standard output (--help, --version, --explain) got there:
+// its status, or kAnswerLostStatus with the failure on the error stream. The dialogue's console
+// is not judged so: a console that cannot be written never stops a run.
+int answerWritten(const ProgramStreams& streams, int status) {
+    streams.out.flush();
+    if (const int failure = streams.out.failure(); failure != 0) {
+        streams.err.write(std::string("sepflash: Device full error in file standard output: ")
+                              .append(std::strerror(failure))
+                              .append("\n"));
+        streams.err.flush();
+        return kAnswerLostStatus;
+    }
+    return status;
+}
+
 // Each answer beside its question and the value read, then the warnings; runs nothing.
 int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet) {
     std::vector<AnswerRecord> records;
@@ -116,7 +132,9 @@ int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet
         writeErrorReport(out, *fault);
     }
     streams.out.write(out.str());
-    streams.out.flush();
+    if (const int status = answerWritten(streams, 0); status != 0) {
+        return status;
+    }
     if (!quiet) {
         if (fault && !fault->context().empty()) {
             streams.err.write(std::string(kNotePrefix).append(fault->context()).append("\n"));
@@ -163,8 +181,7 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
     if (const std::optional<std::string> text =
             prologueText(options.common, "sepflash", programUsage())) {
         streams.out.write(*text);
-        streams.out.flush();
-        return kExitNormal;
+        return answerWritten(streams, kExitNormal);
     }
 
     // The files of the run are claimed before the first question: a report that would

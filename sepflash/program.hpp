@@ -30,7 +30,8 @@ struct ProgramStreams {
     DiskCalls& disk = systemDiskCalls();  // for the report file
 };
 
-// Returns the exit status: that of the run (0 or 1), 0 after --help or --version, kExitUsage.
+// Returns the exit status: that of the run (0 or 1), 0 after --help or --version, kExitUsage,
+// or kAnswerLostStatus when --help, --version or --explain cannot be written.
 int runProgram(std::span<const std::string_view> arguments, const ProgramStreams& streams);
 
 // The text of --help, ending in a line end.

@@ -556,9 +556,7 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
     const SweepOptions& options = parsed.options;
     if (const std::optional<std::string> text =
             prologueText(options.common, "sepflash-sweep", sweepUsage())) {
-        streams.out << *text;
-        streams.out.flush();
-        return kSweepDone;
+        return writePrologue(streams.out, streams.err, "sepflash-sweep", *text);
     }
 
     // Every file of the run is claimed before the case is read: the table on standard output,

@@ -1,5 +1,7 @@
 #include "toolkit/command_line.hpp"
 
+#include <ostream>
+
 #include <sepflash/sepflash.hpp>
 
 namespace sepflash {
@@ -107,6 +109,29 @@ std::optional<std::string> prologueText(const CommonOptions& options, std::strin
         return std::string(program).append(" ").append(version()).append("\n");
     }
     return std::nullopt;
+}
+
+int writePrologue(std::ostream& out, std::ostream& err, std::string_view program,
+                  std::string_view text) {
+    std::string failure;
+    try {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out.good()) {
+            failure = "Device full error in file standard output";
+        }
+    } catch (const FatalError& error) {
+        failure = error.message();
+        if (!error.context().empty()) {
+            failure += ": " + error.context();
+        }
+    }
+    if (failure.empty()) {
+        return 0;
+    }
+    err << program << ": " << failure << '\n';
+    err.flush();
+    return kAnswerLostStatus;
 }
 
 std::string usageProblemLine(std::string_view program, std::string_view problem) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,6 +85,16 @@ bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wa
 // version), or nothing: then the program runs.
 std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
                                         std::string_view usage);
+
+// The status of every program whose --help, --version or --explain could not be written (a full
+// disk, a reader gone away): nothing ran, as for a bad command line, and the text is lost.
+inline constexpr int kAnswerLostStatus = 2;
+
+// Writes the text of --help or --version and flushes it: 0, or kAnswerLostStatus with the
+// failure on err ("sepflash-fit: Device full error in file standard output: No space left on
+// device") when out cannot take it.
+int writePrologue(std::ostream& out, std::ostream& err, std::string_view program,
+                  std::string_view text);
 
 // The line a program writes to standard error for a bad command line:
 // "sepflash-batch: no cases (see --help)\n".

@@ -309,7 +309,17 @@ TEST_F(Files, AStandardOutputThatFailsEndsTheRunWithItsReason) {
          "goes to standard output, which is closed"},
         {child(sweep, Out::full), 1, "No space left on device"},
         {child(sweep, Out::closed), 2, "standard output, where the table goes, is closed"},
+        // What a program prints instead of running fails alike in every program.
         {child({kBatch, "--help"}, Out::full), 2, "No space left on device"},
+        {child({kBatch, "--version"}, Out::full), 2, "No space left on device"},
+        {child({kSweep, "--help"}, Out::full), 2, "No space left on device"},
+        {child({kSweep, "--version"}, Out::full), 2, "No space left on device"},
+        {child({kFit, "--help"}, Out::full), 2, "No space left on device"},
+        {child({kFit, "--version"}, Out::full), 2, "No space left on device"},
+        {child({kSepflash, "--help"}, Out::full), 2,
+         "sepflash: Device full error in file standard output: No space left on device"},
+        {child({kSepflash, "--version"}, Out::full), 2, "No space left on device"},
+        {child({kSepflash, "--explain", worked()}, Out::full), 2, "No space left on device"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.run.arguments[0] + " " + row.run.arguments.back());
