@@ -209,7 +209,8 @@ FatalError ListIo::withLastAnswer(FatalError error, std::string_view reason) con
     error.setAnswer(lineNumber_, lastLine_);
     const std::string_view shown = error.answerText();
     error.setContext(concatenate("line ", lineNumber_, ", \"", question_, "\": \"", shown,
-                                 shown.size() < lastLine_.size() ? "...\" " : "\" ", reason));
+                                 lastLine_.size() > kMaxAnswerTextLength ? "...\" " : "\" ",
+                                 reason));
     return error;
 }
 

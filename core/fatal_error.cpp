@@ -1,5 +1,7 @@
 #include "core/fatal_error.hpp"
 
+#include "core/concat.hpp"
+
 #include <array>
 
 namespace sepflash {
@@ -119,7 +121,7 @@ void FatalError::setPlace(const FaultPlace& place) {
 
 void FatalError::setAnswer(std::int32_t line, std::string_view text) {
     answerLine_ = line;
-    answerText_.assign(text.substr(0, kMaxAnswerTextLength));
+    answerText_ = withControlsEscaped(text.substr(0, kMaxAnswerTextLength));
 }
 
 FatalError FatalError::math(MathError error) {

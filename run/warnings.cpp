@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/components.hpp"
+#include "core/concat.hpp"
 #include "flash/component_tables.hpp"
 #include "flash/train_figures.hpp"
 
@@ -148,10 +149,10 @@ std::vector<std::string> answerWarnings(const std::vector<AnswerRecord>& answers
         if (answer.ignored.empty()) {
             continue;
         }
-        std::string text = "the answer \"" + answer.line + "\" to \"" + answer.question
-                           + "\" holds more than one value: it was read as "
+        std::string text = "the answer \"" + withControlsEscaped(answer.line) + "\" to \""
+                           + answer.question + "\" holds more than one value: it was read as "
                            + (answer.null ? "no value (" + answer.value + " kept)" : answer.value)
-                           + " and \"" + answer.ignored + "\" was ignored";
+                           + " and \"" + withControlsEscaped(answer.ignored) + "\" was ignored";
         if (looksLikeThousands(answer.line)) {
             text += " (a comma separates values: write numbers without thousands separators)";
         }

@@ -13,6 +13,7 @@
 #include "toolkit/command_line.hpp"
 #include "toolkit/console_run.hpp"
 #include "toolkit/files.hpp"
+#include "toolkit/text.hpp"
 
 namespace sepflash {
 
@@ -113,14 +114,15 @@ int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet
     }
     std::ostringstream out;
     for (const AnswerRecord& record : records) {
-        out << record.question << '\n' << "    " << std::quoted(record.line) << " -> ";
+        out << record.question << '\n'
+            << "    " << std::quoted(withControlsEscaped(record.line)) << " -> ";
         if (record.null) {
             out << "no value: stays " << record.value;
         } else {
             out << record.value;
         }
         if (!record.ignored.empty()) {
-            out << "  (ignored: " << std::quoted(record.ignored) << ")";
+            out << "  (ignored: " << std::quoted(withControlsEscaped(record.ignored)) << ")";
         }
         out << '\n';
     }

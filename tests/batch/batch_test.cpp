@@ -588,5 +588,35 @@ TEST_F(Batch, RowsAreValidUtf8WhateverTheBytesOfTheInput) {
     EXPECT_NE(rows[1][10].find("\xEF\xBF\xBD"), std::string::npos) << rows[1][10];
 }
 
+// The control bytes of a case file reach no terminal and no cell as they are: an answer quoted
+// in a warning or an error shows each as \xNN.
+TEST_F(Batch, ControlBytesOfACaseAreShownEscaped) {
+    std::string answers = readBytes(kExamples / "worked.case");
+    std::string warned = answers;
+    warned.insert(warned.find('\n'), std::string(" \x1b[2J\0x", 7));  // ignored: a warning
+    writeBytes("warned.case", warned);
+    writeBytes("failed.case", "\x1b]0;title\x07\n" + answers);  // not a number: 1236
+    const Outcome outcome = run({"warned.case", "failed.case"});
+    EXPECT_EQ(outcome.status, 1);
+    for (const std::string& text : {outcome.out, outcome.err}) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\0'), std::string::npos);
+        EXPECT_EQ(text.find('\x07'), std::string::npos);
+    }
+    const auto rows = csvRows(outcome.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NE(rows[1][10].find("\"\\x1b[2J\\x00x\" was ignored"), std::string::npos) << rows[1][10];
+    EXPECT_EQ(rows[2].back(), "\\x1b]0;title\\x07") << outcome.out;
+}
+
+// A list saved by an editor with a byte order mark reads as without it.
+TEST_F(Batch, AListsByteOrderMarkIsSkipped) {
+    const std::string worked = (kExamples / "worked.case").string();
+    writeBytes("marked.list", "\xEF\xBB\xBF" + worked + "\r\n" + worked + "\r\n");
+    const Outcome marked = run({"-q", "--list", "marked.list"});
+    EXPECT_EQ(marked.status, 0) << marked.out;
+    EXPECT_EQ(csvRows(marked.out).size(), 3u);
+}
+
 }  // namespace
 }  // namespace sepflash
