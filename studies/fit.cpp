@@ -28,6 +28,8 @@ constexpr double kTenthsPerUnit = 10.0;
 constexpr double kThousandthsPerUnit = 1000.0;
 // Far above any heptanes plus, and small enough that every lattice coordinate is exact.
 constexpr float kHighestMolecularWeight = 100000.0f;
+constexpr float kLowestMolecularWeight = 0.1f;  // one step of the lattice
+constexpr float kLowestSpecificGravity = 0.001f;
 constexpr float kHighestSpecificGravity = 10.0f;
 constexpr double kWorst = -std::numeric_limits<double>::infinity();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -114,14 +116,19 @@ std::string testProblem(const SeparatorTest& test) {
 }
 
 // A bound as given, or its default, checked; problem is set when it will not do.
+// A bound of the search: given, or the default, from one step of the lattice (a bound between
+// 0 and there would quietly become that step) to highest.
 float boundOf(const std::optional<float>& given, float byDefault, std::string_view name,
-              float highest, std::string& problem) {
+              float lowest, float highest, std::string& problem) {
     const float value = given.value_or(byDefault);
-    if (problem.empty() && !(value > 0.0f && value <= highest)) {
-        problem = concat(given ? "the " : "the default ", name, " ", shortestDecimal(value),
-                         value > highest ? concat(" is above the ", shortestDecimal(highest),
-                                                  " the search takes")
-                                         : std::string(" is not above 0"));
+    if (problem.empty() && !(value >= lowest && value <= highest)) {
+        problem = concat(
+            given ? "the " : "the default ", name, " ", shortestDecimal(value),
+            value > highest
+                ? concat(" is above the ", shortestDecimal(highest), " the search takes")
+            : value > 0.0f
+                ? concat(" is below the ", shortestDecimal(lowest), " the search starts from")
+                : std::string(" is not above 0"));
     }
     return value;
 }
@@ -369,16 +376,19 @@ FitResult fitHeptanesPlus(const FluidCase& fluidCase, std::span<const SeparatorT
     }
     std::string problem;
     const float mwMin = boundOf(request.mwMin, static_cast<float>(static_cast<double>(own) / 2.0),
-                                "lowest molecular weight", kHighestMolecularWeight, problem);
+                                "lowest molecular weight", kLowestMolecularWeight,
+                                kHighestMolecularWeight, problem);
     const float mwMax = boundOf(request.mwMax, static_cast<float>(static_cast<double>(own) * 2.0),
-                                "highest molecular weight", kHighestMolecularWeight, problem);
+                                "highest molecular weight", kLowestMolecularWeight,
+                                kHighestMolecularWeight, problem);
     float sgMin = fluidCase.plusSpecificGravity;
     float sgMax = fluidCase.plusSpecificGravity;
     if (request.fitSpecificGravity) {
         sgMin = boundOf(request.sgMin, kDefaultLowestPlusSpecificGravity, "lowest specific gravity",
-                        kHighestSpecificGravity, problem);
-        sgMax = boundOf(request.sgMax, kDefaultHighestPlusSpecificGravity,
-                        "highest specific gravity", kHighestSpecificGravity, problem);
+                        kLowestSpecificGravity, kHighestSpecificGravity, problem);
+        sgMax =
+            boundOf(request.sgMax, kDefaultHighestPlusSpecificGravity, "highest specific gravity",
+                    kLowestSpecificGravity, kHighestSpecificGravity, problem);
     }
     if (!problem.empty()) {
         result.error = std::move(problem);

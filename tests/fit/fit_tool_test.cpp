@@ -180,6 +180,11 @@ TEST_F(FitTool, ABadCommandLineIsRefusedBeforeAnythingIsRead) {
         {{"--sg-min", "0.7"}, "--sg-min bounds the specific gravity, which only --sg fits"},
         {{"--mw-min", "300", "--mw-max", "200"}, "--mw-min 300 is not below --mw-max 200"},
         {{"--mw-max", "-5"}, "--mw-max -5 is not above 0"},
+        // Above 0 but below the lattice's first step, where it would quietly have started.
+        {{"--mw-min", "1e-30"},
+         "the lowest molecular weight 1e-30 is below the 0.1 the search starts from"},
+        {{"--sg", "--sg-min", "0.0001"},
+         "the lowest specific gravity 0.0001 is below the 0.001 the search starts from"},
         {{"--mw-min", "abc"}, "--mw-min: 'abc' is not a number"},
         {{"-j", "0"}, "-j needs a number of jobs from 1 to 1024, not '0'"},
         {{"--write-case", "tests.csv"},
