@@ -15,6 +15,7 @@
 #include "flash/separator_train.hpp"
 #include "report/results_report.hpp"
 #include "support/same_float.hpp"
+#include "sweep/grid_plot.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
 #include "tests/sweep/xml_check.hpp"
@@ -292,6 +293,35 @@ TEST_F(GridFiles, ThePlotHasOneLabelledContourPerLevelAndMarksTheOptimumAndTheCa
     EXPECT_GT(cells.size(), 28u);
     EXPECT_LT(cells.size(), 25u * 28u);
     EXPECT_EQ(svg.find("href"), std::string::npos);
+}
+
+// A field of one gravity has no contour: its colour bar has one tick, at its middle, with that
+// gravity beside it.
+TEST(GridPlot, TheColourBarOfAFlatFieldIsTickedOnceAtItsMiddle) {
+    const SweepGrid grid({{.stage = 1, .from = 300.0f, .to = 900.0f, .points = 3},
+                          {.stage = 2, .from = 30.0f, .to = 150.0f, .points = 3}});
+    GridPlotCollector collected(grid);
+    SweepSummary summary;
+    for (std::int32_t index = 0; index < grid.pointCount(); ++index) {
+        SweepPoint point;
+        point.index = index;
+        point.pressure = grid.pressuresAt(index);
+        point.evaluation.result.stockTankOilGravity = 41.5f;
+        point.evaluation.result.oilFormationVolumeFactor = 1.5f;
+        collected.takePoint(point);
+        countPoint(summary, point);
+    }
+    const std::string svg =
+        renderGridPlot(collected, grid, {900.0f, 150.0f}, *summary.highestGravity, summary);
+    EXPECT_EQ(testing::xmlProblem(svg), "");
+    EXPECT_EQ(occurrences(svg, "class=\"contour\""), 0u);
+    // The bar's labels stand at one x; the middle of the bar is 246.
+    EXPECT_EQ(occurrences(svg, "<text x=\"692.0\""), 1u);
+    EXPECT_NE(
+        svg.find("<line x1=\"664.0\" y1=\"246.0\" x2=\"689.0\" y2=\"246.0\" stroke=\"#333\"/>\n"
+                 "<text x=\"692.0\" y=\"250.0\" text-anchor=\"start\">41.50</text>\n"),
+        std::string::npos)
+        << svg;
 }
 
 TEST_F(GridFiles, FaultsAreLeftBlankAndListedAndACaseOutsideIsSaidToBe) {

@@ -21,6 +21,7 @@
 #include "support/same_float.hpp"
 #include "sweep/sweep_csv.hpp"
 #include "sweep/sweep_options.hpp"
+#include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
@@ -232,6 +233,37 @@ TEST_F(SweepFiles, DenseCurvesAndFaultBandsAreDrawnAsExpected) {
     EXPECT_EQ(occurrences(faults, "class=\"fault\""), 6u);
     EXPECT_EQ(occurrences(faults, "stroke-dasharray=\"2,3\""), 0u);
     EXPECT_NE(faults.find("Shaded: 14 of 40 points met an arithmetic fault."), std::string::npos);
+}
+
+// A curve goes through every point up to two points a pixel column, 1360 over the panel's 680
+// columns, and is thinned only beyond: to the lowest and the highest of each column, here all
+// in one.
+TEST(SweepPlot, ACurveIsThinnedOnlyBeyondTwoPointsAColumn) {
+    const auto verticesOfEachCurve = [](std::int32_t count) {
+        std::vector<PlotPoint> points;
+        for (std::int32_t i = 0; i < count; ++i) {
+            points.push_back({.pressure = 500.0f,
+                              .stockTankOilGravity = static_cast<float>(40 + (i % 7)),
+                              .oilFormationVolumeFactor = static_cast<float>(1 + (i % 5)),
+                              .gasOilRatio = static_cast<float>(700 + (i % 3)),
+                              .computed = true});
+        }
+        const std::string svg =
+            renderSweepPlot(points, {.stage = 1, .from = 100.0f, .to = 1000.0f, .points = count},
+                            500.0f, SweepSummary{});
+        std::vector<std::size_t> vertices;
+        for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+             at = svg.find("<polyline", at + 1)) {
+            const std::size_t start = svg.find("points=\"", at) + 8;
+            const std::size_t end = svg.find('"', start);
+            vertices.push_back(static_cast<std::size_t>(
+                std::count(svg.begin() + static_cast<std::ptrdiff_t>(start),
+                           svg.begin() + static_cast<std::ptrdiff_t>(end), ',')));
+        }
+        return vertices;
+    };
+    EXPECT_EQ(verticesOfEachCurve(1360), std::vector<std::size_t>(3, 1360));
+    EXPECT_EQ(verticesOfEachCurve(1361), std::vector<std::size_t>(3, 2));
 }
 
 TEST_F(SweepFiles, FaultsAreShadedAndAPlotWithoutResultsHasNoMarker) {
