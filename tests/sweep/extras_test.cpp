@@ -196,6 +196,24 @@ TEST_F(VaporPressureLimit, AVl4LimitIsJudgedByItsOwnFigure) {
     EXPECT_GT(vaporPressureAt(fluidCase, p1, p2, heated), 10.0f) << "the true one lies above";
 }
 
+// Over the one-stage fluid, from some 2000 psia on the stock tank oil holds so much gas that
+// its true vapour pressure lies above what the method looks for: those points are counted, and
+// the first of them says why, -q or not.
+TEST_F(VaporPressureLimit, PointsWithoutAVaporPressureAreCountedAndTheFirstSaysWhy) {
+    const testing::ToolRun run =
+        testing::runTool({"-q", "--from", "100", "--to", "2500", "--points", "5", "--max-tvp", "20",
+                          "--csv", "sweep.csv"},
+                         testing::oneStageCaseText());
+    ASSERT_EQ(run.status, kSweepDone) << run.err;
+    EXPECT_EQ(run.err,
+              "sepflash-sweep: 3 of 5 points have a true vapour pressure above 20 psia (at the "
+              "case's last-stage temperature where the sweep does not move it)\n"
+              "sepflash-sweep: 2 of 5 points have no true vapour pressure, left empty: 0 whose "
+              "train met an arithmetic fault, 2 whose vapour pressure could not be found (the "
+              "first: the stock tank oil's true vapour pressure is left empty: it is above 1000 "
+              "psia (at 100 deg F the oil would still release gas there))\n");
+}
+
 // --vl4 and --pb give each point the figures one evaluation of it gives, on any number of
 // threads.
 TEST_F(VaporPressureLimit, EveryPointOfASweepHoldsTheFiguresAskedFor) {
