@@ -35,6 +35,51 @@
 namespace py = pybind11;
 
 namespace sepflash {
+
+// A number argument as Python gave it, which the module converts itself, so that a refusal names
+// the argument and says why: pybind11's own conversion of an int beyond 64 bits, of a float
+// where an int is wanted or of a str fails with a TypeError listing the call's signature, which
+// says neither. Kind names the type that signatures and help show.
+template <class Kind>
+struct Given {
+    py::object value;
+};
+
+struct IntegerKind {
+    static constexpr auto kName = py::detail::const_name("int");
+};
+struct RealKind {
+    static constexpr auto kName = py::detail::const_name("float");
+};
+struct IntegersKind {
+    static constexpr auto kName = py::detail::const_name("Sequence[int]");
+};
+struct RealsKind {
+    static constexpr auto kName = py::detail::const_name("Sequence[float]");
+};
+
+using GivenInteger = Given<IntegerKind>;
+using GivenReal = Given<RealKind>;
+using GivenIntegers = Given<IntegersKind>;
+using GivenReals = Given<RealsKind>;
+
+}  // namespace sepflash
+
+namespace pybind11::detail {
+
+// Takes any object: what it holds is checked where it is used.
+template <class Kind>
+struct type_caster<sepflash::Given<Kind>> {
+    PYBIND11_TYPE_CASTER(sepflash::Given<Kind>, Kind::kName);
+    bool load(handle source, bool /*convert*/) {
+        value.value = reinterpret_borrow<object>(source);
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail
+
+namespace sepflash {
 namespace {
 
 // A case as Python holds it: the fluid and, when it was read from answers, what the reader warned
@@ -168,6 +213,14 @@ py::str toStr(std::string_view text) {
         throw py::error_already_set();
     }
     return py::reinterpret_steal<py::str>(decoded);
+}
+
+// A ValueError of the library's text, which may quote bytes of a user's file, such as a tests
+// file in another encoding than UTF-8; pybind11's would decode the message strictly and raise a
+// UnicodeDecodeError in its place.
+[[noreturn]] void raiseValueError(const py::object& message) {
+    PyErr_SetObject(PyExc_ValueError, message.ptr());
+    throw py::error_already_set();
 }
 
 py::object toPython(const FatalError& error) {
@@ -328,6 +381,41 @@ std::vector<double> realsOf(py::handle values, const char* field) {
         reals.push_back(realOf(sequence[i], std::string(field) + "[" + std::to_string(i) + "]"));
     }
     return reals;
+}
+
+// An integer only, as the reader takes one: 2.5 is refused rather than cut to 2. Empty where it
+// lies beyond a long long.
+std::optional<long long> integerOf(py::handle value, const std::string& what) {
+    if (PyIndex_Check(value.ptr()) == 0) {
+        throw py::type_error(what + " takes an integer, not " + typeName(value));
+    }
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) {
+        throw py::error_already_set();
+    }
+    int overflow = 0;
+    const long long integer = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0) {
+        return std::nullopt;
+    }
+    return integer;
+}
+
+// A sequence of integers, as realsOf takes one of reals.
+std::vector<std::optional<long long>> integersOf(py::handle values, const char* field) {
+    if (!py::isinstance<py::sequence>(values) || py::isinstance<py::str>(values)
+        || py::isinstance<py::bytes>(values)) {
+        throw py::type_error(std::string(field) + " takes a sequence of integers, not "
+                             + typeName(values));
+    }
+    const auto sequence = py::reinterpret_borrow<py::sequence>(values);
+    std::vector<std::optional<long long>> integers;
+    integers.reserve(sequence.size());
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        integers.push_back(
+            integerOf(sequence[i], std::string(field) + "[" + std::to_string(i) + "]"));
+    }
+    return integers;
 }
 
 // How Python shows a figure of the table: a count as an int, a flag as a bool, and a real as a
@@ -533,17 +621,20 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
 // The threads of a call that takes jobs=: 0 is one per core, and no more than the library's
 // kMaxJobs, the most the command-line tools' -j takes: each thread holds a stack until the call
 // ends, and tens of thousands of them exhaust what a process may map.
-unsigned threadCount(std::int64_t jobs) {
-    if (jobs < 0) {
-        throw py::value_error("jobs must be 0 (every core) or a positive number of threads");
+unsigned threadCount(const GivenInteger& given) {
+    const std::optional<long long> jobs = integerOf(given.value, "jobs");
+    if (!jobs || *jobs < 0) {
+        throw py::value_error(
+            "jobs must be 0 (every core) or a positive number of threads, not "
+            + (jobs ? std::to_string(*jobs) : std::string("an integer beyond 64 bits")));
     }
-    const std::int64_t count =
-        jobs > 0 ? jobs : static_cast<std::int64_t>(std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::clamp<std::int64_t>(count, 1, kMaxJobs));
+    const long long count =
+        *jobs > 0 ? *jobs : static_cast<long long>(std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::clamp<long long>(count, 1, kMaxJobs));
 }
 
 // run_many starts no more threads than there are cases.
-std::size_t threadCount(std::int64_t jobs, std::size_t caseCount) {
+std::size_t threadCount(const GivenInteger& jobs, std::size_t caseCount) {
     return std::min<std::size_t>(threadCount(jobs), std::max<std::size_t>(caseCount, 1));
 }
 
@@ -597,31 +688,17 @@ void defineStageValues(py::class_<BoundCase>& cls, const char* name, StageField 
         doc);
 }
 
-// An integer only, as the reader takes one: 2.5 is refused rather than cut to 2. Empty where it
-// lies beyond a long long.
-std::optional<long long> integerOf(py::handle value, const std::string& what) {
-    if (PyIndex_Check(value.ptr()) == 0) {
-        throw py::type_error(what + " takes an integer, not " + typeName(value));
-    }
-    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-    if (!index) {
-        throw py::error_already_set();
-    }
-    int overflow = 0;
-    const long long integer = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow != 0) {
-        return std::nullopt;
-    }
-    return integer;
-}
-
-void setStageCount(BoundCase& c, const py::object& value) {
-    const std::optional<long long> count = integerOf(value, "stage_count");
+// The stage counts a case may hold: the engine's arrays have kMaxStages slots.
+std::int32_t checkedStageCount(std::optional<long long> count) {
     if (!count || *count < 0 || *count > kMaxStages) {
         throw py::value_error("stage_count must be 0 to " + std::to_string(kMaxStages) + ", not "
                               + (!count ? "an integer that large" : std::to_string(*count)));
     }
-    c.fluid.stageCount = static_cast<std::int32_t>(*count);
+    return static_cast<std::int32_t>(*count);
+}
+
+void setStageCount(BoundCase& c, const py::object& value) {
+    c.fluid.stageCount = checkedStageCount(integerOf(value, "stage_count"));
 }
 
 // A pickle's state holds the values' bits, little-endian on every machine, so that a pickle made
@@ -669,6 +746,11 @@ public:
     template <std::size_t n>
     void operator()(const std::array<float, n>& values) {
         reals(values);
+    }
+    // A field of a case, named for the checks of its reading.
+    template <class T>
+    void operator()(const T& value, const char* /*field*/) {
+        (*this)(value);
     }
 
 private:
@@ -720,6 +802,10 @@ public:
     template <std::size_t n>
     void operator()(std::array<float, n>& values) {
         reals(values);
+    }
+    template <class T>
+    void operator()(T& value, const char* /*field*/) {
+        (*this)(value);
     }
 
     void finish() const {
@@ -808,20 +894,40 @@ std::vector<std::string> stateWarnings(const py::tuple& state, const char* type)
 }
 
 // The fields of each pickled struct, in the order of their bytes, once for both directions:
-// the struct for reading it back, the const struct for writing it.
+// the struct for reading it back, the const struct for writing it. A case's are named as its
+// properties, for the checks of what was read.
 template <class Io, class Fluid>
 void fluidFields(Io& io, Fluid& f) {
-    io(f.feedComposition);
-    io(f.plusMolecularWeight);
-    io(f.plusSpecificGravity);
-    io(f.stageCount);
-    io(f.reservoirPressure);
-    io(f.reservoirTemperature);
-    io(f.stagePressure);
-    io(f.stageTemperature);
-    io(f.standardPressure);
-    io(f.standardTemperature);
+    io(f.feedComposition, "feed_composition");
+    io(f.plusMolecularWeight, "plus_molecular_weight");
+    io(f.plusSpecificGravity, "plus_specific_gravity");
+    io(f.stageCount, "stage_count");
+    io(f.reservoirPressure, "reservoir_pressure");
+    io(f.reservoirTemperature, "reservoir_temperature");
+    io(f.stagePressure, "stage_pressure");
+    io(f.stageTemperature, "stage_temperature");
+    io(f.standardPressure, "standard_pressure");
+    io(f.standardTemperature, "standard_temperature");
 }
+
+// Puts each field of a case read from a pickle through the checks of its setter, which store it
+// as it is stored: a pickle's bytes may have been made by anyone, and the engine indexes its
+// stage arrays by the stage count, so a case holds nothing its setters would refuse.
+class FluidChecks {
+public:
+    void operator()(float& value, const char* field) {
+        value = toSingle(static_cast<double>(value), field);
+    }
+    template <std::size_t n>
+    void operator()(std::array<float, n>& values, const char* field) {
+        for (float& value : values) {
+            (*this)(value, field);
+        }
+    }
+    void operator()(std::int32_t& stageCount, const char* /*field*/) {
+        stageCount = checkedStageCount(stageCount);
+    }
+};
 
 template <class Io, class Stage>
 void stageFields(Io& io, Stage& s) {
@@ -863,6 +969,12 @@ void writeFluid(StateWriter& out, const FluidCase& f) {
 FluidCase readFluid(StateReader& in) {
     FluidCase f;
     fluidFields(in, f);
+    try {
+        FluidChecks checks;
+        fluidFields(checks, f);
+    } catch (const py::value_error& refused) {
+        throw py::value_error(std::string(in.malformed().what()) + ": " + refused.what());
+    }
     return f;
 }
 
@@ -894,9 +1006,9 @@ BoundResult readResult(StateReader& in, int layout) {
     BoundResult r;
     TrainResult& t = r.evaluation.result;
     resultFields(in, t, r.evaluation.trueVaporPressure);
+    // A result has a stage for each of its case's, which are kMaxStages at most.
     const std::uint32_t stages = in.word();
-    // No more stages than the bytes hold: a count from a damaged pickle must not reserve memory.
-    if (stages > in.left()) {
+    if (stages > static_cast<std::uint32_t>(kMaxStages)) {
         throw in.malformed();
     }
     t.stages.reserve(stages);
@@ -972,7 +1084,9 @@ the slots past it keeping theirs, or all 10. A value of the wrong type
 raises TypeError naming the field.
 
 A case pickles with every bit of its fields and its reader warnings;
-to_answers gives the answers that read back as it.)");
+unpickling checks the state as the setters check their values, and a
+state holding what they refuse (a stage count outside 0 to 10, a NaN)
+raises ValueError. to_answers gives the answers that read back as it.)");
     cls.def(py::init<>(), "An all-zero case: no stages, every value 0.");
     defineComposition(cls, "feed_composition",
                       "The twelve feed mole fractions, carbon dioxide to heptanes plus, in the "
@@ -1276,11 +1390,11 @@ Objective objectiveOf(std::string_view objective) {
 }
 
 // A value given in psia or deg F, rounded to single as a case's fields are.
-std::optional<float> optionalSingle(const std::optional<double>& value, const char* what) {
+std::optional<float> optionalSingle(const std::optional<GivenReal>& value, const char* what) {
     if (!value) {
         return std::nullopt;
     }
-    return toSingle(*value, what);
+    return toSingle(realOf(value->value, what), what);
 }
 
 // The library judges stages and point counts against its own ranges; one beyond an int32_t is
@@ -1353,7 +1467,7 @@ private:
 // The points work out the figures of extras, asked of the grid rather than by the request's
 // flags, so that each keyword reaches the points the same way.
 py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, Extras extras,
-                       std::int64_t jobs) {
+                       const GivenInteger& jobs) {
     const unsigned threads = threadCount(jobs);
     // A copy, so that another Python thread may edit the case while this one sweeps it.
     const FluidCase fluid = bound.fluid;
@@ -1401,7 +1515,7 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, Extr
     return points;
 }
 
-SweepRequest sweepRequest(std::string_view vary, const std::optional<double>& maxTemperature) {
+SweepRequest sweepRequest(std::string_view vary, const std::optional<GivenReal>& maxTemperature) {
     SweepRequest request;
     request.vary = sweptQuantityOf(vary);
     request.maxTemperature = optionalSingle(maxTemperature, "max_temperature");
@@ -1414,7 +1528,8 @@ std::size_t limitKeyword(VaporPressureKind kind) {
                                                     : &Evaluation::trueVaporPressure);
 }
 
-py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request, std::int64_t jobs) {
+py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
+                       const GivenInteger& jobs) {
     const unsigned threads = threadCount(jobs);
     const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
     ResolvedPlan resolved;
@@ -1603,18 +1718,20 @@ void defineStudies(py::module_& m) {
     defineSweepPoint(m);
     defineOptimum(m);
 
-    defineWithExtras<const BoundCase&, std::int64_t, std::optional<double>, std::optional<double>,
-                     std::int64_t, std::string_view, std::optional<double>, std::int64_t>(
+    defineWithExtras<const BoundCase&, const GivenInteger&, const std::optional<GivenReal>&,
+                     const std::optional<GivenReal>&, const GivenInteger&, std::string_view,
+                     const std::optional<GivenReal>&, const GivenInteger&>(
         m, "sweep",
-        [](const BoundCase& bound, std::int64_t stage, std::optional<double> start,
-           std::optional<double> stop, std::int64_t points, std::string_view vary,
-           std::optional<double> maxTemperature, std::int64_t jobs, Extras extras) {
+        [](const BoundCase& bound, const GivenInteger& stage, const std::optional<GivenReal>& start,
+           const std::optional<GivenReal>& stop, const GivenInteger& points, std::string_view vary,
+           const std::optional<GivenReal>& maxTemperature, const GivenInteger& jobs,
+           Extras extras) {
             SweepRequest request = sweepRequest(vary, maxTemperature);
             StageSweep swept;
-            swept.stage = narrowed(stage, "stage");
+            swept.stage = narrowed(integerOf(stage.value, "stage"), "stage");
             swept.from = optionalSingle(start, "start");
             swept.to = optionalSingle(stop, "stop");
-            swept.points = narrowed(points, "points");
+            swept.points = narrowed(integerOf(points.value, "points"), "points");
             request.stages.push_back(swept);
             return runStudySweep(bound, request, extras, jobs);
         },
@@ -1643,11 +1760,11 @@ KeyboardInterrupt, stops the sweep within a fraction of a second.)",
         py::arg("vary") = "pressure", py::arg("max_temperature") = py::none(), py::arg("jobs") = 0);
 
     defineWithExtras<const BoundCase&, const py::object&, const py::object&, std::string_view,
-                     std::optional<double>, std::int64_t>(
+                     const std::optional<GivenReal>&, const GivenInteger&>(
         m, "grid",
         [](const BoundCase& bound, const py::object& outer, const py::object& inner,
-           std::string_view vary, std::optional<double> maxTemperature, std::int64_t jobs,
-           Extras extras) {
+           std::string_view vary, const std::optional<GivenReal>& maxTemperature,
+           const GivenInteger& jobs, Extras extras) {
             SweepRequest request = sweepRequest(vary, maxTemperature);
             request.stages.push_back(stageSweepOf(outer, "the outer"));
             request.stages.push_back(stageSweepOf(inner, "the inner"));
@@ -1668,10 +1785,11 @@ tvp, pb and vl4 are those of sweep; so are the errors.)",
 
     m.def(
         "optimize",
-        [](const BoundCase& bound, const std::optional<std::vector<std::int64_t>>& stages,
-           std::string_view objective, std::optional<double> minimum, std::optional<double> maximum,
-           std::string_view vary, std::optional<double> maxTvp, std::optional<double> maxVl4,
-           std::optional<double> maxTemperature, std::int64_t jobs) {
+        [](const BoundCase& bound, const std::optional<GivenIntegers>& stages,
+           std::string_view objective, const std::optional<GivenReal>& minimum,
+           const std::optional<GivenReal>& maximum, std::string_view vary,
+           const std::optional<GivenReal>& maxTvp, const std::optional<GivenReal>& maxVl4,
+           const std::optional<GivenReal>& maxTemperature, const GivenInteger& jobs) {
             if (maxTvp && maxVl4) {
                 throw py::value_error(
                     "max_tvp and max_vl4 each heat the last stage to meet their limit: give one "
@@ -1680,8 +1798,10 @@ tvp, pb and vl4 are those of sweep; so are the errors.)",
             OptimizeRequest request;
             request.objective = objectiveOf(objective);
             request.vary = sweptQuantityOf(vary);
-            for (const std::int64_t stage : stages.value_or(std::vector<std::int64_t>{})) {
-                request.stages.push_back(narrowed(stage, "stage"));
+            if (stages) {
+                for (const std::optional<long long>& stage : integersOf(stages->value, "stages")) {
+                    request.stages.push_back(narrowed(stage, "stage"));
+                }
             }
             request.lowest = optionalSingle(minimum, "minimum");
             request.highest = optionalSingle(maximum, "maximum");
@@ -1782,8 +1902,9 @@ py::object realOrNone(Real value) {
 }
 
 // The text of the tests: a str or bytes is the text itself; an os.PathLike names the file, read
-// whole, and where says so in a message.
-std::string testsText(const py::object& tests, std::string& where) {
+// whole, and where says so in a message. The name is kept as Python decodes it: a path's bytes
+// need not be UTF-8.
+std::string testsText(const py::object& tests, py::str& where) {
     if (py::isinstance<py::str>(tests) || py::isinstance<py::bytes>(tests)) {
         return tests.cast<std::string>();
     }
@@ -1794,7 +1915,7 @@ std::string testsText(const py::object& tests, std::string& where) {
     }
     const py::module_ os = py::module_::import("os");
     const py::object path = os.attr("fspath")(tests);
-    where = "'" + os.attr("fsdecode")(path).cast<std::string>() + "', ";
+    where = py::str("'{}', ").format(os.attr("fsdecode")(path));
     const py::object file = py::module_::import("io").attr("open")(path, "rb");
     py::object text;
     try {
@@ -1808,8 +1929,8 @@ std::string testsText(const py::object& tests, std::string& where) {
 }
 
 py::object runFit(const BoundCase& bound, const py::object& tests, const FitRequest& request,
-                  std::int64_t jobs) {
-    std::string where;
+                  const GivenInteger& jobs) {
+    py::str where("");
     const std::string text = testsText(tests, where);
     const unsigned threads = threadCount(jobs);
     const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
@@ -1823,10 +1944,10 @@ py::object runFit(const BoundCase& bound, const py::object& tests, const FitRequ
         }
     }
     if (!parsed.error.empty()) {
-        throw py::value_error(where + parsed.error);
+        raiseValueError(where + toStr(parsed.error));
     }
     if (!result.error.empty()) {
-        throw py::value_error(result.error);
+        raiseValueError(toStr(result.error));
     }
     BoundFit fit;
     if (result.found) {
@@ -2039,9 +2160,10 @@ void defineFit(py::module_& m) {
 
     m.def(
         "fit",
-        [](const BoundCase& bound, const py::object& tests, bool sg, std::optional<double> mwMin,
-           std::optional<double> mwMax, std::optional<double> sgMin, std::optional<double> sgMax,
-           std::int64_t jobs) {
+        [](const BoundCase& bound, const py::object& tests, bool sg,
+           const std::optional<GivenReal>& mwMin, const std::optional<GivenReal>& mwMax,
+           const std::optional<GivenReal>& sgMin, const std::optional<GivenReal>& sgMax,
+           const GivenInteger& jobs) {
             FitRequest request;
             request.fitSpecificGravity = sg;
             request.mwMin = optionalSingle(mwMin, "mw_min");
@@ -2071,8 +2193,10 @@ test's train is the case with the test's stages.
 mw_min and mw_max bound the search (default: half and twice the case's
 molecular weight); sg_min and sg_max the gravity's, with sg=True only
 (default 0.6 to 1.2). A malformed tests file raises ValueError with the
-line and column, as does a request the case cannot take; a file that
-cannot be read raises OSError. jobs is the number of threads of the
+message of sepflash-fit, the file's name (for a path), the line and the
+column, bytes of the file that are not UTF-8 showing as U+FFFD; so does
+a request the case cannot take. A file that cannot be read raises
+OSError. jobs is the number of threads of the
 coarse grid (0: one per core; at most 1024): the fit is the same
 whatever it is. The interpreter lock is released while the fit runs.)");
 }
@@ -2175,10 +2299,12 @@ than giving it up; run_many releases it.)",
 
     m.def(
         "bubble_point_residual",
-        [](const std::vector<double>& composition, double pressure, double temperature) {
-            const Composition liquid = toSingles<kComponentCount>(composition, "composition");
-            return bubblePointResidual(liquid, toSingle(pressure, "pressure"),
-                                       toSingle(temperature, "temperature"));
+        [](const GivenReals& composition, const GivenReal& pressure, const GivenReal& temperature) {
+            const Composition liquid = toSingles<kComponentCount>(
+                realsOf(composition.value, "composition"), "composition");
+            return bubblePointResidual(
+                liquid, toSingle(realOf(pressure.value, "pressure"), "pressure"),
+                toSingle(realOf(temperature.value, "temperature"), "temperature"));
         },
         py::arg("composition"), py::arg("pressure"), py::arg("temperature"),
         R"(The sum of x_i K_i(p, T) over the twelve components, minus 1, in the
@@ -2196,9 +2322,9 @@ as the equilibrium ratios do (a pressure of 0).)");
         R"(The exact bytes the sepflash program writes to its report file for this case
 and its result: every line ending in CR LF, then the byte 0x1A.)");
 
-    defineWithExtras<const py::iterable&, std::int64_t>(
+    defineWithExtras<const py::iterable&, const GivenInteger&>(
         m, "run_many",
-        [](const py::iterable& cases, std::int64_t jobs, Extras extras) {
+        [](const py::iterable& cases, const GivenInteger& jobs, Extras extras) {
             std::vector<BoundCase> fixed;
             if (py::isinstance<py::sequence>(cases)) {
                 fixed.reserve(py::len(cases));

@@ -19,7 +19,8 @@ class Case:
     an infinity or a magnitude above the largest answer raises ValueError, a value
     of the wrong type TypeError naming the field. Array fields read as tuples and
     are set whole; a stage field with stage_count values (the rest keep theirs) or
-    with 10. A case pickles with every bit.
+    with 10. A case pickles with every bit; a pickle holding what a setter refuses
+    raises ValueError.
     """
 
     def __init__(self) -> None:
@@ -449,5 +450,6 @@ def fit(case: Case, tests: Union[str, bytes, os.PathLike[str], os.PathLike[bytes
     """Fits the heptanes-plus molecular weight (and with sg its gravity) to separator tests.
 
     As sepflash-fit; tests is the CSV text, or an os.PathLike naming the file. A malformed
-    file raises ValueError with its line and column.
+    file raises ValueError with sepflash-fit's message: its name, line and column, and
+    what is not UTF-8 in it as U+FFFD.
     """

@@ -174,6 +174,40 @@ def test_a_case_built_field_by_field_runs_as_the_read_one(worked):
     assert sepflash.run(built) == sepflash.run(worked)
 
 
+# Each field of a case changed alone, a slot of an array field past stage_count among them.
+CHANGED_ALONE = [
+    ("feed_composition", lambda v: v[:11] + (v[11] + 0.001,)),
+    ("plus_molecular_weight", lambda v: v + 0.5),
+    ("plus_specific_gravity", lambda v: -v),
+    ("stage_count", lambda v: v + 1),
+    ("reservoir_pressure", lambda v: v * 2),
+    ("reservoir_temperature", lambda v: v - 1),
+    ("stage_pressure", lambda v: (v[0], 0.0) + v[2:]),
+    ("stage_temperature", lambda v: v[:9] + (1.0,)),
+    ("standard_pressure", lambda v: 0.0),
+    ("standard_temperature", lambda v: v + 2.0**-16),
+]
+assert sorted(field for field, _ in CHANGED_ALONE) == sorted(FIELDS)
+
+
+@pytest.mark.parametrize("field, change", CHANGED_ALONE)
+def test_a_case_with_one_field_changed_is_unequal(worked, field, change):
+    other = copy.copy(worked)
+    setattr(other, field, change(getattr(worked, field)))
+    assert getattr(other, field) != getattr(worked, field)
+    assert other != worked and not other == worked
+    assert worked != other and not worked == other
+
+
+def test_cases_with_other_reader_warnings_are_unequal(worked_lines, worked):
+    warned = sepflash.read_case(with_line(worked_lines, RESERVOIR_PRESSURE_LINE, "4000 psia"))
+    assert warned.reader_warnings and warned != worked
+    plain = copy.copy(warned)
+    plain.reservoir_pressure = 1.0
+    plain.reservoir_pressure = 4000.0
+    assert plain == warned  # the warnings stay with the case through an edit
+
+
 def test_new_case_is_zero_and_copies_are_independent(worked):
     zero = sepflash.Case()
     values = [getattr(zero, name) for name in FIELDS]

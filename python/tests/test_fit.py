@@ -154,6 +154,31 @@ def test_a_fit_the_tests_or_the_request_cannot_make_raises(start, tests, keyword
         sepflash.fit(start, tests, **keywords)
 
 
+@pytest.mark.parametrize("line", [
+    "100,75\xb0,700",  # a degree sign in Windows-1252
+    '100,75,"700\u201d"',  # a closing curly quote
+    "100,\xe9,700",
+])
+def test_a_tests_file_not_in_utf8_raises_what_sepflash_fit_says(tmp_path, start, line):
+    case_path, tests_path = tmp_path / "start.case", tmp_path / "tests.csv"
+    sepflash.write_case_file(start, case_path)
+    tests_path.write_bytes((ONE_TEST + line + "\n").encode("cp1252"))
+    with pytest.raises(ValueError) as raised:
+        sepflash.fit(start, tests_path)
+    completed = subprocess.run([tool("SEPFLASH_FIT"), "-q", str(case_path), str(tests_path)],
+                               capture_output=True, timeout=120)
+    assert completed.returncode != 0
+    # The tool writes the file's bytes as they are; the module shows what is not UTF-8 as
+    # U+FFFD, as it does in warnings.
+    said = completed.stderr.decode("utf-8", "replace").removeprefix("sepflash-fit: ")
+    assert str(raised.value) == said.rstrip("\n")
+    assert str(raised.value).startswith(f"'{tests_path}', line 3, column ")
+    # The text itself, as bytes, says the same but for the file's name.
+    with pytest.raises(ValueError) as raised_by_text:
+        sepflash.fit(start, tests_path.read_bytes())
+    assert f"'{tests_path}', {raised_by_text.value}" == str(raised.value)
+
+
 def test_a_fit_pickles_to_an_equal_one(fitted):
     for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
         twin = pickle.loads(pickle.dumps(fitted, protocol))

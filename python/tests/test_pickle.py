@@ -3,8 +3,11 @@
 from __future__ import annotations
 
 import copy
+import copyreg
+import math
 import multiprocessing
 import pickle
+import struct
 
 import pytest
 
@@ -109,6 +112,90 @@ def test_a_damaged_state_is_refused(worked):
     zero = sepflash.Case.__new__(sepflash.Case)
     zero.__setstate__((layout, b"\0" * len(data), ()))
     assert zero == sepflash.Case()
+
+
+class Crafted:
+    """Pickles as an instance of cls with this state: what anyone may write into a pickle."""
+
+    def __init__(self, cls, state):
+        self.cls, self.state = cls, state
+
+    @property  # type: ignore[misc]
+    def __class__(self):
+        # The pickler checks that the class __newobj__ makes is the object's.
+        return self.cls
+
+    def __reduce__(self):
+        return copyreg.__newobj__, (self.cls,), self.state
+
+
+# Where each field of a case lies in the bytes of its state: its offset, and the values it holds.
+CASE_BYTES = {"feed_composition": (0, 12), "plus_molecular_weight": (48, 1),
+              "plus_specific_gravity": (52, 1), "stage_count": (56, 1),
+              "reservoir_pressure": (60, 1), "reservoir_temperature": (64, 1),
+              "stage_pressure": (68, 10), "stage_temperature": (108, 10),
+              "standard_pressure": (148, 1), "standard_temperature": (152, 1)}
+NAN_WITH_PAYLOAD = struct.unpack("<f", b"\x01\x00\xc0\x7f")[0]
+
+
+def crafted_case(case: sepflash.Case, field: str, slot: int, packed: bytes) -> Crafted:
+    layout, data, warnings = case.__getstate__()
+    offset, size = CASE_BYTES[field]
+    assert slot < size and len(data) == 156
+    at = offset + 4 * slot
+    return Crafted(sepflash.Case, (layout, data[:at] + packed + data[at + 4:], warnings))
+
+
+# A value in a case's state that its setter refuses, whatever slot it is in: the pickle is
+# refused, saying why, rather than loaded into a case the engine would index past its stages
+# with, or compute from.
+REFUSED_IN_A_CASE = [
+    ("stage_count", 0, struct.pack("<i", count), f"stage_count must be 0 to 10, not {count}")
+    for count in (11, 12, 100_000, -1, -2**31)
+] + [
+    ("reservoir_pressure", 0, struct.pack("<f", math.nan), "reservoir_pressure: nan is not"),
+    ("feed_composition", 11, struct.pack("<f", math.inf), "feed_composition: inf is not"),
+    ("stage_pressure", 9, struct.pack("<f", -math.inf), "stage_pressure: -inf is not"),
+    ("stage_temperature", 0, struct.pack("<f", NAN_WITH_PAYLOAD), "stage_temperature: nan"),
+    ("standard_temperature", 0, b"\xff" * 4, "standard_temperature: nan is not"),
+]
+
+
+@pytest.mark.parametrize("field, slot, packed, message", REFUSED_IN_A_CASE)
+def test_a_case_pickle_holding_what_a_setter_refuses_is_refused(worked, field, slot, packed,
+                                                                 message):
+    crafted = pickle.dumps(crafted_case(worked, field, slot, packed))
+    with pytest.raises(ValueError) as raised:
+        pickle.loads(crafted)
+    assert str(raised.value).startswith(f"not the state of a pickled sepflash.Case: {message}")
+
+
+def test_a_case_pickle_loads_its_values_as_the_setters_store_them(worked):
+    # What no case holds but a setter takes: -0 and a subnormal become +0, as setting them
+    # would; a slot past stage_count is checked as the others are.
+    tiny = struct.pack("<f", 2.0**-140)
+    for field, slot, packed in [("reservoir_temperature", 0, struct.pack("<f", -0.0)),
+                                ("stage_pressure", 5, tiny), ("feed_composition", 1, tiny)]:
+        loaded = pickle.loads(pickle.dumps(crafted_case(worked, field, slot, packed)))
+        value = getattr(loaded, field)
+        value = value[slot] if isinstance(value, tuple) else value
+        assert value == 0.0 and math.copysign(1.0, value) == 1.0
+    ten = sepflash.read_case_file(EXAMPLES / "ten_stage.case")
+    loaded = pickle.loads(pickle.dumps(crafted_case(ten, "stage_count", 0, struct.pack("<i", 10))))
+    assert loaded == ten
+    assert sepflash.optimize(loaded, stages=[1]).case.stage_count == 10
+
+
+def test_a_result_pickle_with_more_stages_than_a_case_has_is_refused():
+    ten = sepflash.run(sepflash.read_case_file(EXAMPLES / "ten_stage.case"))
+    layout, data, warnings = ten.__getstate__()
+    stage_size = 144
+    count_at = len(data) - 4 - 4 - 10 * stage_size
+    assert struct.unpack_from("<I", data, count_at) == (10,)
+    stages = data[count_at + 4:-4]
+    eleven = data[:count_at] + struct.pack("<I", 11) + stages + stages[:stage_size] + data[-4:]
+    with pytest.raises(ValueError, match="not the state of a pickled sepflash.Result"):
+        pickle.loads(pickle.dumps(Crafted(sepflash.Result, (layout, eleven, warnings))))
 
 
 # The extension's functions do not pickle (pybind11 binds them to a capsule), so a pool is handed

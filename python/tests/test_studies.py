@@ -184,6 +184,46 @@ def test_a_request_the_case_cannot_take_raises(worked, study, args, keywords, me
         study(worked, *args, **keywords)
 
 
+# Every integer the module takes, given one beyond 64 bits, which pybind11 alone would refuse
+# with a TypeError listing the signature: the module's own refusal names what was given.
+HUGE = 2**64
+BEYOND_64_BITS = [
+    (lambda case: sepflash.run_many([case], jobs=HUGE), "jobs must be 0 (every core)"),
+    (lambda case: sepflash.run_many([case], jobs=-HUGE), "jobs must be 0 (every core)"),
+    (lambda case: sepflash.sweep(case, HUGE), "stage an integer that large is out of range"),
+    (lambda case: sepflash.sweep(case, 1, points=HUGE), "points an integer that large"),
+    (lambda case: sepflash.sweep(case, 1, jobs=HUGE), "jobs must be 0"),
+    (lambda case: sepflash.grid(case, (HUGE, None, None), (2, None, None)), "stage an integer"),
+    (lambda case: sepflash.grid(case, (1, None, None, HUGE), (2, None, None)), "points an"),
+    (lambda case: sepflash.grid(case, (1, None, None), (2, None, None), jobs=HUGE), "jobs must"),
+    (lambda case: sepflash.optimize(case, stages=[1, HUGE]), "stage an integer that large"),
+    (lambda case: sepflash.optimize(case, jobs=HUGE), "jobs must be 0"),
+    (lambda case: sepflash.optimize(case, minimum=10**400), "minimum: an integer beyond"),
+    (lambda case: sepflash.fit(case, "", jobs=HUGE), "jobs must be 0"),
+    (lambda case: sepflash.fit(case, "", mw_max=-10**400), "mw_max: an integer beyond"),
+    (lambda case: sepflash.bubble_point_residual((0.0,) * 12, 10**400, 60.0), "pressure: an"),
+]
+
+
+@pytest.mark.parametrize("call, message", BEYOND_64_BITS)
+def test_an_integer_beyond_64_bits_is_refused_by_the_modules_message(worked, call, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        call(worked)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda case: sepflash.sweep(case, 1.0), "stage takes an integer, not float"),
+    (lambda case: sepflash.sweep(case, 1, points="41"), "points takes an integer, not str"),
+    (lambda case: sepflash.run_many([case], jobs=2.0), "jobs takes an integer, not float"),
+    (lambda case: sepflash.optimize(case, stages="1"), "stages takes a sequence of integers"),
+    (lambda case: sepflash.optimize(case, stages=[1.0]), "stages[0] takes an integer"),
+    (lambda case: sepflash.sweep(case, 1, "20"), "start takes a real number, not str"),
+])
+def test_an_argument_of_the_wrong_type_is_named(worked, call, message):
+    with pytest.raises(TypeError, match=re.escape(message)):
+        call(worked)
+
+
 @pytest.mark.parametrize("stage", [(1, None), (1, None, None, 5, 6), "1, 2, 3", 1])
 def test_a_grid_stage_of_the_wrong_shape_is_a_type_error(worked, stage):
     with pytest.raises(TypeError, match="the outer stage takes"):
