@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -246,6 +247,11 @@ TEST_F(Batch, UsageAndCasesThatCannotBeRead) {
         {{"--bogus", worked}, 2, "sepflash-batch: unknown option '--bogus'"},
         {{"-j", "0", worked}, 2, "sepflash-batch: -j needs a number of jobs from 1 to 1024"},
         {{"--results-dir", "out", "a", "b"}, 2, "sepflash-batch: 'a/x.case' and 'b/x.case' would"},
+        // The clash of the first and the third of three, whose stems' hashes come in a row once
+        // sorted.
+        {{"--results-dir", "out", "a/x.case", worked, "b/x.case"},
+         2,
+         "sepflash-batch: 'a/x.case' and 'b/x.case' would both write 'out/x.results'"},
         {{"--csv", "no/such/dir/rows.csv", worked},
          2,
          "sepflash-batch: --csv 'no/such/dir/rows.csv': No such file or directory"},
@@ -616,6 +622,89 @@ TEST_F(Batch, AListsByteOrderMarkIsSkipped) {
     const Outcome marked = run({"-q", "--list", "marked.list"});
     EXPECT_EQ(marked.status, 0) << marked.out;
     EXPECT_EQ(csvRows(marked.out).size(), 3u);
+}
+
+// Runs the batch in a forked child under prepare (a change of user, a resource limit), and
+// returns its status, or -1 when prepare failed; err gets its standard error.
+int batchInChild(const std::function<bool()>& prepare, const std::vector<std::string>& arguments,
+                 const std::string& input, std::string& err) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (!prepare()) {
+            ::_exit(255);
+        }
+        const Outcome outcome = run(arguments, input);
+        // A few hundred bytes at most: the pipe takes them without a reader yet.
+        [[maybe_unused]] const ssize_t written =
+            ::write(channel[1], outcome.err.data(), outcome.err.size());
+        ::_exit(outcome.status);
+    }
+    ::close(channel[1]);
+    err.clear();
+    char block[4096];
+    for (ssize_t got = 0; (got = ::read(channel[0], block, sizeof block)) > 0;) {
+        err.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+}
+
+// What the system refuses the batch: a results folder it may not write (as root every folder
+// may be written, so the child becomes nobody), and a list too long to hold that cannot be
+// spooled (a file-size limit the spool meets).
+TEST_F(Batch, WhatTheSystemRefusesEndsTheBatchBeforeAnyCase) {
+    writeBytes("w.case", readBytes(kExamples / "worked.case"));
+    fs::create_directory("locked");
+    fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                             | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions("w.case", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                  | fs::perms::others_read);
+    fs::permissions("locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                                  | fs::perms::others_read | fs::perms::others_exec);
+    std::string err;
+    const int locked = batchInChild(
+        [] {
+            if (::geteuid() != 0) {
+                return true;  // an ordinary user may not write root's folder
+            }
+            return ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        },
+        {"-q", "--results-dir", "locked", "--csv", "/dev/null", "w.case"}, "", err);
+    if (locked == -1) {
+        GTEST_SKIP() << "no other user to become";
+    }
+    EXPECT_EQ(locked, 2);
+    EXPECT_EQ(err, "sepflash-batch: --results-dir 'locked': Permission denied (see --help)\n");
+    EXPECT_TRUE(fs::is_empty("locked"));
+
+    std::string padding;
+    while (padding.size() < 3000) {
+        padding += "./";
+    }
+    const std::string path = padding + "w.case\n";
+    std::string list;
+    while (list.size() < (std::size_t{17} << 20)) {
+        list += path;
+    }
+    const int spooled = batchInChild(
+        [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1 << 20, 1 << 20};
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        {"-q", "--list", "-"}, list, err);
+    EXPECT_EQ(spooled, 2);
+    EXPECT_TRUE(
+        err.starts_with("sepflash-batch: the list of cases cannot be spooled: File too large"))
+        << err;
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/fatal_error.hpp"
 #include "report/output_file.hpp"
@@ -241,6 +244,59 @@ TEST_F(ReportFile, AGroupsReportIsNeverWrittenThroughALink) {
     EXPECT_TRUE(std::filesystem::is_symlink("a.results"));
     EXPECT_EQ(readBytes("victim.case"), "answers");
     EXPECT_EQ(entriesOf("."), (std::set<std::string>{"a.results", "victim.case"}));
+}
+
+// Where the file system's one sync is refused, each report of a group is synced alone; where
+// that fails too, each report is left out with the full device's error: the earlier file of its
+// name keeps its bytes, and no temporary file stays.
+TEST_F(ReportFile, AGroupWithoutTheFileSystemsSyncSyncsEachReport) {
+    class NoFileSystemSync : public DiskCalls {
+    public:
+        explicit NoFileSystemSync(bool syncFails) : syncFails_(syncFails) {}
+        int syncFileSystem(int /*descriptor*/) override {
+            errno = ENOSYS;
+            return -1;
+        }
+        int sync(int descriptor) override {
+            ++syncs;
+            if (syncFails_) {
+                errno = EIO;
+                return -1;
+            }
+            return DiskCalls::sync(descriptor);
+        }
+        int syncs = 0;
+
+    private:
+        bool syncFails_;
+    };
+    const std::string names[] = {"a.results", "b.results", "c.results"};
+    for (const bool syncFails : {false, true}) {
+        SCOPED_TRACE(syncFails ? "each sync fails" : "each sync holds");
+        NoFileSystemSync disk(syncFails);
+        std::vector<std::optional<FatalError>> errors;
+        {
+            ReportGroup group(disk);
+            for (const std::string& name : names) {
+                group.add(name, (syncFails ? "lost " : "report of ") + name);
+            }
+            errors = group.commit();
+        }
+        ASSERT_EQ(errors.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (syncFails) {
+                ASSERT_TRUE(errors[i].has_value());
+                EXPECT_EQ(errors[i]->code(), kCloseFailedCode);
+                EXPECT_EQ(errors[i]->message(), "Device full error in file " + names[i]);
+                EXPECT_EQ(errors[i]->context(), std::strerror(EIO));
+            } else {
+                EXPECT_FALSE(errors[i].has_value());
+            }
+            EXPECT_EQ(readBytes(names[i]), "report of " + names[i]);
+        }
+        EXPECT_EQ(disk.syncs, 3);
+        EXPECT_EQ(entriesOf("."), std::set<std::string>(std::begin(names), std::end(names)));
+    }
 }
 
 // Writes the worked report in a forked child, so that a change of user or a resource limit

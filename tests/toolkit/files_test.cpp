@@ -58,6 +58,7 @@ struct Child {
     std::string outFile;
     std::string input;     // standard input, through a pipe
     bool endless = false;  // then blanks without a line feed, until the child stops reading
+    std::string inFile;    // standard input from this file instead, as after < FILE
     // Sent to the child this long after it started.
     int signal = 0;
     std::chrono::milliseconds signalAfter{0};
@@ -65,8 +66,12 @@ struct Child {
 
 Child child(std::vector<std::string> arguments, Out out = Out::captured, std::string outFile = {},
             std::string input = {}) {
-    return {std::move(arguments),        out, std::move(outFile), std::move(input), false, 0,
-            std::chrono::milliseconds(0)};
+    Child run;
+    run.arguments = std::move(arguments);
+    run.out = out;
+    run.outFile = std::move(outFile);
+    run.input = std::move(input);
+    return run;
 }
 
 struct Ended {
@@ -124,7 +129,7 @@ Ended start(const Child& run) {
     const pid_t process = ::fork();
     if (process == 0) {
         ::signal(SIGPIPE, SIG_DFL);
-        ::dup2(in[0], 0);
+        ::dup2(run.inFile.empty() ? in[0] : ::open(run.inFile.c_str(), O_RDONLY | O_CLOEXEC), 0);
         ::dup2(err[1], 2);
         switch (run.out) {
             case Out::closed:
@@ -348,6 +353,11 @@ TEST_F(Files, AFileGivenTwoPartsIsRefusedAndKeepsItsBytes) {
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     };
+    const auto from = [](std::string file, std::vector<std::string> arguments) {
+        Child run = child(std::move(arguments));
+        run.inFile = std::move(file);
+        return run;
+    };
     struct Row {
         Child run;
         std::string errHas;
@@ -368,6 +378,16 @@ TEST_F(Files, AFileGivenTwoPartsIsRefusedAndKeepsItsBytes) {
         {child(with(sweep, {"--csv", "-"})), "would mix its rows into the table"},
         {child({kSepflash, "--results", "victim.case", "victim.case"}), "is the same file as"},
         {child({kSepflash, "--results", "out"}, Out::file, "out", answers), "is the same file as"},
+        // Standard input that is a file of the run, as after < victim.case.
+        {from("victim.case", {kSepflash, "--results", "victim.case"}), "is the same file as"},
+        {from("victim.case", {kFit, "--write-case", "victim.case", "-", "p"}),
+         "is the same file as"},
+        {from("p", {kFit, "--csv", "p", worked(), "-"}), "is the same file as"},
+        // An input that is an output is refused whatever outputs are named after it.
+        {child({kFit, "--csv", "x.csv", worked(), "out"}, Out::file, "out"),
+         "the tests 'out' is the same file as standard output"},
+        {child({kFit, "--write-case", "x.case", "out", "p"}, Out::file, "out"),
+         "the case 'out' is the same file as standard output"},
     };
     for (const Row& row : rows) {
         std::string trace;
