@@ -2,6 +2,15 @@
 // Node programs use. Each number that crosses is the exact single the engine holds, widened to a
 // JavaScript number; a number coming in is rounded to the nearest single. Errors cross as plain
 // objects, with the error report as the console shows it.
+//
+// No exception crosses into JavaScript, either way. A C++ exception thrown out of a call reaches
+// JavaScript as a bare WebAssembly.Exception, its object never freed; and an exception of either
+// kind that unwinds through the module's frames leaves the module's stack pointer where the
+// throw left it, so that after some two hundred thousand of them every call fails with "memory
+// access out of bounds". So each call's body runs under guarded, which returns what it throws as
+// { thrown: the error }, and the calls take plain numbers, strings and Float64Arrays, which
+// embind converts before the module runs, rather than reading JavaScript values of any type
+// from within: sepflash.js has checked each option, and hands over only what it has checked.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -9,10 +18,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +165,36 @@ val errorObject(const FatalError& error) {
     return o;
 }
 
+// What a call threw, for sepflash.js to throw as a JavaScript Error: a FatalError's record, or
+// { message } alone for anything else.
+val thrown(const val& error) {
+    val o = val::object();
+    o.set("thrown", error);
+    return o;
+}
+
+val otherError(std::string_view message) {
+    val o = val::object();
+    o.set("message", text(message));
+    return o;
+}
+
+template <class Body>
+val guarded(const Body& body) {
+    try {
+        return body();
+    } catch (const FatalError& error) {
+        return thrown(errorObject(error));
+    } catch (const std::bad_alloc&) {
+        // What the failed call held is already freed, so the record can still be made.
+        return thrown(otherError("the engine ran out of memory"));
+    } catch (const std::exception& error) {
+        return thrown(otherError(error.what()));
+    } catch (...) {
+        return thrown(otherError("the engine met an unknown exception"));
+    }
+}
+
 constexpr std::string_view kAbout[] = {"answers", "input", "result", "figure"};
 
 // [{ about, text }], or null for none, which most evaluations have.
@@ -191,11 +233,38 @@ val evaluationObject(const Evaluation& evaluation, const Wanted& wanted,
 
 // --- from JavaScript -------------------------------------------------------------------------
 
+// A whole number sepflash.js has checked, as the int32_t the library counts in; anything else
+// (from a caller of the engine itself) held to that range, so that the conversion is defined.
+std::int32_t wholeOf(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::clamp(value,
+                                                double{std::numeric_limits<std::int32_t>::min()},
+                                                double{std::numeric_limits<std::int32_t>::max()}));
+}
+
+// NaN for none, which no value sepflash.js passes on can be.
+std::optional<float> optionalOf(double value) {
+    if (std::isnan(value)) {
+        return std::nullopt;
+    }
+    return static_cast<float>(value);
+}
+
+// The numbers of a layout, which sepflash.js always passes as a Float64Array: anything else
+// could make the copy throw in JavaScript, through this module's frames.
+std::vector<double> numbersOf(const val& numbers) {
+    if (!numbers.instanceof (val::global("Float64Array"))) {
+        throw std::invalid_argument("the engine takes its numbers as a Float64Array");
+    }
+    return emscripten::convertJSArrayToNumberVector<double>(numbers);
+}
+
 // Reads the layouts above, each number rounded to the nearest single.
 class Reader {
 public:
-    explicit Reader(const val& numbers)
-        : n_(emscripten::convertJSArrayToNumberVector<double>(numbers)) {}
+    explicit Reader(const val& numbers) : n_(numbersOf(numbers)) {}
 
     float single() { return static_cast<float>(next()); }
     double next() { return at_ < n_.size() ? n_[at_++] : 0.0; }
@@ -211,7 +280,7 @@ public:
         fill(c.feedComposition);
         c.plusMolecularWeight = single();
         c.plusSpecificGravity = single();
-        c.stageCount = static_cast<std::int32_t>(next());
+        c.stageCount = wholeOf(next());
         c.reservoirPressure = single();
         c.reservoirTemperature = single();
         fill(c.stagePressure);
@@ -241,7 +310,7 @@ public:
             s.pressure = single();
             s.temperature = single();
             s.vaporFraction = single();
-            s.iterationCount = static_cast<std::int32_t>(next());
+            s.iterationCount = wholeOf(next());
             s.converged = next() != 0.0;
             s.gasMoles = single();
             fill(s.liquidComposition);
@@ -267,41 +336,31 @@ FluidCase caseOf(const val& numbers) {
     return Reader(numbers).fluidCase();
 }
 
-std::optional<float> optionalOf(const val& o, const char* name) {
-    const val value = o[name];
-    if (value.isNull() || value.isUndefined()) {
-        return std::nullopt;
-    }
-    return static_cast<float>(value.as<double>());
-}
-
-SweptQuantity quantityOf(const val& o) {
-    const val vary = o["vary"];
-    return !vary.isUndefined() && vary.as<std::string>() == "temperature"
-               ? SweptQuantity::temperature
-               : SweptQuantity::pressure;
+// What sepflash.js names by its place in a list: vary ("pressure", "temperature") and the
+// objective ("api", "fvf"), each in the order of its enumeration.
+template <class Enum>
+Enum chosen(std::int32_t place) {
+    return static_cast<Enum>(std::clamp(place, 0, 1));
 }
 
 // --- the calls -------------------------------------------------------------------------------
 
-// The figures asked for: the stage figures, and those named by their words ("tvp", "vl4").
-Wanted wantedOf(bool stageFigures, const val& words) {
+// The figures asked for: the stage figures, and those of the case figures whose bits are set,
+// bit i for caseFigures()[i] (those with a word: tvp, vl4, pb).
+Wanted wantedOf(bool stageFigures, std::uint32_t figures) {
     Wanted wanted;
     wanted.stageFigures = stageFigures;
-    const auto count = words["length"].as<std::size_t>();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto word = words[i].as<std::string>();
-        for (const CaseFigure& figure : caseFigures()) {
-            if (figure.needs != nullptr && figure.option == word) {
-                wanted.*figure.needs = true;
-            }
+    const std::span<const CaseFigure> table = caseFigures();
+    for (std::size_t i = 0; i < table.size() && i < 32; ++i) {
+        if (table[i].needs != nullptr && ((figures >> i) & 1U) != 0) {
+            wanted.*table[i].needs = true;
         }
     }
     return wanted;
 }
 
-val evaluateAnswersCall(const std::string& answers, bool stageFigures, const val& words) {
-    const Wanted wanted = wantedOf(stageFigures, words);
+val evaluateAnswersCall(const std::string& answers, bool stageFigures, std::uint32_t figures) {
+    const Wanted wanted = wantedOf(stageFigures, figures);
     FluidCase fluidCase;
     Evaluation evaluation = evaluateAnswers(answers, wanted, &fluidCase);
     // A case that could not be read is no case; an error of the train still has its case.
@@ -323,8 +382,8 @@ val evaluateAnswersCall(const std::string& answers, bool stageFigures, const val
                             read ? std::optional<FluidCase>(fluidCase) : std::nullopt);
 }
 
-val evaluateCaseCall(const val& fluid, bool stageFigures, const val& words) {
-    const Wanted wanted = wantedOf(stageFigures, words);
+val evaluateCaseCall(const val& fluid, bool stageFigures, std::uint32_t figures) {
+    const Wanted wanted = wantedOf(stageFigures, figures);
     const FluidCase fluidCase = caseOf(fluid);
     return evaluationObject(evaluate(fluidCase, wanted), wanted, fluidCase);
 }
@@ -382,46 +441,61 @@ val resultsReportCall(const val& fluid, const val& result) {
 }
 
 // The answers of the dialogue that read back as the case, bit for bit, one a line.
-std::string toAnswersCall(const val& fluid) {
-    return answersOfCase(caseOf(fluid));
+val toAnswersCall(const val& fluid) {
+    return val(answersOfCase(caseOf(fluid)));
 }
 
 // The value in the report's editing with d decimals, without the field's leading blanks:
-// ".9388", "1501.1".
-std::string fixedTextCall(double value, int decimals) {
-    std::string field = formatFixedField(static_cast<float>(value), 24, decimals);
-    return field.substr(field.find_first_not_of(' '));
+// ".9388", "1501.1". The field is as wide as the widest sepflash.js asks for (its
+// FIXED_WIDTH): a value too wide for it is all asterisks.
+constexpr int kFixedWidth = 24;
+
+val fixedTextCall(double value, std::int32_t decimals) {
+    const std::string field = formatFixedField(static_cast<float>(value), kFixedWidth, decimals);
+    const std::size_t first = field.find_first_not_of(' ');
+    return val(first == std::string::npos ? std::string() : field.substr(first));
 }
 
-std::string shortestCall(double value) {
-    return shortestDecimal(static_cast<float>(value));
+val shortestCall(double value) {
+    return val(shortestDecimal(static_cast<float>(value)));
 }
 
-StageSweep stageSweepOf(const val& o) {
-    StageSweep stage;
-    stage.stage = o["stage"].as<std::int32_t>();
-    stage.from = optionalOf(o, "start");
-    stage.to = optionalOf(o, "stop");
-    if (const val points = o["points"]; !points.isUndefined() && !points.isNull()) {
-        stage.points = points.as<std::int32_t>();
+// The stages of a sweep or a grid, four numbers a stage: stage, start, stop, points (start and
+// stop NaN for the default).
+std::vector<StageSweep> stageSweepsOf(const val& stages) {
+    const std::vector<double> n = numbersOf(stages);
+    std::vector<StageSweep> swept;
+    for (std::size_t at = 0; at + 4 <= n.size(); at += 4) {
+        StageSweep stage;
+        stage.stage = wholeOf(n[at]);
+        stage.from = optionalOf(n[at + 1]);
+        stage.to = optionalOf(n[at + 2]);
+        stage.points = wholeOf(n[at + 3]);
+        swept.push_back(stage);
     }
-    return stage;
+    return swept;
 }
 
-// A sweep of one stage, or a grid of two, on this thread: { numbers, errors, warnings, error }.
+// Points first to first + count - 1 of a sweep of one stage, or a grid of two, on this thread:
+// { pointCount, numbers, errors, warnings, error }, error the request's problem, "" when none.
+// sepflash.js asks for a grid's points a block at a time, so that the engine's memory holds one
+// block's numbers, never the whole grid's: a grid at the library's limit of points, a few
+// kilobytes each, would not fit the module's memory. Each point is worked out alone, so the
+// blocks give the very points of one call.
 // numbers: for each point its index, the swept stages' two values, whether it is at the case's
 // own, whether it has a result, then the result's numbers; errors and warnings: those of the
 // points that have any, { point, error } and { point, warnings }.
-val sweepCall(const val& fluid, const val& stages, const val& options) {
+val sweepCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
+              std::uint32_t figures, std::int32_t first, std::int32_t count) {
     const FluidCase fluidCase = caseOf(fluid);
     SweepRequest request;
-    request.vary = quantityOf(options);
-    request.maxTemperature = optionalOf(options, "maxTemperature");
-    request.trueVaporPressure = options["tvp"].isTrue();
-    const auto count = stages["length"].as<std::size_t>();
-    for (std::size_t i = 0; i < count; ++i) {
-        request.stages.push_back(stageSweepOf(stages[i]));
-    }
+    request.vary = chosen<SweptQuantity>(vary);
+    request.maxTemperature = optionalOf(maxTemperature);
+    request.stages = stageSweepsOf(stages);
+    const Wanted wanted = wantedOf(false, figures);
+    request.trueVaporPressure = wanted.trueVaporPressure;
+    request.vaporPressureVl4 = wanted.vaporPressureVl4;
+    request.bubblePoint = wanted.bubblePoint;
     val o = val::object();
     const ResolvedSweep resolved = resolveSweep(fluidCase, request);
     o.set("error", resolved.error);
@@ -429,15 +503,18 @@ val sweepCall(const val& fluid, const val& stages, const val& options) {
     val errors = val::array();
     val warnings = val::array();
     if (resolved.grid) {
-        Wanted wanted;
-        wanted.trueVaporPressure = request.trueVaporPressure;
-        for (const SweepPoint& point : sweepPoints(fluidCase, *resolved.grid, 1)) {
+        const SweepGrid& grid = *resolved.grid;
+        o.set("pointCount", grid.pointCount());
+        const std::int32_t end =
+            std::min(std::max(first, 0) + std::max(count, 0), grid.pointCount());
+        for (std::int32_t index = std::max(first, 0); index < end; ++index) {
+            const SweepPoint point = grid.evaluate(fluidCase, index);
             n.push_back(point.index);
             putAll(n, point.pressure);
             n.push_back(point.atCasePressure ? 1.0 : 0.0);
             n.push_back(point.computed() ? 1.0 : 0.0);
             if (point.computed()) {
-                putResult(n, point.evaluation, wanted);
+                putResult(n, point.evaluation, grid.wanted());
             } else {
                 val e = val::object();
                 e.set("point", point.index);
@@ -458,25 +535,28 @@ val sweepCall(const val& fluid, const val& stages, const val& options) {
     return o;
 }
 
-// { found (an evaluation of the case found) | null, trains, faults, limitActive, error: "" }
-val optimizeCall(const val& fluid, const val& options) {
+// { found (an evaluation of the case found) | null, trains, faults, limitActive, error: "" }.
+// stages: the stages to vary (none: the default); maxTvp and maxVl4, of which sepflash.js lets
+// one through, the limit on the figure of that name.
+val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, std::int32_t vary,
+                 double minimum, double maximum, double maxTvp, double maxVl4,
+                 double maxTemperature) {
     const FluidCase fluidCase = caseOf(fluid);
     OptimizeRequest request;
-    request.vary = quantityOf(options);
-    if (const val objective = options["objective"];
-        !objective.isUndefined() && objective.as<std::string>() == "fvf") {
-        request.objective = Objective::lowestFormationVolumeFactor;
+    request.objective = chosen<Objective>(objective);
+    request.vary = chosen<SweptQuantity>(vary);
+    for (const double stage : numbersOf(stages)) {
+        request.stages.push_back(wholeOf(stage));
     }
-    if (const val stages = options["stages"]; !stages.isUndefined() && !stages.isNull()) {
-        const auto count = stages["length"].as<std::size_t>();
-        for (std::size_t i = 0; i < count; ++i) {
-            request.stages.push_back(stages[i].as<std::int32_t>());
-        }
+    request.lowest = optionalOf(minimum);
+    request.highest = optionalOf(maximum);
+    if (!std::isnan(maxVl4)) {
+        request.maxTrueVaporPressure = optionalOf(maxVl4);
+        request.vaporPressureKind = VaporPressureKind::vl4;
+    } else {
+        request.maxTrueVaporPressure = optionalOf(maxTvp);
     }
-    request.lowest = optionalOf(options, "minimum");
-    request.highest = optionalOf(options, "maximum");
-    request.maxTrueVaporPressure = optionalOf(options, "maxTvp");
-    request.maxTemperature = optionalOf(options, "maxTemperature");
+    request.maxTemperature = optionalOf(maxTemperature);
 
     val o = val::object();
     const ResolvedPlan resolved = resolveOptimizePlan(fluidCase, request);
@@ -505,10 +585,13 @@ val optimizeCall(const val& fluid, const val& options) {
     }
     if (optimum.point) {
         // Its answers are the train the search ran, so an evaluation of the case gives its very
-        // result, with the case's own warnings.
+        // result, with the case's own warnings, and the figure the limit is on.
         const FluidCase found = caseOfOptimum(fluidCase, optimum);
         Wanted wanted;
-        wanted.trueVaporPressure = plan.vaporPressure.has_value();
+        if (plan.vaporPressure) {
+            (plan.vaporPressure->kind == VaporPressureKind::vl4 ? wanted.vaporPressureVl4
+                                                                : wanted.trueVaporPressure) = true;
+        }
         o.set("found", evaluationObject(evaluate(found, wanted), wanted, found));
     }
     return o;
@@ -549,26 +632,41 @@ val constantsCall() {
     o.set("version", std::string(version()));
     o.set("componentCount", static_cast<int>(kComponentCount));
     o.set("maxStages", kMaxStages);
+    o.set("defaultSweepPoints", kDefaultSweepPoints);
+    o.set("maxGridPoints", static_cast<double>(kMaxGridPoints));
+    o.set("fixedWidth", kFixedWidth);
     o.set("warningPrefix", std::string(kWarningPrefix));
     o.set("notePrefix", std::string(kNotePrefix));
     o.set("reportFileName", std::string(kReportFileName));
     return o;
 }
 
+// Each call as embind binds it: the call under guarded.
+template <auto call>
+struct Guarded;
+
+template <class... Args, val (*call)(Args...)>
+struct Guarded<call> {
+    static val invoke(Args... args) {
+        return guarded([&] { return call(args...); });
+    }
+};
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(sepflash) {
-    emscripten::function("constants", &constantsCall);
-    emscripten::function("componentNames", &componentNamesCall);
-    emscripten::function("evaluateAnswers", &evaluateAnswersCall);
-    emscripten::function("evaluateCase", &evaluateCaseCall);
-    emscripten::function("readCase", &readCaseCall);
-    emscripten::function("answerRecords", &answerRecordsCall);
-    emscripten::function("caseWarnings", &caseWarningsCall);
-    emscripten::function("resultsReport", &resultsReportCall);
-    emscripten::function("toAnswers", &toAnswersCall);
-    emscripten::function("fixedText", &fixedTextCall);
-    emscripten::function("shortest", &shortestCall);
-    emscripten::function("sweep", &sweepCall);
-    emscripten::function("optimize", &optimizeCall);
+    using emscripten::function;
+    function("constants", &Guarded<&constantsCall>::invoke);
+    function("componentNames", &Guarded<&componentNamesCall>::invoke);
+    function("evaluateAnswers", &Guarded<&evaluateAnswersCall>::invoke);
+    function("evaluateCase", &Guarded<&evaluateCaseCall>::invoke);
+    function("readCase", &Guarded<&readCaseCall>::invoke);
+    function("answerRecords", &Guarded<&answerRecordsCall>::invoke);
+    function("caseWarnings", &Guarded<&caseWarningsCall>::invoke);
+    function("resultsReport", &Guarded<&resultsReportCall>::invoke);
+    function("toAnswers", &Guarded<&toAnswersCall>::invoke);
+    function("fixedText", &Guarded<&fixedTextCall>::invoke);
+    function("shortest", &Guarded<&shortestCall>::invoke);
+    function("sweep", &Guarded<&sweepCall>::invoke);
+    function("optimize", &Guarded<&optimizeCall>::invoke);
 }

@@ -20,6 +20,12 @@
 // [deg F], stagePressure and stageTemperature (one value a stage, stage 1 first),
 // standardPressure, standardTemperature.
 // Answers may be a string or the bytes of a file (Uint8Array, ArrayBuffer).
+//
+// Each call takes the options of the Python function of its name, in JavaScript's case
+// (max_tvp is maxTvp), as an object after its other arguments: an option the call does not
+// take, or a value of the wrong type, throws TypeError naming it; a value out of its range,
+// RangeError. What the engine cannot do throws FatalError (its code and message), or an Error
+// with a message, such as when its memory runs out; the engine goes on working after either.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
     module.exports = define(() => require('./sepflash-engine.js'));
@@ -63,10 +69,15 @@
     throw new TypeError('answers must be a string, a Uint8Array or an ArrayBuffer');
   }
 
-  function checkReal(value, what) {
+  function aNumber(value, what) {
     if (typeof value !== 'number') {
       throw new TypeError(`${what} must be a number, not ${typeof value}`);
     }
+    return value;
+  }
+
+  function checkReal(value, what) {
+    aNumber(value, what);
     if (!Number.isFinite(value) || Math.abs(value) > LARGEST_REAL) {
       throw new RangeError(`${what} must be a finite single, not ${value}`);
     }
@@ -104,6 +115,97 @@
       checkReal(value, what);
     }
     return value;
+  }
+
+  // How a refused value is named in a message: a string quoted, a number as it is.
+  const shown = (value) => (typeof value === 'string' ? `'${value}'`
+    : typeof value === 'number' ? String(value) : value === null ? 'null' : typeof value);
+
+  // A stage or a count of points: a whole number, which the library counts in 32 bits. One
+  // beyond them is out of every range the library has, and is refused here, by its own value,
+  // before it could become another number on the way.
+  function whole(value, what) {
+    if (!Number.isInteger(value)) {
+      throw new TypeError(`${what} takes a whole number, not ${shown(value)}`);
+    }
+    if (value < -(2 ** 31) || value >= 2 ** 31) {
+      throw new RangeError(`${what} ${value} is out of range`);
+    }
+    return value;
+  }
+
+  // The kinds of value an option takes; each checks a value given and returns what the call
+  // passes on. null (or undefined) for a real or the stages is the default, as None is Python's.
+  const OPTION_KINDS = {
+    flag(value, name) {
+      if (typeof value !== 'boolean') {
+        throw new TypeError(`${name} takes true or false, not ${shown(value)}`);
+      }
+      return value;
+    },
+    real(value, name) {
+      return optionalReal(value, name) ?? null;
+    },
+    // The engine runs on one thread, whatever the number asked for: the studies give the same
+    // bits on any number, so a call written for Python's threads gives the same figures here.
+    jobs(value, name) {
+      if (!Number.isInteger(value)) {
+        throw new TypeError(`${name} takes a whole number, not ${shown(value)}`);
+      }
+      if (value < 0) {
+        throw new RangeError(`${name} must be 0 (every core) or a positive number of threads`);
+      }
+      return value;
+    },
+    stages(value, name) {
+      if (value === null) {
+        return null;
+      }
+      if (!Array.isArray(value)) {
+        throw new TypeError(`${name} takes an array of stage numbers or null, not ${shown(value)}`);
+      }
+      return value.map((stage, i) => whole(stage, `${name}[${i}]`));
+    },
+  };
+
+  // One of a few words: vary's and the objective's.
+  function choice(...words) {
+    const listed = words.map((word) => `'${word}'`);
+    const or = `${listed.slice(0, -1).join(', ')} or ${listed[listed.length - 1]}`;
+    return (value, name) => {
+      if (typeof value !== 'string') {
+        throw new TypeError(`${name} takes ${or}, not ${shown(value)}`);
+      }
+      if (!words.includes(value)) {
+        throw new RangeError(`${name} must be ${or}, not ${shown(value)}`);
+      }
+      return words.indexOf(value);
+    };
+  }
+  const VARY = choice('pressure', 'temperature');
+  const OBJECTIVE = choice('api', 'fvf');
+
+  // The options given to a call, each checked by its kind in the table: { name: what the call
+  // passes on }, those not given (or undefined) left out. An option the call does not take is
+  // refused, by its name, as Python refuses a keyword it does not know.
+  function optionsOf(call, options, table) {
+    if (options === undefined || options === null) {
+      return {};
+    }
+    if (typeof options !== 'object' || Array.isArray(options)) {
+      throw new TypeError(`${call} takes its options as an object, not ${shown(options)}`);
+    }
+    const taken = {};
+    for (const [name, value] of Object.entries(options)) {
+      if (!Object.prototype.hasOwnProperty.call(table, name)) {
+        throw new TypeError(`${call} takes no option '${name}': it takes `
+          + `${Object.keys(table).join(', ')}`);
+      }
+      if (value !== undefined) {
+        taken[name] = table[name](value, name);
+      }
+    }
+    return taken;
   }
 
   const NULL_WHEN_NAN = (value) => (Number.isNaN(value) ? null : value);
@@ -235,7 +337,42 @@
     return Float64Array.from(n);
   }
 
-  function make(engine) {
+  // The engine's calls, each of which returns what it threw as { thrown }, never letting an
+  // exception cross (bindings.cpp says why): here it is thrown as a JavaScript error, a
+  // FatalError where the engine's was one, an Error with its message otherwise.
+  const ENGINE_CALLS = [
+    'constants', 'componentNames', 'evaluateAnswers', 'evaluateCase', 'readCase', 'answerRecords',
+    'caseWarnings', 'resultsReport', 'toAnswers', 'fixedText', 'shortest', 'sweep', 'optimize',
+  ];
+
+  function thrownError(thrown) {
+    if (thrown.code !== undefined) {
+      return new FatalError(thrown);
+    }
+    return new Error(thrown.message);
+  }
+
+  function guardedEngine(module) {
+    const engine = {};
+    for (const name of ENGINE_CALLS) {
+      const call = module[name];
+      engine[name] = (...args) => {
+        const returned = call(...args);
+        if (returned !== null && typeof returned === 'object' && returned.thrown) {
+          throw thrownError(returned.thrown);
+        }
+        return returned;
+      };
+    }
+    return engine;
+  }
+
+  // The points of a sweep or a grid the engine works out in one call: a block's numbers, a few
+  // megabytes at most, rather than a whole grid's, which would not fit its memory.
+  const SWEEP_BLOCK = 1024;
+
+  function make(module) {
+    const engine = guardedEngine(module);
     const constants = engine.constants();
     const MAX_STAGES = constants.maxStages;
     const COMPONENT_COUNT = constants.componentCount;
@@ -249,23 +386,43 @@
       return packCase(fluid, MAX_STAGES, constants.caseNumbers);
     };
     const fatal = (error) => (error ? new FatalError(error) : null);
-    // The words that ask for a figure beyond the five answers, as the tools' options and
-    // Python's keywords name them: tvp, vl4, pb.
-    const figureWords = figureTable.case.filter((f) => f.optional && f.option).map((f) => f.option);
 
-    // The engine's arguments for the figures asked for: { stageFigures, tvp, ... }.
-    function wanted(options) {
-      const words = [];
-      for (const [key, value] of Object.entries(options)) {
-        if (key !== 'stageFigures' && !figureWords.includes(key)) {
-          throw new TypeError(`no figure is asked for by '${key}': stageFigures, `
-            + `${figureWords.join(', ')}`);
-        }
-        if (value && key !== 'stageFigures') {
-          words.push(key);
-        }
+    // The options of each call, as Python's keywords of the same call, in JavaScript's case.
+    // The figures beyond the five answers are asked for by their words in the figure table
+    // (tvp, vl4, pb), as the tools' options and Python's keywords name them; a run also takes
+    // stageFigures, and a study jobs.
+    const figureOptions = {};
+    for (const f of figureTable.case) {
+      if (f.optional && f.option) {
+        figureOptions[f.option] = OPTION_KINDS.flag;
       }
-      return [!!options.stageFigures, words];
+    }
+    const RUN_OPTIONS = { stageFigures: OPTION_KINDS.flag, ...figureOptions };
+    const RUN_MANY_OPTIONS = { jobs: OPTION_KINDS.jobs, ...RUN_OPTIONS };
+    const SWEEP_OPTIONS = {
+      vary: VARY, maxTemperature: OPTION_KINDS.real, jobs: OPTION_KINDS.jobs, ...figureOptions,
+    };
+    const OPTIMIZE_OPTIONS = {
+      stages: OPTION_KINDS.stages,
+      objective: OBJECTIVE,
+      minimum: OPTION_KINDS.real,
+      maximum: OPTION_KINDS.real,
+      vary: VARY,
+      maxTvp: OPTION_KINDS.real,
+      maxVl4: OPTION_KINDS.real,
+      maxTemperature: OPTION_KINDS.real,
+      jobs: OPTION_KINDS.jobs,
+    };
+
+    // The engine's bits of the figures asked for: bit i for the case figure i of the table.
+    function figureBits(taken) {
+      let bits = 0;
+      figureTable.case.forEach((f, i) => {
+        if (f.optional && f.option && taken[f.option]) {
+          bits |= 2 ** i;
+        }
+      });
+      return bits;
     }
 
     // { case, result, error, warnings } of the engine's { numbers, warnings, error }.
@@ -276,61 +433,97 @@
       return { case: fluid, result, error: fatal(e.error), warnings: e.warnings || [] };
     }
 
-    // An evaluation whole, which never throws: { case, result, error, warnings }, warnings
-    // [{ about, text }] with about 'answers', 'input', 'result' or 'figure'. From answers, the
-    // case is null when they could not be read.
-    function evaluate(source, options = {}) {
-      const [stageFigures, words] = wanted(options);
+    function evaluateTaken(source, taken) {
+      const stageFigures = !!taken.stageFigures;
+      const bits = figureBits(taken);
       if (source !== null && typeof source === 'object' && !(source instanceof Uint8Array)
           && !(source instanceof ArrayBuffer)) {
-        const evaluation = evaluationOf(engine.evaluateCase(packed(source), stageFigures, words));
+        const evaluation = evaluationOf(engine.evaluateCase(packed(source), stageFigures, bits));
         evaluation.case.readerWarnings = source.readerWarnings || [];
         const reader = evaluation.case.readerWarnings.map((text) => ({ about: 'answers', text }));
         evaluation.warnings = reader.concat(evaluation.warnings);
         return evaluation;
       }
-      return evaluationOf(engine.evaluateAnswers(answerBytes(source), stageFigures, words));
+      return evaluationOf(engine.evaluateAnswers(answerBytes(source), stageFigures, bits));
     }
 
-    function stagesSwept(fluid, stages, { vary = 'pressure', tvp = false, maxTemperature } = {}) {
-      optionalReal(maxTemperature, 'maxTemperature');
-      const swept = engine.sweep(packed(fluid), stages, { vary, tvp: !!tvp, maxTemperature });
-      if (swept.error) {
-        throw new RangeError(swept.error);
+    // An evaluation whole, which never throws for the case or its train: { case, result, error,
+    // warnings }, warnings [{ about, text }] with about 'answers', 'input', 'result' or 'figure'.
+    // From answers, the case is null when they could not be read.
+    function evaluate(source, options = {}) {
+      return evaluateTaken(source, optionsOf('evaluate', options, RUN_OPTIONS));
+    }
+
+    // A result with the warnings of its evaluation, as run gives it; or the evaluation's error.
+    function runResult(evaluation) {
+      if (evaluation.error) {
+        return evaluation.error;
       }
-      const errors = new Map(swept.errors.map((e) => [e.point, fatal(e.error)]));
-      const warnings = new Map(swept.warnings.map((w) => [w.point, w.warnings]));
-      const n = new Numbers(swept.numbers);
+      evaluation.result.warnings = evaluation.warnings.map((w) => w.text);
+      return evaluation.result;
+    }
+
+    function stagesSwept(call, fluid, stages, options) {
+      const taken = optionsOf(call, options, SWEEP_OPTIONS);
+      const fluidNumbers = packed(fluid);
+      const stageNumbers = Float64Array.from(stages.flatMap(
+        (s) => [s.stage, s.start ?? NaN, s.stop ?? NaN, s.points],
+      ));
+      const sweptBlock = (first) => engine.sweep(fluidNumbers, stageNumbers, taken.vary ?? 0,
+        taken.maxTemperature ?? NaN, figureBits(taken), first, SWEEP_BLOCK);
       const points = [];
-      while (n.at < n.numbers.length) {
-        const index = n.next();
-        const values = n.take(2).slice(0, stages.length);
-        const atCaseValue = n.next() !== 0;
-        const result = n.next() ? n.result(COMPONENT_COUNT, figureTable) : null;
-        if (result) {
-          result.warnings = (warnings.get(index) || []).map((w) => w.text);
+      let pointCount = 0;
+      do {
+        const swept = sweptBlock(points.length);
+        if (swept.error) {
+          throw new RangeError(swept.error);
         }
-        points.push({
-          index, stageValues: values, result, error: errors.get(index) || null, atCaseValue,
-        });
-      }
+        pointCount = swept.pointCount;
+        const errors = new Map(swept.errors.map((e) => [e.point, fatal(e.error)]));
+        const warnings = new Map(swept.warnings.map((w) => [w.point, w.warnings]));
+        const n = new Numbers(swept.numbers);
+        while (n.at < n.numbers.length) {
+          const index = n.next();
+          const values = n.take(2).slice(0, stages.length);
+          const atCaseValue = n.next() !== 0;
+          const result = n.next() ? n.result(COMPONENT_COUNT, figureTable) : null;
+          if (result) {
+            result.warnings = (warnings.get(index) || []).map((w) => w.text);
+          }
+          points.push({
+            index, stageValues: values, result, error: errors.get(index) || null, atCaseValue,
+          });
+        }
+        if (n.numbers.length === 0) {
+          break;
+        }
+      } while (points.length < pointCount);
       return points;
     }
 
-    function gridStage([stage, start, stop, points = 41], which) {
-      if (!Number.isInteger(stage) || !Number.isInteger(points)) {
-        throw new TypeError(`the ${which} stage takes [stage, start, stop] or `
-          + '[stage, start, stop, points]');
-      }
+    function sweptStage(stage, start, stop, points) {
       return {
-        stage, start: optionalReal(start, 'start'), stop: optionalReal(stop, 'stop'), points,
+        stage: whole(stage, 'stage'),
+        start: optionalReal(start, 'start'),
+        stop: optionalReal(stop, 'stop'),
+        points: whole(points, 'points'),
       };
+    }
+
+    function gridStage(given, which) {
+      if (!Array.isArray(given) || (given.length !== 3 && given.length !== 4)) {
+        throw new TypeError(`the ${which} stage takes [stage, start, stop] or `
+          + `[stage, start, stop, points], not ${shown(given)}`);
+      }
+      const [stage, start, stop, points = constants.defaultSweepPoints] = given;
+      return sweptStage(stage, start, stop, points);
     }
 
     return Object.freeze({
       version: constants.version,
       COMPONENT_COUNT,
       MAX_STAGES,
+      MAX_GRID_POINTS: constants.maxGridPoints,
       componentNames,
       FatalError,
 
@@ -378,12 +571,30 @@
       // vl4 the vaporPressureVl4 and pb the bubblePointPressure [psia]; each null where it was
       // not asked for or could not be worked out. Throws FatalError for a fault of the train.
       run(fluid, options = {}) {
-        const evaluation = evaluate(fluid, options);
-        if (evaluation.error) {
-          throw evaluation.error;
+        const outcome = runResult(evaluateTaken(fluid, optionsOf('run', options, RUN_OPTIONS)));
+        if (outcome instanceof FatalError) {
+          throw outcome;
         }
-        evaluation.result.warnings = evaluation.warnings.map((w) => w.text);
-        return evaluation.result;
+        return outcome;
+      },
+
+      // Every case run, in their order: for each its result, as run gives it, or the
+      // FatalError that ended its train, which is never thrown. stageFigures, tvp, vl4 and pb as
+      // for run; jobs as for the studies.
+      runMany(cases, options = {}) {
+        const taken = optionsOf('runMany', options, RUN_MANY_OPTIONS);
+        if (cases === null || typeof cases !== 'object' || !(Symbol.iterator in cases)) {
+          throw new TypeError(`runMany takes an iterable of cases, not ${shown(cases)}`);
+        }
+        const outcomes = [];
+        for (const fluid of cases) {
+          if (fluid === null || typeof fluid !== 'object' || fluid instanceof Uint8Array
+              || fluid instanceof ArrayBuffer) {
+            throw new TypeError(`runMany takes cases, not ${shown(fluid)}`);
+          }
+          outcomes.push(runResult(evaluateTaken(fluid, taken)));
+        }
+        return outcomes;
       },
 
       evaluate,
@@ -420,42 +631,38 @@
 
       // One stage's pressure (or, with vary 'temperature', temperature) at points values from
       // start to stop, defaults as sepflash-sweep's; a SweepPoint each, in order: { index,
-      // stageValues, result, error, atCaseValue }. Throws RangeError for a request the case
-      // cannot take.
-      sweep(fluid, stage, start = null, stop = null, points = 41, options = {}) {
-        const request = gridStage([stage, start, stop, points], 'swept');
-        return stagesSwept(fluid, [request], options);
+      // stageValues, result, error, atCaseValue }. options: vary, maxTemperature (where a range
+      // of temperatures ends by default, deg F), tvp, vl4 and pb (each point's figure, as for
+      // run) and jobs. Throws RangeError for a request the case cannot take.
+      sweep(fluid, stage, start = null, stop = null, points = constants.defaultSweepPoints,
+        options = {}) {
+        return stagesSwept('sweep', fluid, [sweptStage(stage, start, stop, points)], options);
       },
 
       // Two stages' values, the inner varying fastest; each stage [stage, start, stop] or
-      // [stage, start, stop, points].
+      // [stage, start, stop, points]; at most MAX_GRID_POINTS points. options as for sweep.
       grid(fluid, outer, inner, options = {}) {
-        return stagesSwept(fluid, [gridStage(outer, 'outer'), gridStage(inner, 'inner')], options);
+        return stagesSwept('grid', fluid, [gridStage(outer, 'outer'), gridStage(inner, 'inner')],
+          options);
       },
 
       // The stage pressures (or temperatures) of the highest oil gravity (objective 'api') or
-      // the lowest formation volume factor ('fvf'), on one thread; maxTvp [psia] keeps the true
-      // vapour pressure at or below it, heating the last stage as far as maxTemperature where
-      // it must. { case, result, trains, faults, limitActive }: case and result null when no
-      // train of the search could be computed. Throws RangeError for a request the case cannot
-      // take.
-      optimize(fluid, {
-        stages = null, objective = 'api', minimum = null, maximum = null, vary = 'pressure',
-        maxTvp = null, maxTemperature = null,
-      } = {}) {
-        if (objective !== 'api' && objective !== 'fvf') {
-          throw new RangeError(`objective must be 'api' or 'fvf', not '${objective}'`);
+      // the lowest formation volume factor ('fvf'), on one thread: stages (counted from 1; null:
+      // every stage but the last), minimum, maximum, vary. maxTvp [psia] keeps the true vapour
+      // pressure at or below it, heating the last stage as far as maxTemperature where it
+      // must, and maxVl4 the vapour pressure at V/L = 4 likewise: one of them, the result then
+      // holding its figure. { case, result, trains, faults, limitActive }: case and result
+      // null when no train of the search could be computed. Throws RangeError for a request
+      // the case cannot take.
+      optimize(fluid, options = {}) {
+        const taken = optionsOf('optimize', options, OPTIMIZE_OPTIONS);
+        if (taken.maxTvp != null && taken.maxVl4 != null) {
+          throw new RangeError('maxTvp and maxVl4 each heat the last stage to meet their limit: '
+            + 'give one of them');
         }
-        if (vary !== 'pressure' && vary !== 'temperature') {
-          throw new RangeError(`vary must be 'pressure' or 'temperature', not '${vary}'`);
-        }
-        const found = engine.optimize(packed(fluid), {
-          stages, objective, vary,
-          minimum: optionalReal(minimum, 'minimum'),
-          maximum: optionalReal(maximum, 'maximum'),
-          maxTvp: optionalReal(maxTvp, 'maxTvp'),
-          maxTemperature: optionalReal(maxTemperature, 'maxTemperature'),
-        });
+        const found = engine.optimize(packed(fluid), Float64Array.from(taken.stages ?? []),
+          taken.objective ?? 0, taken.vary ?? 0, taken.minimum ?? NaN, taken.maximum ?? NaN,
+          taken.maxTvp ?? NaN, taken.maxVl4 ?? NaN, taken.maxTemperature ?? NaN);
         if (found.error) {
           throw new RangeError(found.error);
         }
@@ -473,10 +680,20 @@
         };
       },
 
-      // A value as the report edits it with that many decimals (".9388", "1501.1"); the
-      // shortest text that reads back as the single.
-      fixedText: (value, decimals) => engine.fixedText(value, decimals),
-      shortest: (value) => engine.shortest(value),
+      // A value as the report edits it with that many decimals (".9388", "1501.1"), asterisks
+      // where it is too wide for the field or no finite single; the shortest text that reads
+      // back as the single.
+      fixedText(value, decimals) {
+        aNumber(value, 'value');
+        whole(decimals, 'decimals');
+        if (decimals < 0 || decimals > constants.fixedWidth - 2) {
+          throw new RangeError(`decimals must be 0 to ${constants.fixedWidth - 2}, not ${decimals}`);
+        }
+        return engine.fixedText(value, decimals);
+      },
+      shortest(value) {
+        return engine.shortest(aNumber(value, 'value'));
+      },
     });
   }
 
