@@ -28,10 +28,16 @@ FluidCase withStages(std::int32_t count) {
     return fluidCase;
 }
 
+StageSweep stageOf(std::int32_t stage) {
+    StageSweep swept;
+    swept.stage = stage;
+    return swept;
+}
+
 SweepRequest sweepOf(std::int32_t stage, SweptQuantity vary = SweptQuantity::pressure) {
     SweepRequest request;
     request.vary = vary;
-    request.stages.push_back({.stage = stage});
+    request.stages.push_back(stageOf(stage));
     return request;
 }
 
@@ -54,8 +60,8 @@ OptimizePlan planVarying(std::int32_t stage) {
 
 // What a call gives: the problem line it refuses a request with, or the fatal error's message.
 struct Outcome {
-    std::string line;
-    std::string fatal;
+    std::string line{};
+    std::string fatal{};
 };
 
 Outcome outcomeOf(const std::function<std::string()>& call) {
@@ -87,7 +93,7 @@ TEST(StudyChecks, ABadStageCountOrStageNumberIsRefusedBeforeAnySlotIsRead) {
         return [c, r] { return resolveOptimizePlan(c, r).error; };
     };
     const auto range = [](const FluidCase& c, std::int32_t stage) {
-        return [c, stage] { return resolvePressureRange(c, {.stage = stage}).error; };
+        return [c, stage] { return resolvePressureRange(c, stageOf(stage)).error; };
     };
     const auto run = [](std::function<void()> call) {
         return [call = std::move(call)] {
@@ -115,7 +121,7 @@ TEST(StudyChecks, ABadStageCountOrStageNumberIsRefusedBeforeAnySlotIsRead) {
          {.fatal = many}},
         {"range, 100000 stages", range(withStages(100000), 1), {.fatal = many}},
         {"temperature range, 11 stages",
-         [] { return resolveTemperatureRange(withStages(11), {.stage = 1}, 200.0f).error; },
+         [] { return resolveTemperatureRange(withStages(11), stageOf(1), 200.0f).error; },
          {.fatal = eleven}},
         {"sweep run, 11 stages",
          run([] {
@@ -145,7 +151,7 @@ TEST(StudyChecks, ABadStageCountOrStageNumberIsRefusedBeforeAnySlotIsRead) {
         {"range, stage 0", range(worked, 0), {.line = outOfRange("0")}},
         {"range, stage -1", range(worked, -1), {.line = outOfRange("-1")}},
         {"temperature range, the largest stage",
-         [&] { return resolveTemperatureRange(worked, {.stage = kHuge}, 200.0f).error; },
+         [&] { return resolveTemperatureRange(worked, stageOf(kHuge), 200.0f).error; },
          {.line = outOfRange("2147483647")}},
 
         // A stage number no case has, handed to a call that has no problem line to give.
@@ -223,8 +229,8 @@ TEST(StudyRequests, ASweepRequestIsJudgedWhole) {
         return request;
     };
     SweepRequest three = sweepOf(1);
-    three.stages.push_back({.stage = 2});
-    three.stages.push_back({.stage = 3});
+    three.stages.push_back(stageOf(2));
+    three.stages.push_back(stageOf(3));
     SweepRequest sameEnds = sweepOf(1, temperatures);
     sameEnds.stages[0].from = 100.0f;
     sameEnds.stages[0].to = 100.0f;
@@ -274,7 +280,7 @@ TEST(StudyRequests, ASweepRequestIsJudgedWhole) {
 TEST(StudyRequests, ATemperatureRangeNamesItsStageOnlyWhenAskedTo) {
     const FluidCase worked = withStages(2);
     // Stage 1 runs at 75 deg F: a range up to 75 is empty.
-    const StageSweep own{.stage = 1};
+    const StageSweep own = stageOf(1);
     EXPECT_EQ(resolveTemperatureRange(worked, own, 75.0f).error,
               "the range from 75 deg F to 75 deg F is empty: give --to, or a --max-temperature "
               "above --from");
