@@ -273,6 +273,19 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A cell's text as a message quotes it: cut to kMaxAnswerTextLength bytes, short of a character
+// the cut would split, and marked as cut. A line may run to kLongestLine; its message is read.
+std::string shown(std::string_view text) {
+    if (text.size() <= kMaxAnswerTextLength) {
+        return std::string(text);
+    }
+    std::size_t cut = kMaxAnswerTextLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) {
+        --cut;
+    }
+    return concat(text.substr(0, cut), "...");
+}
+
 // The column a name gives; none for a name no column has. A stage number past the last stage
 // sets problem.
 std::optional<Column> columnNamed(std::string_view name, std::string& problem) {
@@ -349,7 +362,7 @@ public:
             if (static_cast<std::size_t>(column) <= columns_.size()
                 && !columns_[static_cast<std::size_t>(column - 1)].name.empty()) {
                 parsed_.error +=
-                    concat(" (", columns_[static_cast<std::size_t>(column - 1)].name, ")");
+                    concat(" (", shown(columns_[static_cast<std::size_t>(column - 1)].name), ")");
             }
         }
         parsed_.error += concat(": ", text);
@@ -375,7 +388,7 @@ public:
                     return fail(line, number, problem);
                 }
                 return fail(line, number,
-                            concat("'", name, "' is no column of a test: ", kColumnsText));
+                            concat("'", shown(name), "' is no column of a test: ", kColumnsText));
             }
             columns_.push_back(*column);
             if (const auto [where, fresh] = seen.emplace(std::string(name), number); !fresh) {
@@ -468,13 +481,13 @@ public:
             }
             const std::optional<float> value = answerValue(text);
             if (!value) {
-                return fail(fields[i].line, number, concat("'", text, "' is not a number"));
+                return fail(fields[i].line, number, concat("'", shown(text), "' is not a number"));
             }
             switch (column.kind) {
                 case ColumnKind::pressure:
                     if (!(*value > 0.0f)) {
                         return fail(fields[i].line, number,
-                                    concat("'", text, "' is not a positive pressure"));
+                                    concat("'", shown(text), "' is not a positive pressure"));
                     }
                     test.pressure[slot] = *value;
                     hasPressure[slot] = true;
@@ -483,7 +496,7 @@ public:
                 case ColumnKind::temperature:
                     if (!(*value > kAbsoluteZeroFahrenheit)) {
                         return fail(fields[i].line, number,
-                                    concat("'", text,
+                                    concat("'", shown(text),
                                            "' is not a temperature above absolute zero, -459.67 "
                                            "deg F"));
                     }
@@ -502,7 +515,7 @@ public:
                 case ColumnKind::weight:
                     if (!(*value >= 0.0f)) {
                         return fail(fields[i].line, number,
-                                    concat("'", text,
+                                    concat("'", shown(text),
                                            "' is a negative weight: a weight is 0 or "
                                            "more"));
                     }

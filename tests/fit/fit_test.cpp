@@ -187,6 +187,32 @@ TEST(FitRequests, BoundsThatLeaveNothingToSearchAreRefused) {
               "no test has a measured figure of weight above 0: there is nothing to fit");
 }
 
+// A message quotes at most 200 bytes of a cell, and never half a character: a line may run to
+// megabytes, and its message is read by a person.
+TEST(FitTestsFile, AMessageQuotesALongCellCut) {
+    const std::string stages = "stage_1_pressure,stage_1_temperature,";
+    const std::string name(1 << 20, 'x');
+    const std::string cut = std::string(200, 'x') + "...";
+    EXPECT_EQ(parseSeparatorTests(stages + name + "\n500,75,1\n").error,
+              "line 1, column 3 (" + cut + "): '" + cut
+                  + "' is no column of a test: the columns are stage_N_pressure and "
+                    "stage_N_temperature, the measured figures oil_formation_volume_factor, "
+                    "stock_tank_oil_gravity, gas_oil_ratio, separator_gas_gravity and "
+                    "stage_N_gas_oil_ratio, and weight_ before a figure's name");
+    // "\u00e9" takes bytes 200 and 201: the cut stops before it.
+    const std::string accented = std::string(199, '7') + "\u00e9";
+    EXPECT_EQ(parseSeparatorTests(stages + "gas_oil_ratio\n500," + accented + ",800\n").error,
+              "line 2, column 2 (stage_1_temperature): '" + std::string(199, '7')
+                  + "...' is not a number");
+    // 201 bytes that read as -500.
+    std::string cold(201, '0');
+    cold.front() = '-';
+    cold.replace(198, 3, "500");
+    EXPECT_EQ(parseSeparatorTests(stages + "gas_oil_ratio\n500," + cold + ",800\n").error,
+              "line 2, column 2 (stage_1_temperature): '" + cold.substr(0, 200)
+                  + "...' is not a temperature above absolute zero, -459.67 deg F");
+}
+
 // Every field of a case back from its answers, the example cases' and one whose shortest
 // decimal the reader would take for a neighbour, which the double's digits carry instead.
 TEST(CaseAnswers, ReadBackToEveryBit) {
