@@ -1,8 +1,11 @@
 // The JavaScript API and the case form against the console program: over every case file, what
 // the page shows (the report's bytes, the error report, the warnings) must be what the program
-// gives, and a case file opened into the form must run as the file does.
+// gives, and a case file opened into the form must run as the file does. Then the API's options,
+// as Python's keywords, against the native tools' figures, what it refuses, the engine's errors
+// and a grid of the most points a grid may hold.
 //
-//   SEPFLASH_BUILD=build-web node --no-experimental-fetch web/tests/api_test.js [FOLDER...]
+//   SEPFLASH_BUILD=build-web node --no-experimental-fetch --max-old-space-size=4096 \
+//     web/tests/api_test.js [FOLDER...]
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -228,4 +231,158 @@ test('the Node command takes the case file as sepflash does', () => {
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+});
+
+test('each call refuses an option it does not take and a value it cannot, by name', async () => {
+  const sepflash = await loadSepflash();
+  const fluid = sepflash.readCase(workedAnswers);
+  const sweep = (options) => () => sepflash.sweep(fluid, 1, null, null, 41, options);
+  const optimize = (options) => () => sepflash.optimize(fluid, options);
+  for (const [call, kind, message] of [
+    [() => sepflash.run(fluid, { tpv: true }), TypeError, /run takes no option 'tpv'/],
+    [() => sepflash.run(fluid, { tvp: 1 }), TypeError, /tvp takes true or false, not 1/],
+    [() => sepflash.evaluate(fluid, { maxTvp: 10 }), TypeError, /no option 'maxTvp'/],
+    [() => sepflash.runMany([fluid], { stage_figures: true }), TypeError, /'stage_figures'/],
+    [() => sepflash.runMany(fluid), TypeError, /an iterable of cases/],
+    [() => sepflash.runMany(['0.5\n']), TypeError, /runMany takes cases, not '0.5/],
+    [sweep({ maxTVP: 10 }), TypeError, /sweep takes no option 'maxTVP'/],
+    [sweep({ vary: 'bogus' }), RangeError, /vary must be 'pressure' or 'temperature', not 'bogus'/],
+    [sweep({ vary: 5 }), TypeError, /vary takes 'pressure' or 'temperature', not 5/],
+    [sweep({ maxTemperature: Infinity }), RangeError, /maxTemperature/],
+    [sweep({ jobs: -1 }), RangeError, /jobs must be 0/],
+    [sweep('tvp'), TypeError, /sweep takes its options as an object/],
+    [() => sepflash.sweep(fluid, 2 ** 40), RangeError, /^stage 1099511627776 is out of range$/],
+    [() => sepflash.sweep(fluid, 1.5), TypeError, /stage takes a whole number, not 1.5/],
+    [() => sepflash.sweep(fluid, 11), RangeError, /^stage 11 is out of range 1 to 10$/],
+    [() => sepflash.sweep(fluid, 1, null, null, 2 ** 33), RangeError, /points 8589934592 is/],
+    [() => sepflash.grid(fluid, 1, [2, null, null]), TypeError, /the outer stage takes/],
+    [() => sepflash.grid(fluid, [1, null, null], [2, null, null], { maxTvp: 10 }), TypeError,
+      /grid takes no option 'maxTvp'/],
+    [optimize({ maxTVP: 10 }), TypeError, /optimize takes no option 'maxTVP'/],
+    [optimize({ maxTvp: 10, maxVl4: 10 }), RangeError, /give one of them/],
+    [optimize({ objective: 'gor' }), RangeError, /objective must be 'api' or 'fvf', not 'gor'/],
+    [optimize({ stages: 2 }), TypeError, /stages takes an array/],
+    [optimize({ stages: [2 ** 31] }), RangeError, /^stages\[0\] 2147483648 is out of range$/],
+    [optimize({ stages: [2] }), RangeError, /stage/],
+    [optimize({ maxVl4: '10' }), TypeError, /maxVl4 must be a number/],
+    [() => sepflash.fixedText(1, -1), RangeError, /decimals must be 0 to 22, not -1/],
+    [() => sepflash.fixedText('1', 2), TypeError, /value must be a number/],
+  ]) {
+    assert.throws(call, (error) => error instanceof kind && message.test(error.message),
+      `${call}: ${message}`);
+  }
+});
+
+test('the engine throws none of its own exceptions, and refused calls leave it working',
+  async () => {
+    const sepflash = await loadSepflash();
+    const engine = await require(path.join(build, 'site/sepflash-engine.js'))();
+    const constants = engine.constants();
+    // A case of eleven stages, which only a caller of the engine itself can pass, and which the
+    // library throws out as a fatal error; and numbers that are not a Float64Array.
+    const elevenStages = new Float64Array(constants.caseNumbers);
+    elevenStages[constants.componentCount + 2] = 11;
+    const none = new Float64Array(0);
+    const tooManyStages = () => engine.optimize(elevenStages, none, 0, 0, NaN, NaN, NaN, NaN, NaN);
+    const notNumbers = () => engine.sweep([1], none, 0, NaN, 0, 0, 1);
+    assert.deepEqual([tooManyStages().thrown.code, tooManyStages().thrown.message],
+      [1274, 'Number of separators 11 above limit of 10']);
+    assert.equal(notNumbers().thrown.code, undefined);
+    assert.match(notNumbers().thrown.message, /Float64Array/);
+
+    // And through the API: a fault of the train, an answer the reader refuses, a request the
+    // library refuses and one refused here.
+    const fluid = sepflash.readCase(workedAnswers);
+    const own = sepflash.run(fluid);
+    const noStages = { ...fluid, stageCount: 0 };
+    for (const [call, check] of [
+      [() => sepflash.run(noStages), (e) => e instanceof sepflash.FatalError && e.code === 2100],
+      [() => sepflash.readCase('0.5\nabc\n'), (e) => e.code === 1236 && e.line === 2],
+      [() => sepflash.sweep(fluid, 3), (e) => e instanceof RangeError],
+      [() => sepflash.sweep(fluid, 1, null, null, 41, { vary: 5 }), (e) => e instanceof TypeError],
+    ]) {
+      assert.throws(call, check);
+    }
+
+    // Each exception that left the engine used to leave its stack a little lower, and after some
+    // 200 000 every call failed; 300 000 are well past that, with calls through the API between.
+    const memory = engine.HEAP8.length;
+    for (let i = 0; i < 300000; ++i) {
+      if (!(i % 2 ? tooManyStages() : notNumbers()).thrown) {
+        assert.fail(`call ${i} did not come back thrown`);
+      }
+      if (i % 1000 === 0) {
+        assert.throws(() => sepflash.run(noStages), sepflash.FatalError);
+        assert.throws(() => sepflash.sweep(fluid, 3), RangeError);
+      }
+    }
+    assert.equal(engine.HEAP8.length, memory, 'the engine\'s memory grew');
+    assert.equal(engine.constants().maxStages, constants.maxStages);
+    assert.ok(sameBits(sepflash.run(fluid), own));
+  });
+
+test('the studies take the options of Python\'s, with the native library\'s figures', async () => {
+  const sepflash = await loadSepflash();
+  const short = (values) => values.map((v) => (v === null ? null : sepflash.shortest(v)));
+
+  // sepflash-sweep --optimize --max-vl4 10 on the volatile oil: its CSV's figures, and Python's
+  // optimize(max_vl4=10) trains and faults.
+  const volatileOil = sepflash.readCase(fs.readFileSync(path.join(root,
+    'examples/volatile_oil.case')));
+  const limited = sepflash.optimize(volatileOil, { maxVl4: 10 });
+  assert.deepEqual(short(limited.case.stagePressure.slice(0, 3)), ['394.9', '34.6', '14.7']);
+  assert.deepEqual(short(limited.case.stageTemperature.slice(0, 3)), ['100', '85', '106.93']);
+  const r = limited.result;
+  assert.deepEqual(short([r.oilFormationVolumeFactor, r.stockTankOilGravity, r.gasOilRatio,
+    r.vaporPressureVl4, r.trueVaporPressure]), ['2.4657981', '46.481613', '2073.5396',
+    '9.999986', null]);
+  assert.deepEqual([limited.limitActive, limited.trains, limited.faults], [true, 5730, 204]);
+  assert.ok(sameBits(sepflash.run(limited.case, { vl4: true }).vaporPressureVl4,
+    r.vaporPressureVl4));
+
+  // sepflash-sweep --points 3 --tvp --vl4 --pb on the worked case.
+  const fluid = sepflash.readCase(workedAnswers);
+  const points = sepflash.sweep(fluid, 1, null, null, 3, { tvp: true, vl4: true, pb: true });
+  assert.deepEqual(points.map((p) => short([p.stageValues[0], p.result.trueVaporPressure,
+    p.result.vaporPressureVl4, p.result.bubblePointPressure])), [
+    ['125', '22.179087', '13.70704', '2375.2554'],
+    ['1062.5', '20.142561', '9.561488', '2440.3828'],
+    ['2000', '19.794348', '8.877343', '2447.9314'],
+  ]);
+  assert.match(points[1].result.warnings[0], /Standing's correlation beyond its data/);
+  // Each figure only where asked for; jobs gives the same points; vary and maxTemperature.
+  const plain = sepflash.sweep(fluid, 1, null, null, 3, { vl4: true, jobs: 4 });
+  assert.deepEqual(short(plain.map((p) => p.result.vaporPressureVl4)),
+    ['13.70704', '9.561488', '8.877343']);
+  assert.ok(plain.every((p) => p.result.bubblePointPressure === null
+    && p.result.trueVaporPressure === null));
+  const heated = sepflash.grid(fluid, [1, null, null, 2], [2, null, null, 3],
+    { vary: 'temperature', maxTemperature: 150, pb: true });
+  assert.deepEqual(heated.map((p) => p.stageValues), [[75, 60], [75, 105], [75, 150],
+    [150, 60], [150, 105], [150, 150]]);
+  assert.ok(heated.every((p) => p.result.bubblePointPressure > 0));
+
+  const outcomes = sepflash.runMany([fluid, { ...fluid, stageCount: 0 }], { tvp: true });
+  assert.ok(sameBits(outcomes[0], sepflash.run(fluid, { tvp: true })));
+  assert.ok(outcomes[1] instanceof sepflash.FatalError && outcomes[1].code === 2100);
+});
+
+test('a grid of as many points as a grid may hold', async () => {
+  const sepflash = await loadSepflash();
+  const fluid = sepflash.readCase(workedAnswers);
+  const own = sepflash.run(fluid);
+  assert.equal(sepflash.MAX_GRID_POINTS, 1000 * 1000);
+  assert.throws(() => sepflash.grid(fluid, [1, null, null, 1000], [2, null, null, 1001]),
+    (error) => error instanceof RangeError && /1001000 points are more than the 1000000/
+      .test(error.message));
+  const grid = sepflash.grid(fluid, [1, null, null, 1000], [2, null, null, 1000]);
+  assert.equal(grid.length, 1000 * 1000);
+  assert.equal(grid[999999].index, 999999);
+  // The engine works it out a block at a time: a point of a late block is that of a grid whose
+  // first row is the point's row.
+  const late = grid[876543];
+  const row = sepflash.grid(fluid, [1, late.stageValues[0], late.stageValues[0] * 2, 2],
+    [2, null, null, 1000]);
+  assert.ok(sameBits({ ...row[543], index: late.index }, late));
+  assert.ok(sameBits(sepflash.run(fluid), own));
 });
