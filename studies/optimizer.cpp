@@ -607,7 +607,8 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
     OptimizePlan free = plan;
     free.vaporPressure.reset();
     result.unlimited = optimizeStages(fluidCase, free, jobs);
-    if (!result.unlimited.point) {
+    // Without a limit there is nothing to meet: the limited optimum is the unlimited one.
+    if (!result.unlimited.point || !plan.vaporPressure) {
         // The same search, not a second one: its trains are counted once, with the unlimited.
         result.limited = result.unlimited;
         result.limited.trains = 0;

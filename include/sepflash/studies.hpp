@@ -38,6 +38,12 @@
 // temperature rises; a set of pressures whose oil breaks the limit even at the hottest is
 // infeasible and counts as worst, as a fault does. A limit on the vapour pressure at V/L = 4
 // is met the same way, that figure falling with the temperature too.
+//
+// A case of more stages than kMaxStages, or a stage number outside 1 to kMaxStages given to a
+// call that takes one (caseValueOf, setStageValue, evaluatePoint, SweepGrid, optimizeStages and
+// optimizeUnderLimit), is a FatalError (1274) before any stage slot is read: a case built by hand
+// or unpickled may hold any count. The resolve functions refuse such a stage of a request in
+// their error line, as they refuse every other problem of a request.
 
 #include <array>
 #include <cstdint>
@@ -379,7 +385,7 @@ struct LimitedOptimum {
     bool active = false;
 };
 
-// plan.vaporPressure must be set.
+// Without plan.vaporPressure, the limited optimum is the unlimited one, not active.
 SEPFLASH_API LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan& plan,
                                                unsigned jobs = 1);
 

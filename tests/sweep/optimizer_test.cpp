@@ -208,6 +208,14 @@ TEST(Optimize, KeptStagesStayAndTheNamedStageBeatsASweepOfItsRange) {
     }
     EXPECT_GE(found.point->evaluation.result.stockTankOilGravity, best);
     EXPECT_LT(found.trains, 200);
+
+    // Under no limit, the limited optimum is the same search's, read nowhere past the plan.
+    const LimitedOptimum unlimited =
+        optimizeUnderLimit(input, planFor(input, {"--stage", "2", "--min", "20", "--max", "800"}));
+    ASSERT_TRUE(unlimited.limited.point);
+    EXPECT_FALSE(unlimited.active);
+    EXPECT_EQ(unlimited.limited.pressure, found.pressure);
+    EXPECT_EQ(unlimited.limited.trains, 0);
 }
 
 // Keeps every point the search scores, in order; higher for a larger first coordinate.
