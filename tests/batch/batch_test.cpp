@@ -28,6 +28,7 @@
 
 #include "report/data_text.hpp"
 #include "support/figure_order.hpp"
+#include "support/in_child.hpp"
 #include "tests/report/scratch_directory.hpp"
 
 namespace sepflash {
@@ -628,33 +629,15 @@ TEST_F(Batch, AListsByteOrderMarkIsSkipped) {
 // returns its status, or -1 when prepare failed; err gets its standard error.
 int batchInChild(const std::function<bool()>& prepare, const std::vector<std::string>& arguments,
                  const std::string& input, std::string& err) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return -1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    const testing::ChildEnd end = testing::inChild([&]() -> std::pair<int, std::string> {
         if (!prepare()) {
-            ::_exit(255);
+            return {255, ""};
         }
         const Outcome outcome = run(arguments, input);
-        // A few hundred bytes at most: the pipe takes them without a reader yet.
-        [[maybe_unused]] const ssize_t written =
-            ::write(channel[1], outcome.err.data(), outcome.err.size());
-        ::_exit(outcome.status);
-    }
-    ::close(channel[1]);
-    err.clear();
-    char block[4096];
-    for (ssize_t got = 0; (got = ::read(channel[0], block, sizeof block)) > 0;) {
-        err.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+        return {outcome.status, outcome.err};
+    });
+    err = end.sent;
+    return end.exited && end.status != 255 ? end.status : -1;
 }
 
 // What the system refuses the batch: a results folder it may not write (as root every folder

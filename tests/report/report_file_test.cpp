@@ -24,6 +24,7 @@
 #include "report/output_file.hpp"
 #include "report/record_writer.hpp"
 #include "report/results_report.hpp"
+#include "support/in_child.hpp"
 #include "tests/report/scratch_directory.hpp"
 
 namespace sepflash {
@@ -307,14 +308,7 @@ constexpr std::int32_t kCannotPrepare = -2;
 
 std::int32_t reportInChild(const std::function<bool()>& prepare) {
     const std::string report = workedReport();
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return -1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    const testing::ChildEnd end = testing::inChild([&]() -> std::pair<int, std::string> {
         std::int32_t result = -1;
         try {
             if (!prepare()) {
@@ -328,17 +322,14 @@ std::int32_t reportInChild(const std::function<bool()>& prepare) {
         } catch (...) {
             result = -1;
         }
-        [[maybe_unused]] const auto ignored = ::write(channel[1], &result, sizeof result);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
+        return {0, std::string(reinterpret_cast<const char*>(&result), sizeof result)};
+    });
+    EXPECT_TRUE(end.exited) << "child ended by a signal";
     std::int32_t result = -1;
-    const bool received = ::read(channel[0], &result, sizeof result) == sizeof result;
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(received);
+    EXPECT_EQ(end.sent.size(), sizeof result);
+    if (end.sent.size() == sizeof result) {
+        std::memcpy(&result, end.sent.data(), sizeof result);
+    }
     return result;
 }
 
