@@ -446,8 +446,8 @@ val toAnswersCall(const val& fluid) {
 }
 
 // The value in the report's editing with d decimals, without the field's leading blanks:
-// ".9388", "1501.1". The field is as wide as the widest sepflash.js asks for (its
-// FIXED_WIDTH): a value too wide for it is all asterisks.
+// ".9388", "1501.1", in a field of 24 columns (constants' fixedWidth, which bounds the decimals
+// sepflash.js asks for): a value too wide for it is all asterisks, and so is a NaN.
 constexpr int kFixedWidth = 24;
 
 val fixedTextCall(double value, std::int32_t decimals) {
@@ -597,6 +597,68 @@ val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, st
     return o;
 }
 
+// A double the library computed, or null where it is NaN: the objective's and the residuals'.
+val realOrNull(double value) {
+    return std::isnan(value) ? val::null() : val(value);
+}
+
+// The heptanes plus fitted to the tests (the text of a tests file), on this thread: { error: the
+// tests' or the request's problem, "" when none, found, numbers: the fitted case's (none when
+// nothing was found), objectiveBefore, objectiveAfter, candidates, trains, faults, warnings:
+// the case's and the fit's, figures: [{ test, line, figure, weight, measured, before, after,
+// residualBefore, residualAfter }] }, each figure null where it is NaN.
+val fitCall(const val& fluid, const std::string& tests, bool specificGravity, double mwMin,
+            double mwMax, double sgMin, double sgMax) {
+    const FluidCase fluidCase = caseOf(fluid);
+    val o = val::object();
+    const ParsedTests parsed = parseSeparatorTests(tests);
+    if (!parsed.error.empty()) {
+        o.set("error", parsed.error);
+        return o;
+    }
+    FitRequest request;
+    request.fitSpecificGravity = specificGravity;
+    request.mwMin = optionalOf(mwMin);
+    request.mwMax = optionalOf(mwMax);
+    request.sgMin = optionalOf(sgMin);
+    request.sgMax = optionalOf(sgMax);
+    const FitResult result = fitHeptanesPlus(fluidCase, parsed.tests, request, 1);
+    o.set("error", result.error);
+    if (!result.error.empty()) {
+        return o;
+    }
+    o.set("found", result.found);
+    o.set("objectiveBefore", realOrNull(result.objectiveBefore));
+    o.set("objectiveAfter", realOrNull(result.objectiveAfter));
+    o.set("candidates", result.candidates);
+    o.set("trains", result.trains);
+    o.set("faults", result.faults);
+    std::vector<std::string> warnings = caseWarnings(fluidCase);
+    warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
+    o.set("warnings", strings(warnings));
+    val figures = val::array();
+    for (const FittedFigure& f : result.figures) {
+        val figure = val::object();
+        figure.set("test", f.test);
+        figure.set("line", f.line > 0 ? val(f.line) : val::null());
+        figure.set("figure", text(f.name));
+        figure.set("weight", static_cast<double>(f.weight));
+        figure.set("measured", static_cast<double>(f.measured));
+        figure.set("before", realOrNull(static_cast<double>(f.before)));
+        figure.set("after", realOrNull(static_cast<double>(f.after)));
+        figure.set("residualBefore", realOrNull(f.residualBefore));
+        figure.set("residualAfter", realOrNull(f.residualAfter));
+        figures.call<void>("push", figure);
+    }
+    o.set("figures", figures);
+    Numbers n;
+    if (result.found) {
+        putCase(n, result.fitted);
+    }
+    o.set("numbers", numbersView(n));
+    return o;
+}
+
 val componentNamesCall() {
     val names = val::array();
     for (const Component& component : kComponents) {
@@ -669,4 +731,5 @@ EMSCRIPTEN_BINDINGS(sepflash) {
     function("shortest", &Guarded<&shortestCall>::invoke);
     function("sweep", &Guarded<&sweepCall>::invoke);
     function("optimize", &Guarded<&optimizeCall>::invoke);
+    function("fit", &Guarded<&fitCall>::invoke);
 }

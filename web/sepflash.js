@@ -59,15 +59,17 @@
     }
   }
 
-  function answerBytes(answers) {
-    if (typeof answers === 'string' || answers instanceof Uint8Array) {
-      return answers;
+  function textBytes(text, what) {
+    if (typeof text === 'string' || text instanceof Uint8Array) {
+      return text;
     }
-    if (answers instanceof ArrayBuffer) {
-      return new Uint8Array(answers);
+    if (text instanceof ArrayBuffer) {
+      return new Uint8Array(text);
     }
-    throw new TypeError('answers must be a string, a Uint8Array or an ArrayBuffer');
+    throw new TypeError(`${what} must be a string, a Uint8Array or an ArrayBuffer`);
   }
+
+  const answerBytes = (answers) => textBytes(answers, 'answers');
 
   function aNumber(value, what) {
     if (typeof value !== 'number') {
@@ -343,6 +345,7 @@
   const ENGINE_CALLS = [
     'constants', 'componentNames', 'evaluateAnswers', 'evaluateCase', 'readCase', 'answerRecords',
     'caseWarnings', 'resultsReport', 'toAnswers', 'fixedText', 'shortest', 'sweep', 'optimize',
+    'fit',
   ];
 
   function thrownError(thrown) {
@@ -411,6 +414,14 @@
       maxTvp: OPTION_KINDS.real,
       maxVl4: OPTION_KINDS.real,
       maxTemperature: OPTION_KINDS.real,
+      jobs: OPTION_KINDS.jobs,
+    };
+    const FIT_OPTIONS = {
+      sg: OPTION_KINDS.flag,
+      mwMin: OPTION_KINDS.real,
+      mwMax: OPTION_KINDS.real,
+      sgMin: OPTION_KINDS.real,
+      sgMax: OPTION_KINDS.real,
       jobs: OPTION_KINDS.jobs,
     };
 
@@ -680,14 +691,51 @@
         };
       },
 
+      // The case's heptanes-plus molecular weight (and with sg its specific gravity) fitted to
+      // measured separator tests, as sepflash-fit fits it: tests is the text of its tests file
+      // (a string, a Uint8Array or an ArrayBuffer); mwMin, mwMax, sgMin and sgMax bound the
+      // search. { case (the fitted case, null when nothing could be fitted), molecularWeight,
+      // specificGravity, objectiveBefore, objectiveAfter, candidates, trains, faults, warnings,
+      // figures: [{ test, line, figure, weight, measured, before, after, residualBefore,
+      // residualAfter }] }, each figure null where it could not be worked out. Throws
+      // RangeError for a malformed tests file (with its line and column) or a request the case
+      // cannot take.
+      fit(fluid, tests, options = {}) {
+        const taken = optionsOf('fit', options, FIT_OPTIONS);
+        const fitted = engine.fit(packed(fluid), textBytes(tests, 'tests'), !!taken.sg,
+          taken.mwMin ?? NaN, taken.mwMax ?? NaN, taken.sgMin ?? NaN, taken.sgMax ?? NaN);
+        if (fitted.error) {
+          throw new RangeError(fitted.error);
+        }
+        const readerWarnings = fluid.readerWarnings || [];
+        let fittedCase = null;
+        if (fitted.found) {
+          fittedCase = new Numbers(fitted.numbers).fluidCase(COMPONENT_COUNT, MAX_STAGES);
+          fittedCase.readerWarnings = readerWarnings;
+        }
+        return {
+          case: fittedCase,
+          molecularWeight: fittedCase && fittedCase.plusMolecularWeight,
+          specificGravity: fittedCase && fittedCase.plusSpecificGravity,
+          objectiveBefore: fitted.objectiveBefore,
+          objectiveAfter: fitted.objectiveAfter,
+          candidates: fitted.candidates,
+          trains: fitted.trains,
+          faults: fitted.faults,
+          warnings: readerWarnings.concat(fitted.warnings),
+          figures: fitted.figures,
+        };
+      },
+
       // A value as the report edits it with that many decimals (".9388", "1501.1"), asterisks
       // where it is too wide for the field or no finite single; the shortest text that reads
       // back as the single.
       fixedText(value, decimals) {
         aNumber(value, 'value');
         whole(decimals, 'decimals');
-        if (decimals < 0 || decimals > constants.fixedWidth - 2) {
-          throw new RangeError(`decimals must be 0 to ${constants.fixedWidth - 2}, not ${decimals}`);
+        const most = constants.fixedWidth - 2;
+        if (decimals < 0 || decimals > most) {
+          throw new RangeError(`decimals must be 0 to ${most}, not ${decimals}`);
         }
         return engine.fixedText(value, decimals);
       },

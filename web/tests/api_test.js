@@ -265,6 +265,9 @@ test('each call refuses an option it does not take and a value it cannot, by nam
     [optimize({ stages: [2 ** 31] }), RangeError, /^stages\[0\] 2147483648 is out of range$/],
     [optimize({ stages: [2] }), RangeError, /stage/],
     [optimize({ maxVl4: '10' }), TypeError, /maxVl4 must be a number/],
+    [() => sepflash.fit(fluid, 'x\n', { sg_min: 0.8 }), TypeError, /fit takes no option 'sg_min'/],
+    [() => sepflash.fit(fluid, 5), TypeError, /tests must be a string/],
+    [() => sepflash.fit(fluid, 'bogus\n1\n'), RangeError, /^line 1, column 1 \(bogus\)/],
     [() => sepflash.fixedText(1, -1), RangeError, /decimals must be 0 to 22, not -1/],
     [() => sepflash.fixedText('1', 2), TypeError, /value must be a number/],
   ]) {
@@ -365,6 +368,46 @@ test('the studies take the options of Python\'s, with the native library\'s figu
   const outcomes = sepflash.runMany([fluid, { ...fluid, stageCount: 0 }], { tvp: true });
   assert.ok(sameBits(outcomes[0], sepflash.run(fluid, { tvp: true })));
   assert.ok(outcomes[1] instanceof sepflash.FatalError && outcomes[1].code === 2100);
+});
+
+test('fit, with sepflash-fit\'s figures', async () => {
+  const sepflash = await loadSepflash();
+  // Tests the method made of the worked case, whose molecular weight is 218, from a start at
+  // 240: the figures shortest, so that each reads back as the method's single.
+  const tests = `stage_1_pressure,stage_1_temperature,stage_2_pressure,stage_2_temperature,\
+stage_3_pressure,stage_3_temperature,oil_formation_volume_factor,stock_tank_oil_gravity,\
+gas_oil_ratio,separator_gas_gravity,stage_1_gas_oil_ratio,stage_2_gas_oil_ratio,\
+stage_3_gas_oil_ratio
+100,75,14.7,60,,,1.4295589,41.22336,749.82086,0.8721198,691.03735,58.783573,
+400,90,14.7,60,,,1.4536477,40.621628,781.1578,0.9154728,541.8085,239.34932,
+600,100,60,80,14.7,60,1.4135981,41.704407,727.77954,0.8451978,463.0608,219.92296,44.79569
+`;
+  const truth = sepflash.readCase(workedAnswers);
+  const start = { ...truth, plusMolecularWeight: 240 };
+  const fitted = sepflash.fit(start, tests);
+  assert.ok(sameBits(fitted.case, truth));
+  assert.deepEqual([fitted.molecularWeight, fitted.objectiveBefore, fitted.objectiveAfter,
+    fitted.candidates, fitted.trains, fitted.faults, fitted.warnings],
+  [218, 0.06676048010436607, 0, 79, 240, 0, []]);
+  assert.equal(fitted.figures.length, 19);
+  assert.ok(fitted.figures.every((f) => f.after === f.measured && f.residualAfter === 0));
+  assert.deepEqual(fitted.figures[0], {
+    test: 1, line: 2, figure: 'oil_formation_volume_factor', weight: 1,
+    measured: fitted.figures[0].measured, before: fitted.figures[0].before,
+    after: fitted.figures[0].after, residualBefore: -0.023505902972554473, residualAfter: 0,
+  });
+  assert.deepEqual([sepflash.shortest(fitted.figures[0].measured),
+    sepflash.shortest(fitted.figures[0].before)], ['1.4295589', '1.3959558']);
+
+  // sepflash-fit --sg --sg-min 0.8 --sg-max 0.9.
+  const both = sepflash.fit(start, new TextEncoder().encode(tests),
+    { sg: true, sgMin: 0.8, sgMax: 0.9, jobs: 2 });
+  assert.deepEqual([sepflash.shortest(both.molecularWeight),
+    sepflash.shortest(both.specificGravity), both.objectiveAfter, both.candidates, both.trains,
+    both.figures[0].residualAfter],
+  ['218.1', '0.852', 1.4719424271367724e-05, 438, 1317, -0.00015610395222351818]);
+  assert.throws(() => sepflash.fit(start, tests, { sgMin: 0.8 }),
+    (error) => error instanceof RangeError && /it is not fitted/.test(error.message));
 });
 
 test('a grid of as many points as a grid may hold', async () => {
