@@ -370,9 +370,10 @@
     return engine;
   }
 
-  // The points of a sweep or a grid the engine works out in one call: a block's numbers, a few
-  // megabytes at most, rather than a whole grid's, which would not fit its memory.
-  const SWEEP_BLOCK = 1024;
+  // The points of a sweep or a grid the engine works out in one call: a block's numbers, some
+  // twenty megabytes at most (of ten stages), rather than a whole grid's, which would not fit
+  // its memory.
+  const SWEEP_BLOCK = 4096;
 
   function make(module) {
     const engine = guardedEngine(module);

@@ -292,23 +292,37 @@ test('the engine throws none of its own exceptions, and refused calls leave it w
       [1274, 'Number of separators 11 above limit of 10']);
     assert.equal(notNumbers().thrown.code, undefined);
     assert.match(notNumbers().thrown.message, /Float64Array/);
+    // A field of no columns, which once threw out of the engine.
+    assert.equal(engine.fixedText(1, -1), '');
 
-    // And through the API: a fault of the train, an answer the reader refuses, a request the
-    // library refuses and one refused here.
+    // The API throws what the engine threw: loaded over an engine whose optimiser is handed the
+    // case of eleven stages and whose sweep the other numbers, which the API itself never passes.
+    const enginePath = require.resolve(path.join(build, 'site/sepflash-engine.js'));
+    const factory = require(enginePath);
+    require.cache[enginePath].exports = (options) => factory(options).then((module) => {
+      const { optimize, sweep } = module;
+      module.optimize = (fluid, ...rest) => optimize(elevenStages, ...rest);
+      module.sweep = (fluid, stages, ...rest) => sweep(fluid, [1], ...rest);
+      return module;
+    });
+    let faulty;
+    try {
+      faulty = await loadSepflash();
+    } finally {
+      require.cache[enginePath].exports = factory;
+    }
+    const worked = faulty.readCase(workedAnswers);
+    assert.throws(() => faulty.optimize(worked), (error) => error instanceof faulty.FatalError
+      && error.code === 1274 && error.message === 'Number of separators 11 above limit of 10');
+    assert.throws(() => faulty.sweep(worked, 1), (error) => !(error instanceof faulty.FatalError)
+      && error instanceof Error && /Float64Array/.test(error.message));
+
+    // Each exception that left the engine used to leave its stack a little lower, and after some
+    // 165 000 every call failed; 300 000 are well past that, with refused calls through the API
+    // between: a fault of the train, and a request the library refuses.
     const fluid = sepflash.readCase(workedAnswers);
     const own = sepflash.run(fluid);
     const noStages = { ...fluid, stageCount: 0 };
-    for (const [call, check] of [
-      [() => sepflash.run(noStages), (e) => e instanceof sepflash.FatalError && e.code === 2100],
-      [() => sepflash.readCase('0.5\nabc\n'), (e) => e.code === 1236 && e.line === 2],
-      [() => sepflash.sweep(fluid, 3), (e) => e instanceof RangeError],
-      [() => sepflash.sweep(fluid, 1, null, null, 41, { vary: 5 }), (e) => e instanceof TypeError],
-    ]) {
-      assert.throws(call, check);
-    }
-
-    // Each exception that left the engine used to leave its stack a little lower, and after some
-    // 200 000 every call failed; 300 000 are well past that, with calls through the API between.
     const memory = engine.HEAP8.length;
     for (let i = 0; i < 300000; ++i) {
       if (!(i % 2 ? tooManyStages() : notNumbers()).thrown) {
