@@ -5,11 +5,20 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <pthread.h>
+#include <signal.h>
+#ifdef __linux__
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <bitset>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <chrono>
@@ -19,6 +28,7 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -509,71 +519,324 @@ BoundResult runCase(const BoundCase& bound, Extras extras) {
 // How often a long call lets the interpreter run its signal handlers: short enough that an
 // interrupt feels immediate, long enough that the waiting costs the workers nothing.
 constexpr std::chrono::milliseconds kSignalSlice{50};
-// How often run_many turns finished cases into Python objects while the rest run: often enough
-// that little is left to convert at the end.
+// How long run_many's calling thread turns results into Python objects before it lets other
+// Python threads have the interpreter lock.
 constexpr std::chrono::milliseconds kConvertSlice{2};
+// How long it waits for the next results at most before it looks at the signals anyway: a
+// signal that no thread of the call receives (another Python thread's, or interrupt_main's)
+// is seen within this.
+constexpr std::chrono::milliseconds kWaitSlice{5};
+// The cases run_many's calling thread copies, or the results an interrupted call lets go, between
+// two looks at the signals.
+constexpr std::size_t kCasesBetweenChecks = 4096;
 
 // What one case of run_many gave: a result, or the fault that ended it.
 struct Outcome {
     std::optional<BoundResult> result;
     std::optional<FatalError> error;
-    std::atomic<bool> finished{false};
 };
 
-// Runs every case on jobs threads, each taking the next case not yet taken, so a slow case holds
-// up one thread only, and returns the list of their results or faults in order. A FatalError
-// belongs to its case and is kept there; any other exception (memory exhausted) ends the whole
-// call once every thread has stopped.
+// The cases a worker of run_many takes at once, which it hands over together.
+constexpr std::size_t kMostCasesInABlock = 64;
+
+struct Block {
+    std::array<Outcome, kMostCasesInABlock> outcomes;
+};
+
+#ifdef __linux__
+// The signals delivered to a process for no fault of the thread that receives them, which the
+// kernel may hand to any thread that does not block them. The others are raised by the faulting
+// instruction, and blocked would end the process rather than wait.
+sigset_t asynchronousSignals() {
+    sigset_t signals;
+    sigfillset(&signals);
+    for (const int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+        sigdelset(&signals, synchronous);
+    }
+    return signals;
+}
+
+// While run_many's threads run, the signals sent to the process go to a thread of the call's that
+// only waits for them. A thread that runs cases, or the calling thread busy with results, may
+// wait its turn for a processor for a long while, at jobs=1024 a tenth of a second and more, and
+// the kernel gives a process's signal to whichever thread does not block it, so the handler
+// would wait as long. Here the handler runs at once, in a thread that was asleep, which then
+// stops the workers and wakes the calling thread, which alone may run the Python handler.
 //
-// Called holding the interpreter lock, which no worker ever takes. The calling thread runs no
-// case itself: every so often it takes the lock to turn the cases finished so far into Python
-// objects, which only it may make, while the workers go on, and to let the interpreter run its
-// signal handlers, so that Ctrl-C is not held up until the last case. When a handler raises, no
-// further case is started, and its exception is raised once the cases in hand are done.
+// Made in the calling thread before the workers start, so that they block the signals too; the
+// calling thread blocks them until the watcher has stopped, and a signal that arrives in
+// between waits, pending, until then.
+class SignalWatcher {
+public:
+    // Without a watcher (no descriptor or no thread to be had), nothing is blocked, and the
+    // calling thread's own looks at the signals remain.
+    template <class OnSignal>
+    explicit SignalWatcher(OnSignal onSignal) : wake_(::eventfd(0, EFD_CLOEXEC)) {
+        const sigset_t signals = asynchronousSignals();
+        if (wake_ < 0 || pthread_sigmask(SIG_BLOCK, &signals, &callerMask_) != 0) {
+            return;
+        }
+        try {
+            thread_ = std::jthread([this, onSignal] { watch(onSignal); });
+        } catch (const std::system_error&) {
+            pthread_sigmask(SIG_SETMASK, &callerMask_, nullptr);
+        }
+    }
+    SignalWatcher(const SignalWatcher&) = delete;
+    SignalWatcher& operator=(const SignalWatcher&) = delete;
+    ~SignalWatcher() {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            // An eventfd's counter takes a write of 8 bytes at once or not at all.
+            while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+            thread_.join();
+            pthread_sigmask(SIG_SETMASK, &callerMask_, nullptr);
+        }
+        if (wake_ >= 0) {
+            ::close(wake_);
+        }
+    }
+
+private:
+    // The signals are unblocked only while ppoll waits, which then returns EINTR for each handler
+    // that ran: one that arrives while the last is dealt with waits for the next ppoll.
+    template <class OnSignal>
+    void watch(const OnSignal& onSignal) const {
+        pollfd wake{wake_, POLLIN, 0};
+        for (;;) {
+            const int ready = ::ppoll(&wake, 1, nullptr, &callerMask_);
+            if (ready < 0 && errno == EINTR) {
+                onSignal();
+            } else {
+                return;  // the call is over, or ppoll cannot wait
+            }
+        }
+    }
+
+    int wake_ = -1;
+    sigset_t callerMask_{};
+    std::jthread thread_;
+};
+#endif
+
+// Whether this is the thread where Python runs signal handlers: only there may an interrupt be
+// raised.
+bool inMainThread() {
+    const py::object main = py::module_::import("threading").attr("main_thread")();
+    return main.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
+}
+
+// Lets go of the results an interrupted run_many had made. Millions of them take a second, which
+// would hold up the interrupt: a thread of Python's lets them go a slice at a time, the
+// interpreter switching to others between slices. Started without waiting for it to start,
+// which would wait for the interpreter lock it takes.
+void letGoLater(py::list results) {
+    if (results.size() <= kCasesBetweenChecks) {
+        return;
+    }
+    try {
+        py::module_::import("_thread").attr("start_new_thread")(
+            py::module_::import("sepflash").attr("_let_go"), py::make_tuple(std::move(results)));
+    } catch (py::error_already_set&) {
+        // No thread could start: the results go here, as any list does.
+    }
+}
+
+// The copies of millions of cases take the system tens of milliseconds to take back, which an
+// interrupt would wait for too: a thread of their own frees them, and the call returns.
+constexpr std::size_t kCasesFreedApart = std::size_t{1} << 18;
+
+void freeApart(std::vector<BoundCase>&& cases) noexcept {
+    if (cases.size() < kCasesFreedApart) {
+        return;
+    }
+    try {
+        std::thread([doomed = std::move(cases)] {}).detach();
+    } catch (...) {
+        // No thread to be had: they are freed here, by the caller.
+    }
+}
+
+// Runs every case on jobs threads and returns the list of their results or faults in order. A
+// FatalError belongs to its case and is kept there; any other exception (memory exhausted) ends
+// the whole call once every thread has stopped.
+//
+// Each worker takes the next block of consecutive cases not yet taken, so a slow case holds up
+// one thread only, and hands it over whole. The calling thread runs no case: it holds the
+// interpreter lock only to turn the blocks handed over into Python objects, in order, which only
+// it may make, and to let the interpreter run its signal handlers, after each block and at least
+// every kWaitSlice. Making a result costs it about as long as several workers take to run one,
+// so the workers take no block more than a window ahead of the last it made: the results waiting
+// stay few, whatever the number of cases, and so does what an interrupt has to let go. When a
+// handler raises, the workers stop at the case they are running, and its exception is raised.
 py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras extras) {
-    std::vector<Outcome> outcomes(cases.size());
-    py::list results(cases.size());
-    std::size_t converted = 0;
-    // Under the lock: the outcomes finished in order from the first not yet converted.
-    const auto convert = [&] {
-        for (; converted < outcomes.size() && outcomes[converted].finished.load(); ++converted) {
-            Outcome& outcome = outcomes[converted];
-            results[converted] =
-                outcome.result ? py::cast(std::move(*outcome.result)) : toPython(*outcome.error);
-            outcome.result.reset();
+    // Blocks small enough that every thread gets several, so that a short list is spread too.
+    const std::size_t blockCases =
+        std::clamp<std::size_t>(cases.size() / (4 * jobs), 1, kMostCasesInABlock);
+    const std::size_t blockCount = (cases.size() + blockCases - 1) / blockCases;
+    jobs = std::min(jobs, std::max<std::size_t>(blockCount, 1));
+    const std::size_t window = std::max<std::size_t>(2 * jobs, 32768 / blockCases);
+
+    std::vector<std::unique_ptr<Block>> blocks(blockCount);
+    std::vector<std::atomic<bool>> handedOver(blockCount);
+    // Grown as the results are made, so that an interrupted call holds only those.
+    py::list results;
+    std::size_t made = 0;  // the list's size, under the interpreter lock
+
+    std::mutex mutex;
+    std::condition_variable workersWait;  // for a block to take, or for the pause to end
+    std::condition_variable callerWaits;  // for the next block, the last worker or a signal
+    std::size_t nextBlock = 0;            // these five under the mutex
+    std::size_t blockLimit = window;
+    std::size_t waitingForRoom = 0;
+    std::size_t workersDone = 0;
+    bool signalled = false;
+    std::atomic<bool> callerWaiting{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> paused{false};
+    std::exception_ptr failure;
+
+    const auto takeBlock = [&]() -> std::optional<std::size_t> {
+        std::unique_lock lock(mutex);
+        ++waitingForRoom;
+        workersWait.wait(lock,
+                         [&] { return stop.load() || (!paused.load() && nextBlock < blockLimit); });
+        --waitingForRoom;
+        if (stop.load() || nextBlock >= blockCount) {
+            return std::nullopt;
+        }
+        return nextBlock++;
+    };
+    // The calling thread is woken only when it waits: most blocks arrive while it is busy.
+    const auto wakeCaller = [&] {
+        if (callerWaiting.load()) {
+            { const std::lock_guard lock(mutex); }
+            callerWaits.notify_one();
         }
     };
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::exception_ptr failure;
-    std::atomic_flag failureTaken;
-    std::mutex doneMutex;
-    std::condition_variable doneChanged;
-    std::size_t done = 0;
-    auto work = [&] {
-        for (std::size_t i = next++; i < cases.size() && !stop; i = next++) {
+    const auto work = [&] {
+        while (const std::optional<std::size_t> b = takeBlock()) {
             try {
-                outcomes[i].result = runCase(cases[i], extras);
-            } catch (const FatalError& error) {
-                outcomes[i].error = error;
+                auto block = std::make_unique<Block>();
+                const std::size_t first = *b * blockCases;
+                const std::size_t end = std::min(first + blockCases, cases.size());
+                for (std::size_t i = first; i < end; ++i) {
+                    if (paused.load(std::memory_order_relaxed)) {
+                        std::unique_lock lock(mutex);
+                        workersWait.wait(lock, [&] { return stop.load() || !paused.load(); });
+                    }
+                    if (stop.load(std::memory_order_relaxed)) {
+                        break;
+                    }
+                    Outcome& outcome = block->outcomes[i - first];
+                    try {
+                        outcome.result = runCase(cases[i], extras);
+                    } catch (const FatalError& error) {
+                        outcome.error = error;
+                    }
+                }
+                if (!stop.load()) {
+                    blocks[*b] = std::move(block);
+                    handedOver[*b].store(true);
+                }
             } catch (...) {
-                if (!failureTaken.test_and_set()) {
+                const std::lock_guard lock(mutex);
+                if (!failure) {
                     failure = std::current_exception();
                 }
                 stop = true;
+                workersWait.notify_all();
             }
-            outcomes[i].finished.store(true);
+            wakeCaller();
         }
         {
-            const std::lock_guard lock(doneMutex);
-            ++done;
+            const std::lock_guard lock(mutex);
+            ++workersDone;
         }
-        doneChanged.notify_one();
+        callerWaits.notify_one();
+    };
+
+    // The room made by the blocks made, given to the workers a batch at a time, since each
+    // wake-up costs the calling thread a system call, and always before the calling thread
+    // waits or looks at the signals.
+    const std::size_t roomBatch = std::max<std::size_t>(1, jobs / 4);
+    std::size_t roomMade = 0;
+    const auto giveRoom = [&] {
+        bool wake = false;
+        {
+            const std::lock_guard lock(mutex);
+            blockLimit += roomMade;
+            wake = roomMade > 0 && waitingForRoom > 0;
+        }
+        roomMade = 0;
+        if (wake) {
+            workersWait.notify_all();
+        }
+    };
+    std::size_t madeBlocks = 0;
+    const auto nextHandedOver = [&] {
+        return madeBlocks < blockCount && handedOver[madeBlocks].load();
+    };
+    // Under the interpreter lock: the blocks handed over in order from the first not yet made,
+    // for about a slice; false when a signal handler raised.
+    const auto makeResults = [&] {
+        const auto until = std::chrono::steady_clock::now() + kConvertSlice;
+        while (nextHandedOver()) {
+            const std::unique_ptr<Block> block = std::move(blocks[madeBlocks++]);
+            const std::size_t end = std::min(made + blockCases, cases.size());
+            for (std::size_t i = 0; made < end; ++made, ++i) {
+                Outcome& outcome = block->outcomes[i];
+                results.append(outcome.result ? py::cast(std::move(*outcome.result))
+                                              : toPython(*outcome.error));
+            }
+            if (++roomMade >= roomBatch) {
+                giveRoom();
+            }
+            if (PyErr_CheckSignals() != 0) {
+                return false;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                break;
+            }
+        }
+        giveRoom();
+        return true;
+    };
+    // Under the interpreter lock: whether a signal's handler raised. A pause the watcher made
+    // ends here when none did.
+    const auto handlerRaised = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            signalled = false;
+        }
+        const bool wasPaused = paused.exchange(false);
+        if (PyErr_CheckSignals() != 0) {
+            return true;
+        }
+        if (wasPaused) {
+            const std::lock_guard lock(mutex);
+            workersWait.notify_all();
+        }
+        return false;
     };
     bool interrupted = false;
     {
-        py::gil_scoped_release released;
-        // Joined on the way out, whatever ends the wait.
+#ifdef __linux__
+        std::optional<SignalWatcher> watcher;
+        if (inMainThread()) {
+            watcher.emplace([&] {
+                paused = true;
+                {
+                    const std::lock_guard lock(mutex);
+                    signalled = true;
+                }
+                callerWaits.notify_one();
+            });
+        }
+#endif
+        const py::gil_scoped_release released;
+        // Joined on the way out, whatever ends the wait, before the watcher stops.
         std::vector<std::jthread> threads;
         threads.reserve(jobs);
         for (std::size_t t = 0; t < jobs; ++t) {
@@ -588,33 +851,41 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
                 break;
             }
         }
+        const std::size_t started = threads.size();
         for (;;) {
-            bool allDone = false;
             {
-                std::unique_lock lock(doneMutex);
-                allDone = doneChanged.wait_for(lock, kConvertSlice,
-                                               [&] { return done == threads.size(); });
-            }
-            if (allDone) {
-                break;
+                std::unique_lock lock(mutex);
+                callerWaiting = true;
+                callerWaits.wait_for(lock, kWaitSlice, [&] {
+                    return signalled || workersDone == started || nextHandedOver();
+                });
+                callerWaiting = false;
             }
             const py::gil_scoped_acquire held;
-            convert();
-            if (PyErr_CheckSignals() != 0) {
+            if (handlerRaised() || !makeResults()) {
                 interrupted = true;
-                stop = true;
+                break;
+            }
+            if (made == cases.size() || stop) {
                 break;
             }
         }
+        stop = true;
+        {
+            const std::lock_guard lock(mutex);
+            workersWait.notify_all();
+        }
     }
     if (interrupted) {
-        // The handler's exception, still pending on this thread.
-        throw py::error_already_set();
+        // The handler's exception, still pending on this thread, is taken aside while the list
+        // is handed over.
+        py::error_already_set raised;
+        letGoLater(std::move(results));
+        throw raised;
     }
     if (failure) {
         std::rethrow_exception(failure);
     }
-    convert();
     return results;
 }
 
@@ -2335,8 +2606,16 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
                                          + py::str(py::type::of(item)).cast<std::string>());
                 }
                 fixed.push_back(item.cast<const BoundCase&>());
+                // Millions of cases take a while to copy.
+                if (fixed.size() % kCasesBetweenChecks == 0 && PyErr_CheckSignals() != 0) {
+                    throw py::error_already_set();
+                }
             }
             const std::size_t threads = threadCount(jobs, fixed.size());
+            struct FreedApart {
+                std::vector<BoundCase>& cases;
+                ~FreedApart() { freeApart(std::move(cases)); }
+            } const freed{fixed};
             return runAll(fixed, threads, extras);
         },
         kRunKeywords,

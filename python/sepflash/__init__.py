@@ -130,3 +130,10 @@ def write_case_file(case: Case,
     answers = case.to_answers()
     with open(path, "w", encoding="ascii", newline="\n") as file:
         file.write(answers)
+
+
+def _let_go(items: list) -> None:
+    # The results an interrupted run_many had made, let go by a thread of their own a slice at a
+    # time: the interpreter may switch to other threads between two statements, not within one.
+    while items:
+        del items[-4096:]

@@ -75,8 +75,9 @@ def test_run_many_edges(cases):
 
 
 def threads_started(cases, jobs) -> int:
-    """How many threads run_many started: those this process had while it ran and not before,
-    beside the one counting them."""
+    """How many threads run_many started to run cases: those this process had while it ran and
+    not before, beside the one counting them and the one that receives the signals while the
+    cases run, which run_many starts when called in the main thread."""
     before = set(os.listdir("/proc/self/task"))
     seen = set()
     done = threading.Event()
@@ -92,7 +93,7 @@ def threads_started(cases, jobs) -> int:
     finally:
         done.set()
         counter.join()
-    return len(seen - before) - 1
+    return len(seen - before) - 1 - 1
 
 
 @pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
@@ -101,9 +102,10 @@ def test_jobs_0_starts_a_thread_per_core():
     if cores is None or cores > 256:
         pytest.skip(f"{cores} cores: too many cases to keep every thread busy for long")
     case = sepflash.read_case_file(EXAMPLES / "ten_stage.case")
-    # Enough cases that each thread lives long enough to be seen, even on a loaded machine.
+    # Enough cases that each thread lives long enough to be seen, even on a loaded machine, and
+    # few enough that their copies are freed by the call itself.
     assert threads_started([case] * (5000 * 3), jobs=3) == 3
-    assert threads_started([case] * (5000 * cores), jobs=0) == cores
+    assert threads_started([case] * min(5000 * cores, 200_000), jobs=0) == cores
 
 
 def test_jobs_beyond_the_cap_are_taken_as_1024(worked):
@@ -159,3 +161,21 @@ def test_a_signal_stops_run_many_long_before_its_end(interrupt):
     assert interrupted < whole / 4, (interrupted, whole)
     # The interrupted call leaves nothing behind that troubles the next.
     assert sepflash.run_many(many[:3], jobs=2) == [sepflash.run(case)] * 3
+
+
+def test_a_handler_that_does_not_raise_leaves_the_results_whole(cases):
+    # Each signal pauses the workers until the calling thread has run the handler; one that
+    # returns lets them go on, and not a case is lost, repeated or run out of turn.
+    many = cases * 2000
+    expected = sepflash.run_many(cases, jobs=1) * 2000
+    seen = []
+    previous = signal.signal(signal.SIGALRM, lambda signum, frame: seen.append(signum))
+    signal.setitimer(signal.ITIMER_REAL, 0.002, 0.002)
+    try:
+        got = sepflash.run_many(many, jobs=8)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert len(seen) > 2
+    assert len(got) == len(expected)
+    assert all(outcomes_agree(a, b) for a, b in zip(expected, got))

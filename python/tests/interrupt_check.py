@@ -1,0 +1,79 @@
+"""run_many and Ctrl-C: the KeyboardInterrupt within 0.2 s of the signal, whatever the size.
+
+Run alone by CTest (RUN_SERIAL), since it times itself. A child interpreter starts run_many on
+millions of cases, on every core and on 1024 threads, and says when it is about to; this
+process sends it SIGINT after a delay (one while the cases are still being copied, one while
+they run), and the child says when its except clause ran. Both read the same monotonic clock.
+A run_many that looked at the signals only between batches of results, or whose workers kept
+taking cases until the calling thread got round to them, took seconds. The check fails when the
+median of the tries of a setting is above the bound, or any try above twice it. The figures
+printed are fractions of the bound.
+
+usage: interrupt_check.py EXAMPLES_DIR
+"""
+
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+BOUND = 0.2
+CASES = 3_000_000
+# (jobs, the delay before the signal [s]): the copy of the cases takes a good part of a second.
+SETTINGS = [(0, 0.02), (0, 0.6), (1024, 0.6)]
+TRIES = 3
+
+
+def child(examples, cases, jobs):
+    import sepflash
+
+    case = sepflash.read_case_file(f"{examples}/ten_stage.case")
+    many = [case] * cases
+    print("ready", flush=True)
+    try:
+        sepflash.run_many(many, jobs=jobs)
+    except KeyboardInterrupt:
+        print(time.monotonic(), flush=True)
+        return 0
+    print("ended", flush=True)
+    return 1
+
+
+def latency(examples, jobs, delay):
+    process = subprocess.Popen(
+        [sys.executable, __file__, examples, "child", str(CASES), str(jobs)],
+        stdout=subprocess.PIPE, text=True)
+    try:
+        if process.stdout.readline().strip() != "ready":
+            raise RuntimeError("the child did not start")
+        time.sleep(delay)
+        sent = time.monotonic()
+        process.send_signal(signal.SIGINT)
+        said = process.stdout.readline().strip()
+        if process.wait(timeout=120) != 0:
+            raise RuntimeError(f"run_many was not interrupted: {said!r}")
+        return float(said) - sent
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def main():
+    if sys.argv[2:3] == ["child"]:
+        return child(sys.argv[1], int(sys.argv[3]), int(sys.argv[4]))
+    failed = False
+    for jobs, delay in SETTINGS:
+        tries = [latency(sys.argv[1], jobs, delay) for _ in range(TRIES)]
+        median, worst = statistics.median(tries), max(tries)
+        print(f"jobs={jobs}, signal after {delay / BOUND:.1f} x the bound: KeyboardInterrupt "
+              f"after {median / BOUND:.2f} x the bound (median), {worst / BOUND:.2f} x (worst)")
+        if median > BOUND or worst > 2 * BOUND:
+            print(f"jobs={jobs}: run_many held up the interrupt", file=sys.stderr)
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
