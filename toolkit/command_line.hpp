@@ -81,7 +81,7 @@ CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& op
 // (--tvp, --pb, ...), asking for it in wanted: whether the option was one. None takes a value.
 bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wanted& wanted);
 
-// What --help or --version asks the program to print ("sepflash-batch 1.4.0\n" for the
+// What --help or --version asks the program to print ("sepflash-batch 1.4.1\n" for the
 // version), or nothing: then the program runs.
 std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
                                         std::string_view usage);
