@@ -631,13 +631,13 @@ bool inMainThread() {
 // would hold up the interrupt: a thread of Python's lets them go a slice at a time, the
 // interpreter switching to others between slices. Started without waiting for it to start,
 // which would wait for the interpreter lock it takes.
-void letGoLater(py::list results) {
+void letGoLater(const py::list& results) {
     if (results.size() <= kCasesBetweenChecks) {
         return;
     }
     try {
         py::module_::import("_thread").attr("start_new_thread")(
-            py::module_::import("sepflash").attr("_let_go"), py::make_tuple(std::move(results)));
+            py::module_::import("sepflash").attr("_let_go"), py::make_tuple(results));
     } catch (py::error_already_set&) {
         // No thread could start: the results go here, as any list does.
     }
@@ -836,7 +836,7 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
         }
 #endif
         const py::gil_scoped_release released;
-        // Joined on the way out, whatever ends the wait, before the watcher stops.
+        // Joined on the way out, before the watcher stops.
         std::vector<std::jthread> threads;
         threads.reserve(jobs);
         for (std::size_t t = 0; t < jobs; ++t) {
@@ -851,6 +851,17 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
                 break;
             }
         }
+        // Whatever ends the wait, even an exception while results are made, stops the workers
+        // before they are joined.
+        const auto stopWorkers = [&] {
+            stop = true;
+            const std::lock_guard lock(mutex);
+            workersWait.notify_all();
+        };
+        struct StopsWorkers {
+            decltype(stopWorkers)& stopThem;
+            ~StopsWorkers() { stopThem(); }
+        } const stopsWorkers{stopWorkers};
         const std::size_t started = threads.size();
         for (;;) {
             {
@@ -870,17 +881,12 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
                 break;
             }
         }
-        stop = true;
-        {
-            const std::lock_guard lock(mutex);
-            workersWait.notify_all();
-        }
     }
     if (interrupted) {
         // The handler's exception, still pending on this thread, is taken aside while the list
         // is handed over.
         py::error_already_set raised;
-        letGoLater(std::move(results));
+        letGoLater(results);
         throw raised;
     }
     if (failure) {

@@ -166,7 +166,11 @@ def test_a_case_pickle_holding_what_a_setter_refuses_is_refused(worked, field, s
                                                                  message):
     crafted = pickle.dumps(crafted_case(worked, field, slot, packed))
     with pytest.raises(ValueError) as raised:
-        pickle.loads(crafted)
+        # Were it loaded, the engine would be given it (an AddressSanitizer build of the
+        # module tells where that leads).
+        loaded = pickle.loads(crafted)
+        sepflash.run(loaded)
+        sepflash.optimize(loaded, stages=[1])
     assert str(raised.value).startswith(f"not the state of a pickled sepflash.Case: {message}")
 
 
