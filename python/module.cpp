@@ -158,6 +158,83 @@ struct BoundStage {
     bool stageFigures = false;
 };
 
+// A point of a sweep or a grid, and an optimum, as Python holds them: plain values, their
+// results and errors the Python objects the rest of the module gives, built once the C++ is done.
+struct BoundSweepPoint {
+    std::int32_t index = 0;
+    py::tuple stageValues;
+    py::object result = py::none();  // a Result, or None
+    py::object error = py::none();   // a FatalError, or None
+    bool atCaseValue = false;
+};
+
+struct BoundOptimum {
+    py::object fluidCase = py::none();  // a Case, or None
+    py::object result = py::none();     // a Result, or None
+    std::int32_t trains = 0;
+    std::int32_t faults = 0;
+    bool limitActive = false;
+};
+
+// What fit found, as Python holds it.
+struct BoundFit {
+    py::object fittedCase = py::none();  // a Case, or None when nothing was fitted
+    double objectiveBefore = std::numeric_limits<double>::quiet_NaN();
+    double objectiveAfter = std::numeric_limits<double>::quiet_NaN();
+    std::int32_t candidates = 0;
+    std::int32_t trains = 0;
+    std::int32_t faults = 0;
+    std::vector<std::string> warnings;
+    std::vector<FittedFigure> figures;
+};
+
+}  // namespace
+}  // namespace sepflash
+
+namespace pybind11::detail {
+
+// An instance of the module's classes made by __new__ alone, as a pickle may make one (its class's
+// __newobj__ and no state to set), holds no value, and pybind11 would hand its methods memory
+// never constructed: its stage count, its vectors whatever the memory held. Every argument of
+// these classes is refused so.
+template <class T>
+struct ConstructedOnly : type_caster_base<T> {
+    bool load(handle source, bool convert) {
+        if (isinstance<T>(source)) {
+            auto* const made = reinterpret_cast<instance*>(source.ptr());
+            const value_and_holder value = made->get_value_and_holder(get_type_info(typeid(T)));
+            if (!value.holder_constructed()) {
+                const object cls = type::of(source);
+                throw type_error("a " + str(cls.attr("__module__")).cast<std::string>() + "."
+                                 + str(cls.attr("__qualname__")).cast<std::string>()
+                                 + " made by __new__ alone holds no value: it was never given "
+                                 "one by its constructor or a pickle's state");
+            }
+        }
+        return type_caster_base<T>::load(source, convert);
+    }
+};
+
+template <>
+struct type_caster<sepflash::BoundCase> : ConstructedOnly<sepflash::BoundCase> {};
+template <>
+struct type_caster<sepflash::BoundResult> : ConstructedOnly<sepflash::BoundResult> {};
+template <>
+struct type_caster<sepflash::BoundStage> : ConstructedOnly<sepflash::BoundStage> {};
+template <>
+struct type_caster<sepflash::BoundSweepPoint> : ConstructedOnly<sepflash::BoundSweepPoint> {};
+template <>
+struct type_caster<sepflash::BoundOptimum> : ConstructedOnly<sepflash::BoundOptimum> {};
+template <>
+struct type_caster<sepflash::BoundFit> : ConstructedOnly<sepflash::BoundFit> {};
+template <>
+struct type_caster<sepflash::FittedFigure> : ConstructedOnly<sepflash::FittedFigure> {};
+
+}  // namespace pybind11::detail
+
+namespace sepflash {
+namespace {
+
 Wanted wantedOf(Extras extras) {
     Wanted wanted;
     for (std::size_t k = 0; k < kExtraKeywords.size(); ++k) {
@@ -1624,24 +1701,6 @@ void defineResult(py::module_& m) {
 // ---------------------------------------------------------------------------------------------
 // The studies: sweeps, grids and the optimiser, run by the library as sepflash-sweep runs them.
 
-// A point of a sweep or a grid, and an optimum, as Python holds them: plain values, their
-// results and errors the Python objects the rest of the module gives, built once the C++ is done.
-struct BoundSweepPoint {
-    std::int32_t index = 0;
-    py::tuple stageValues;
-    py::object result = py::none();  // a Result, or None
-    py::object error = py::none();   // a FatalError, or None
-    bool atCaseValue = false;
-};
-
-struct BoundOptimum {
-    py::object fluidCase = py::none();  // a Case, or None
-    py::object result = py::none();     // a Result, or None
-    std::int32_t trains = 0;
-    std::int32_t faults = 0;
-    bool limitActive = false;
-};
-
 SweptQuantity sweptQuantityOf(std::string_view vary) {
     if (vary == "pressure") {
         return SweptQuantity::pressure;
@@ -1853,10 +1912,33 @@ py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
         BoundOptimum{std::move(optimumCase), std::move(optimumResult), trains, faults, active});
 }
 
-// An item of a pickled state that must be None or an instance of the module's class.
+// An item of a pickled state that must be None or an instance of a Python class.
 py::object noneOr(py::handle item, py::handle type, const char* owner) {
     if (!item.is_none() && PyObject_IsInstance(item.ptr(), type.ptr()) != 1) {
         throw malformedState(owner);
+    }
+    return py::reinterpret_borrow<py::object>(item);
+}
+
+// An item of a pickled state that must be an instance of the module's class T holding a value,
+// which one made by __new__ alone does not.
+template <class T>
+const T& boundItem(py::handle item, const char* owner) {
+    if (!py::isinstance<T>(item)) {
+        throw malformedState(owner);
+    }
+    try {
+        return item.cast<const T&>();
+    } catch (const py::type_error&) {
+        throw malformedState(owner);
+    }
+}
+
+// An item that must be None or as boundItem takes it.
+template <class T>
+py::object noneOrBound(py::handle item, const char* owner) {
+    if (!item.is_none()) {
+        boundItem<T>(item, owner);
     }
     return py::reinterpret_borrow<py::object>(item);
 }
@@ -1934,7 +2016,7 @@ void defineSweepPoint(py::module_& m) {
             }
             return BoundSweepPoint{
                 stateInteger(state[0], kType), py::reinterpret_borrow<py::tuple>(state[1]),
-                noneOr(state[2], py::type::of<BoundResult>(), kType),
+                noneOrBound<BoundResult>(state[2], kType),
                 noneOr(state[3], py::handle(fatalErrorType), kType), stateFlag(state[4], kType)};
         });
     cls.attr("__hash__") = py::none();
@@ -1983,8 +2065,8 @@ void defineOptimum(py::module_& m) {
             if (state.size() != 5) {
                 throw malformedState(kType);
             }
-            return BoundOptimum{noneOr(state[0], py::type::of<BoundCase>(), kType),
-                                noneOr(state[1], py::type::of<BoundResult>(), kType),
+            return BoundOptimum{noneOrBound<BoundCase>(state[0], kType),
+                                noneOrBound<BoundResult>(state[1], kType),
                                 stateInteger(state[2], kType), stateInteger(state[3], kType),
                                 stateFlag(state[4], kType)};
         });
@@ -2122,17 +2204,6 @@ whatever it is. The interpreter lock is released while the search runs.)");
 
 // ---------------------------------------------------------------------------------------------
 // The fit of the heptanes plus to separator tests, as sepflash-fit makes it.
-
-struct BoundFit {
-    py::object fittedCase = py::none();  // a Case, or None when nothing was fitted
-    double objectiveBefore = std::numeric_limits<double>::quiet_NaN();
-    double objectiveAfter = std::numeric_limits<double>::quiet_NaN();
-    std::int32_t candidates = 0;
-    std::int32_t trains = 0;
-    std::int32_t faults = 0;
-    std::vector<std::string> warnings;
-    std::vector<FittedFigure> figures;
-};
 
 constexpr int kFitLayout = 1;
 
@@ -2421,15 +2492,12 @@ void defineFit(py::module_& m) {
             fitFields(in, f);
             in.finish();
             f.warnings = stateWarnings(state, kType);
-            f.fittedCase = noneOr(state[3], py::type::of<BoundCase>(), kType);
+            f.fittedCase = noneOrBound<BoundCase>(state[3], kType);
             if (!py::isinstance<py::tuple>(state[4])) {
                 throw malformedState(kType);
             }
             for (const py::handle figure : state[4]) {
-                if (!py::isinstance<FittedFigure>(figure)) {
-                    throw malformedState(kType);
-                }
-                f.figures.push_back(figure.cast<FittedFigure>());
+                f.figures.push_back(boundItem<FittedFigure>(figure, kType));
             }
             return f;
         });

@@ -202,6 +202,45 @@ def test_a_result_pickle_with_more_stages_than_a_case_has_is_refused():
         pickle.loads(pickle.dumps(Crafted(sepflash.Result, (layout, eleven, warnings))))
 
 
+# A pickle may make an instance with no state to set, which __setstate__ then never gives a value:
+# every use of one is refused, rather than reading memory never written.
+WITHOUT_STATE = [
+    (sepflash.Case, lambda case: case.reader_warnings),
+    (sepflash.Case, lambda case: case.stage_count),
+    (sepflash.Case, sepflash.run),
+    (sepflash.Case, sepflash.optimize),
+    (sepflash.Case, lambda case: sepflash.run_many([case])),
+    (sepflash.Case, lambda case: case == sepflash.Case()),
+    (sepflash.Case, pickle.dumps),
+    (sepflash.Result, lambda result: result.stages),
+    (sepflash.Result, lambda result: sepflash.results_report(sepflash.Case(), result)),
+    (sepflash.Stage, lambda stage: stage.figures()),
+    (sepflash.SweepPoint, lambda point: point.result),
+    (sepflash.Optimum, lambda optimum: optimum.case),
+    (sepflash.Fit, lambda fit: fit.figures),
+    (sepflash.FitFigure, lambda figure: figure.figure),
+]
+
+
+@pytest.mark.parametrize("cls, use", WITHOUT_STATE)
+def test_an_instance_a_pickle_gave_no_state_is_refused_wherever_used(cls, use):
+    empty = pickle.loads(pickle.dumps(Crafted(cls, None)))
+    assert type(empty) is cls
+    with pytest.raises(TypeError, match=f"sepflash.{cls.__name__} made by __new__ alone"):
+        use(empty)
+
+
+def test_a_state_holding_an_instance_without_a_value_is_refused(worked):
+    empty_case, empty_result = Crafted(sepflash.Case, None), Crafted(sepflash.Result, None)
+    optimum = sepflash.optimize(worked).__getstate__()
+    point = sepflash.sweep(worked, 1, points=2)[0].__getstate__()
+    for cls, state in [(sepflash.Optimum, (empty_case,) + optimum[1:]),
+                       (sepflash.Optimum, optimum[:1] + (empty_result,) + optimum[2:]),
+                       (sepflash.SweepPoint, point[:2] + (empty_result,) + point[3:])]:
+        with pytest.raises(ValueError, match=f"not the state of a pickled sepflash.{cls.__name__}"):
+            pickle.loads(pickle.dumps(Crafted(cls, state)))
+
+
 # The extension's functions do not pickle (pybind11 binds them to a capsule), so a pool is handed
 # functions of this module, which a worker imports.
 def run_with_tvp(case: sepflash.Case) -> sepflash.Result:
