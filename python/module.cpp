@@ -2699,14 +2699,20 @@ stage_figures, tvp, pb and vl4 ask for the extra figures, as for run.
 
 jobs is the number of threads (0: one per core), at most 1024 as for the
 programs' -j, and never more than there are cases: a larger number is
-taken as 1024. The cases are copied first and the interpreter lock is
-released while they run: no worker ever holds it. run itself keeps the
-lock, since one case costs less than giving it up. The results are the same bits whatever the
+taken as 1024, one below 0 or beyond 64 bits raises ValueError. The
+cases are copied first and the interpreter lock is released while they
+run: no worker ever holds it. run itself keeps the lock, since one case
+costs less than giving it up. The results are the same bits whatever the
 number of threads.
 
-Called in the main thread, where Python runs signal handlers, it is
-stopped within a fraction of a second by a signal whose handler raises,
-such as Ctrl-C's KeyboardInterrupt: the cases being run finish, no other
-starts, and the handler's exception is raised.)",
+Called in the main thread, where Python runs signal handlers, it raises
+the exception of a signal whose handler raises, such as Ctrl-C's
+KeyboardInterrupt, within a few hundredths of a second of the signal,
+whatever the number of cases and of threads: the workers stop at the
+case each is running, and the results made so far are let go by a
+thread of their own. While the cases run, a thread of the call's
+receives the signals sent to the process (the calling thread and the
+workers block them); a handler that does not raise lets the cases go
+on, with the same results.)",
         py::arg("cases"), py::arg("jobs") = 0, py::kw_only());
 }

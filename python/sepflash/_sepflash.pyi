@@ -411,7 +411,8 @@ def run_many(cases: Iterable[Case], jobs: int = 0, *, stage_figures: bool = Fals
 
     jobs 0 is one thread per core; at most 1024 threads run (a larger jobs is taken as
     1024), and never more than there are cases. A signal whose handler raises, such as
-    Ctrl-C's KeyboardInterrupt, stops the call promptly with the handler's exception.
+    Ctrl-C's KeyboardInterrupt, stops the call within a few hundredths of a second,
+    whatever its size, with the handler's exception.
     """
 
 def sweep(case: Case, stage: int, start: Optional[float] = None, stop: Optional[float] = None,
