@@ -695,7 +695,6 @@ private:
     sigset_t callerMask_{};
     std::jthread thread_;
 };
-#endif
 
 // Whether this is the thread where Python runs signal handlers: only there may an interrupt be
 // raised.
@@ -703,6 +702,7 @@ bool inMainThread() {
     const py::object main = py::module_::import("threading").attr("main_thread")();
     return main.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
 }
+#endif
 
 // Lets go of the results an interrupted run_many had made. Millions of them take a second, which
 // would hold up the interrupt: a thread of Python's lets them go a slice at a time, the
