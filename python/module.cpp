@@ -916,18 +916,6 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
         // Joined on the way out, before the watcher stops.
         std::vector<std::jthread> threads;
         threads.reserve(jobs);
-        for (std::size_t t = 0; t < jobs; ++t) {
-            try {
-                threads.emplace_back(work);
-            } catch (const std::system_error&) {
-                // The system would start no more threads (a limit on them): those that did start
-                // take every case between them, with the same results.
-                if (threads.empty()) {
-                    throw;
-                }
-                break;
-            }
-        }
         // Whatever ends the wait, even an exception while results are made, stops the workers
         // before they are joined.
         const auto stopWorkers = [&] {
@@ -939,13 +927,32 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
             decltype(stopWorkers)& stopThem;
             ~StopsWorkers() { stopThem(); }
         } const stopsWorkers{stopWorkers};
-        const std::size_t started = threads.size();
+        // Started until a signal pauses the workers, since starting a thousand takes a while: the
+        // rest start once its handler has not raised.
+        bool allStarted = false;
+        const auto startWorkers = [&] {
+            while (!allStarted && !paused.load()) {
+                try {
+                    threads.emplace_back(work);
+                } catch (const std::system_error&) {
+                    // The system would start no more threads (a limit on them): those that did
+                    // start take every case between them, with the same results.
+                    if (threads.empty()) {
+                        throw;
+                    }
+                    allStarted = true;
+                }
+                allStarted = allStarted || threads.size() == jobs;
+            }
+        };
         for (;;) {
+            startWorkers();
             {
                 std::unique_lock lock(mutex);
                 callerWaiting = true;
                 callerWaits.wait_for(lock, kWaitSlice, [&] {
-                    return signalled || workersDone == started || nextHandedOver();
+                    return signalled || (allStarted && workersDone == threads.size())
+                           || nextHandedOver();
                 });
                 callerWaiting = false;
             }
@@ -2671,6 +2678,10 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
         m, "run_many",
         [](const py::iterable& cases, const GivenInteger& jobs, Extras extras) {
             std::vector<BoundCase> fixed;
+            struct FreedApart {
+                std::vector<BoundCase>& cases;
+                ~FreedApart() { freeApart(std::move(cases)); }
+            } const freed{fixed};
             if (py::isinstance<py::sequence>(cases)) {
                 fixed.reserve(py::len(cases));
             }
@@ -2686,10 +2697,6 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
                 }
             }
             const std::size_t threads = threadCount(jobs, fixed.size());
-            struct FreedApart {
-                std::vector<BoundCase>& cases;
-                ~FreedApart() { freeApart(std::move(cases)); }
-            } const freed{fixed};
             return runAll(fixed, threads, extras);
         },
         kRunKeywords,

@@ -2,8 +2,9 @@
 
 Run alone by CTest (RUN_SERIAL), since it times itself. A child interpreter starts run_many on
 millions of cases, on every core and on 1024 threads, and says when it is about to; this
-process sends it SIGINT after a delay (one while the cases are still being copied, one while
-they run), and the child says when its except clause ran. Both read the same monotonic clock.
+process sends it SIGINT while the cases are still being copied, or once its threads have started
+and run for a while, and the child says when its except clause ran. Both read the same
+monotonic clock.
 A run_many that looked at the signals only between batches of results, or whose workers kept
 taking cases until the calling thread got round to them, took seconds. The check fails when the
 median of the tries of a setting is above the bound, or any try above twice it. The figures
@@ -12,6 +13,7 @@ printed are fractions of the bound.
 usage: interrupt_check.py EXAMPLES_DIR
 """
 
+import os
 import signal
 import statistics
 import subprocess
@@ -20,8 +22,11 @@ import time
 
 BOUND = 0.2
 CASES = 3_000_000
-# (jobs, the delay before the signal [s]): the copy of the cases takes a good part of a second.
-SETTINGS = [(0, 0.02), (0, 0.6), (1024, 0.6)]
+# (jobs, whether the signal comes once the cases run): the copy of the cases before takes a good
+# part of a second.
+SETTINGS = [(0, False), (0, True), (1024, True)]
+# While the cases are copied, and once they have run for a while.
+COPYING_DELAY, RUNNING_DELAY = 0.02, 0.5
 TRIES = 3
 
 
@@ -40,14 +45,26 @@ def child(examples, cases, jobs):
     return 1
 
 
-def latency(examples, jobs, delay):
+def wait_for_threads(pid):
+    """Until run_many has started threads in the process (its watcher and a worker at least)."""
+    tasks = f"/proc/{pid}/task"
+    give_up = time.monotonic() + 60
+    while len(os.listdir(tasks)) < 3:
+        if time.monotonic() > give_up:
+            raise RuntimeError("run_many started no threads")
+        time.sleep(0.001)
+
+
+def latency(examples, jobs, running):
     process = subprocess.Popen(
         [sys.executable, __file__, examples, "child", str(CASES), str(jobs)],
         stdout=subprocess.PIPE, text=True)
     try:
         if process.stdout.readline().strip() != "ready":
             raise RuntimeError("the child did not start")
-        time.sleep(delay)
+        if running and os.path.isdir(f"/proc/{process.pid}/task"):
+            wait_for_threads(process.pid)
+        time.sleep(RUNNING_DELAY if running else COPYING_DELAY)
         sent = time.monotonic()
         process.send_signal(signal.SIGINT)
         said = process.stdout.readline().strip()
@@ -64,11 +81,12 @@ def main():
     if sys.argv[2:3] == ["child"]:
         return child(sys.argv[1], int(sys.argv[3]), int(sys.argv[4]))
     failed = False
-    for jobs, delay in SETTINGS:
-        tries = [latency(sys.argv[1], jobs, delay) for _ in range(TRIES)]
+    for jobs, running in SETTINGS:
+        tries = [latency(sys.argv[1], jobs, running) for _ in range(TRIES)]
         median, worst = statistics.median(tries), max(tries)
-        print(f"jobs={jobs}, signal after {delay / BOUND:.1f} x the bound: KeyboardInterrupt "
-              f"after {median / BOUND:.2f} x the bound (median), {worst / BOUND:.2f} x (worst)")
+        when = "the cases run" if running else "the cases are copied"
+        print(f"jobs={jobs}, signal while {when}: KeyboardInterrupt after {median / BOUND:.2f} x "
+              f"the bound (median), {worst / BOUND:.2f} x (worst)")
         if median > BOUND or worst > 2 * BOUND:
             print(f"jobs={jobs}: run_many held up the interrupt", file=sys.stderr)
             failed = True
