@@ -774,6 +774,9 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
     std::atomic<bool> paused{false};
     std::exception_ptr failure;
 
+    // A worker woken to room wakes the next while room is left, so that the calling thread
+    // wakes one for a whole batch, and a thousand waiting workers are not woken at once to fight
+    // for a few blocks.
     const auto takeBlock = [&]() -> std::optional<std::size_t> {
         std::unique_lock lock(mutex);
         ++waitingForRoom;
@@ -783,7 +786,13 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
         if (stop.load() || nextBlock >= blockCount) {
             return std::nullopt;
         }
-        return nextBlock++;
+        const std::size_t taken = nextBlock++;
+        const bool wakeNext = nextBlock < blockLimit && waitingForRoom > 0;
+        lock.unlock();
+        if (wakeNext) {
+            workersWait.notify_one();
+        }
+        return taken;
     };
     // The calling thread is woken only when it waits: most blocks arrive while it is busy.
     const auto wakeCaller = [&] {
@@ -834,9 +843,9 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
         callerWaits.notify_one();
     };
 
-    // The room made by the blocks made, given to the workers a batch at a time, since each
-    // wake-up costs the calling thread a system call, and always before the calling thread
-    // waits or looks at the signals.
+    // The room made by the blocks made, given to the workers a batch at a time, since a wake-up
+    // costs the calling thread a system call, and always before the calling thread waits or
+    // looks at the signals.
     const std::size_t roomBatch = std::max<std::size_t>(1, jobs / 4);
     std::size_t roomMade = 0;
     const auto giveRoom = [&] {
@@ -848,7 +857,7 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
         }
         roomMade = 0;
         if (wake) {
-            workersWait.notify_all();
+            workersWait.notify_one();
         }
     };
     std::size_t madeBlocks = 0;
