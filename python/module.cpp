@@ -2022,7 +2022,9 @@ void defineSweepPoint(py::module_& m) {
         },
         [](const py::tuple& state) {
             constexpr const char* kType = "SweepPoint";
-            if (state.size() != 5 || !py::isinstance<py::tuple>(state[1])) {
+            // A sweep's point has the value of its one stage, a grid's those of its two.
+            if (state.size() != 5 || !py::isinstance<py::tuple>(state[1])
+                || (py::len(state[1]) != 1 && py::len(state[1]) != 2)) {
                 throw malformedState(kType);
             }
             for (const py::handle value : state[1]) {

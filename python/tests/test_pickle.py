@@ -101,6 +101,8 @@ def test_a_damaged_state_is_refused(worked):
         # A stage said to hold a true vapour pressure, which only a result has.
         (sepflash.Stage, (stage_layout, stage_state[1][:-4] + b"\2\0\0\0")),
         (sepflash.SweepPoint, point_state[:4]),
+        (sepflash.SweepPoint, point_state[:1] + ((),) + point_state[2:]),
+        (sepflash.SweepPoint, point_state[:1] + ((1.0, 2.0, 3.0),) + point_state[2:]),
         (sepflash.SweepPoint, point_state[:2] + (worked,) + point_state[3:]),
     ]
     for cls, state in damaged:
