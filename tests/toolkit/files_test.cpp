@@ -62,6 +62,8 @@ struct Child {
     // Sent to the child this long after it started.
     int signal = 0;
     std::chrono::milliseconds signalAfter{0};
+    // And only once this folder holds a file that is no temporary one: the run is under way.
+    std::string signalOnceIn;
 };
 
 Child child(std::vector<std::string> arguments, Out out = Out::captured, std::string outFile = {},
@@ -95,10 +97,9 @@ void writeAll(int descriptor, std::string_view bytes) {
     }
 }
 
-// Blanks without end, until the reader goes away: its leaving is a failed write here, not the
-// end of the test process.
+// Blanks without end, until the reader goes away; SIGPIPE must be ignored meanwhile, so that
+// its leaving is a failed write here, not the end of the test process.
 void feedBlanks(int descriptor) {
-    ::signal(SIGPIPE, SIG_IGN);
     const std::string blanks(65536, ' ');
     for (;;) {
         const ssize_t written = ::write(descriptor, blanks.data(), blanks.size());
@@ -170,7 +171,17 @@ Ended start(const Child& run) {
     std::array<std::string*, 2> texts{&ended.out, &ended.err};
     int open = 2;
     while (open > 0) {
-        if (!signalled && std::chrono::steady_clock::now() - began >= run.signalAfter) {
+        const auto underWay = [&] {
+            std::error_code missing;
+            for (const auto& entry : fs::directory_iterator(run.signalOnceIn, missing)) {
+                if (!entry.path().filename().string().starts_with(".")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!signalled && std::chrono::steady_clock::now() - began >= run.signalAfter
+            && (run.signalOnceIn.empty() || underWay())) {
             ::kill(process, run.signal);
             signalled = true;
         }
@@ -531,6 +542,10 @@ TEST_F(Files, ACaseFoundToBeAnOutputWhenOpenedStopsTheBatchAndTouchesNothing) {
 // with the place it stands: never an abort, never taken as the end of the input. A line of
 // 64 MiB of blanks before a value still reads as it stands.
 TEST_F(Files, ALineWithoutEndIsRefusedWhereItStands) {
+    struct IgnoredSigpipe {
+        void (*previous)(int) = ::signal(SIGPIPE, SIG_IGN);
+        ~IgnoredSigpipe() { ::signal(SIGPIPE, previous); }
+    } const ignored;
     const std::string answers = readBytes(worked());
     writeBytes("tests.csv", "stage_1_pressure\n");
     struct Row {
@@ -575,18 +590,24 @@ TEST_F(Files, ALineWithoutEndIsRefusedWhereItStands) {
         Child run = child(row.arguments);
         run.endless = row.fifo.empty();
         std::thread writer;
+        // The reader refuses a FIFO nobody writes to, so the writer opens it before the child
+        // starts, which takes a reader: one of the test's own, which reads nothing and is
+        // closed once the child has ended, so that the writer's last write fails then.
+        int holder = -1;
         if (!row.fifo.empty()) {
             ASSERT_EQ(::mkfifo(row.fifo.c_str(), 0600), 0);
-            writer = std::thread([&] {
-                const int descriptor = ::open(row.fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            holder = ::open(row.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            const int descriptor = ::open(row.fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(descriptor, 0);
+            writer = std::thread([descriptor] {
                 feedBlanks(descriptor);
                 ::close(descriptor);
             });
-            // The reader refuses a FIFO nobody writes to: let the writer open it first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         const Ended ended = start(run);
         if (writer.joinable()) {
+            ::close(holder);
             writer.join();
             fs::remove(row.fifo);
         }
@@ -729,9 +750,11 @@ TEST_F(Files, AnInterruptedBatchLeavesNoTemporaryFile) {
     for (int i = 0; i < 20000; ++i) {
         many += "c/" + std::to_string(i) + ".case\n";
     }
+    // Links to one copy of the test's own, on the scratch folder's file system.
     fs::create_directory("c");
-    for (int i = 0; i < 20000; ++i) {
-        fs::create_hard_link(worked(), "c/" + std::to_string(i) + ".case");
+    fs::copy_file(worked(), "c/0.case");
+    for (int i = 1; i < 20000; ++i) {
+        fs::create_hard_link("c/0.case", "c/" + std::to_string(i) + ".case");
     }
     writeBytes("many.list", many);
     struct Row {
@@ -745,7 +768,7 @@ TEST_F(Files, AnInterruptedBatchLeavesNoTemporaryFile) {
         Child reports = child({kBatch, "-q", "-j", row.jobs, "--list", "many.list", "--results-dir",
                                "rd", "--csv", "rows.csv"});
         reports.signal = row.signal;
-        reports.signalAfter = std::chrono::milliseconds(150);
+        reports.signalOnceIn = "rd";
         const Ended stopped = start(reports);
         EXPECT_EQ(stopped.status, 128 + row.signal) << stopped.err;
         std::size_t hidden = 0;
@@ -754,7 +777,7 @@ TEST_F(Files, AnInterruptedBatchLeavesNoTemporaryFile) {
             ++(name.starts_with(".") ? hidden : placed);
         }
         EXPECT_EQ(hidden, 0u);
-        EXPECT_GT(placed, 0u) << "the signal came before any report: it proves nothing";
+        EXPECT_GT(placed, 0u);
         EXPECT_FALSE(fs::exists("rows.csv"));
     }
 }
