@@ -142,7 +142,11 @@ FluidCase readCaseFile(const std::filesystem::path& path) {
     InputFile file = InputFile::open(path.string());
     std::string answers;
     if (!file.isOpen() || !file.readAll(answers)) {
-        throw std::filesystem::filesystem_error("cannot read the case file", path, file.reason());
+        // The problem where it says more than the reason: which line is too long.
+        const std::string problem = file.problem() == file.reason().message()
+                                        ? std::string("cannot read the case file")
+                                        : "cannot read the case file: " + file.problem();
+        throw std::filesystem::filesystem_error(problem, path, file.reason());
     }
     return readCase(answers);
 }

@@ -140,6 +140,20 @@ TEST(Api, ACaseFileReadsAsItsText) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(static_cast<void>(sepflash::readCaseFile(fifo)), fs::filesystem_error);
     fs::remove(fifo);
+    // Nor is a line longer than any answer is read with, which is refused by its number.
+    const fs::path endless =
+        fs::temp_directory_path() / ("api-test-line-" + std::to_string(::getpid()));
+    std::ofstream(endless).put('\n');  // then a line without end, of zero bytes: sparse
+    fs::resize_file(endless, sepflash::kLongestLine + 2);
+    try {
+        static_cast<void>(sepflash::readCaseFile(endless));
+        ADD_FAILURE() << "no error";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_NE(std::string(error.what()).find("line 2 is longer than 128 MiB"),
+                  std::string::npos)
+            << error.what();
+    }
+    fs::remove(endless);
 }
 
 TEST(Api, WarningsComeFromTheReaderTheCaseAndTheResult) {
