@@ -352,17 +352,17 @@ private:
     std::vector<std::jthread> threads_;
 };
 
+// Where --results-dir puts the report of the case at path.
+std::string reportPath(const std::string& resultsDir, const std::string& path) {
+    return (fs::path(resultsDir) / (fs::path(path).stem().string() + ".results")).string();
+}
+
 // What the cases are checked against as they are gathered: the outputs, and with --results-dir
 // the reports' names, which must differ. A case is compared with the outputs here only where
 // finding it when it is opened would be too late (an output written as the run goes, reports
 // put in place as they are made); otherwise it is compared once open, by the file its
 // descriptor leads to, which saves a look-up of every name: on many threads, those of one
 // directory's files contend in the kernel, and they were a third of the batch's file calls.
-// Where --results-dir puts the report of the case at path.
-std::string reportPath(const std::string& resultsDir, const std::string& path) {
-    return (fs::path(resultsDir) / (fs::path(path).stem().string() + ".results")).string();
-}
-
 class CaseChecks {
 public:
     CaseChecks(const FileClaims& claims, const std::string& resultsDir, unsigned jobs)
@@ -539,7 +539,6 @@ private:
 
     const FileClaims& claims_;
     const std::string& resultsDir_;
-
     unsigned jobs_;
     bool atGathering_;
     std::vector<std::string> pending_;
@@ -614,8 +613,7 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
         // What ended the list must be its end: a list cut short would run part of the batch
         // as if it were the whole.
         if (lines.stop() == ConsoleInput::Stop::lineTooLong) {
-            return "--list '" + list + "': line " + std::to_string(lineNumber + 1)
-                   + " is longer than " + std::to_string(kLongestLine >> 20) + " MiB";
+            return "--list '" + list + "': " + lineTooLong(lineNumber + 1);
         }
         if (lines.stop() == ConsoleInput::Stop::readFailed) {
             return "--list '" + list + "' cannot be read after line " + std::to_string(lineNumber)

@@ -12,6 +12,11 @@
 
 namespace sepflash {
 
+std::string lineTooLong(std::size_t lineNumber) {
+    return "line " + std::to_string(lineNumber) + " is longer than "
+           + std::to_string(kLongestLine >> 20) + " MiB";
+}
+
 bool StreamInput::readLine(std::string& line, bool& endedByLineFeed) {
     // A piece at a time, so that a line is never taken past kLongestLine; the rest of such a
     // line is never taken for lines.

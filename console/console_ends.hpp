@@ -13,6 +13,9 @@
 
 namespace sepflash {
 
+// Why a reader stopped at a line beyond kLongestLine: "line 3 is longer than 128 MiB".
+std::string lineTooLong(std::size_t lineNumber);
+
 class ConsoleInput {
 public:
     virtual ~ConsoleInput() = default;

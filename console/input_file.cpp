@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "console/console_ends.hpp"
 #include "core/limits.hpp"
 
 namespace sepflash {
@@ -134,7 +135,7 @@ bool InputFile::readAll(std::string& text, std::size_t limit) {
     std::size_t scanned = 0;
     std::size_t lineStart = 0;
     std::size_t lineNumber = 1;
-    const auto lineTooLong = [&] {
+    const auto pastLongestLine = [&] {
         for (std::size_t feed = text.find('\n', scanned); feed != std::string::npos;
              feed = text.find('\n', feed + 1)) {
             ++lineNumber;
@@ -144,9 +145,7 @@ bool InputFile::readAll(std::string& text, std::size_t limit) {
         if (text.size() - lineStart <= kLongestLine) {
             return false;
         }
-        refuse(problem_, reason_, std::errc::value_too_large,
-               "line " + std::to_string(lineNumber) + " is longer than "
-                   + std::to_string(kLongestLine >> 20) + " MiB");
+        refuse(problem_, reason_, std::errc::value_too_large, lineTooLong(lineNumber));
         text.clear();
         return true;
     };
@@ -157,7 +156,7 @@ bool InputFile::readAll(std::string& text, std::size_t limit) {
         if (limit != 0 && held > limit) {
             return tooLarge();
         }
-        if (lineTooLong()) {
+        if (pastLongestLine()) {
             return false;
         }
         text.resize(held + block);
@@ -171,7 +170,7 @@ bool InputFile::readAll(std::string& text, std::size_t limit) {
             return false;
         }
         if (count == 0) {
-            return !lineTooLong();
+            return !pastLongestLine();
         }
     }
 }

@@ -60,9 +60,8 @@ Input readInput(std::string_view what, const std::string& path, std::istream& in
             }
         }
         if (lines.stop() == ConsoleInput::Stop::lineTooLong) {
-            input.problem = concat(what, " cannot be read from standard input: line ",
-                                   std::to_string(count + 1), " is longer than ",
-                                   std::to_string(kLongestLine >> 20), " MiB");
+            input.problem =
+                concat(what, " cannot be read from standard input: ", lineTooLong(count + 1));
         } else if (lines.stop() == ConsoleInput::Stop::readFailed) {
             input.problem = concat(what, " cannot be read from standard input");
         }

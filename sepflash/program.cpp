@@ -90,9 +90,9 @@ int usageProblem(ConsoleOutput& err, std::string_view problem) {
 int answerWritten(const ProgramStreams& streams, int status) {
     streams.out.flush();
     if (const int failure = streams.out.failure(); failure != 0) {
-        streams.err.write(std::string("sepflash: Device full error in file standard output: ")
-                              .append(std::strerror(failure))
-                              .append("\n"));
+        const FatalError lost =
+            FatalError::io(IoErrorKind::deviceFull, "standard output", kWriteFailedCode);
+        streams.err.write(concat("sepflash: ", lost.message(), ": ", std::strerror(failure), "\n"));
         streams.err.flush();
         return kAnswerLostStatus;
     }

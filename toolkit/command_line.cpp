@@ -118,7 +118,8 @@ int writePrologue(std::ostream& out, std::ostream& err, std::string_view program
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out.good()) {
-            failure = "Device full error in file standard output";
+            failure = FatalError::io(IoErrorKind::deviceFull, "standard output", kWriteFailedCode)
+                          .message();
         }
     } catch (const FatalError& error) {
         failure = error.message();
