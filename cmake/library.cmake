@@ -3,7 +3,7 @@
 #   target sepflash_library (sepflash::sepflash)   libsepflash.a, or with BUILD_SHARED_LIBS=ON
 #                                                  libsepflash.so.<ABI version>, showing the API alone
 #   cmake --install <build>                        include/sepflash/sepflash.hpp, the headers it
-#                                                  includes beside it, and the six
+#                                                  includes beside it, and the seven
 #                                                  core headers it includes, the library, and
 #                                                  the CMake package in lib/cmake/sepflash/
 #
@@ -19,14 +19,15 @@ set(SEPFLASH_LIBRARY_PARTS sepflash_core sepflash_console sepflash_flash sepflas
 # What the public header includes, by sibling name: installed beside one another they resolve
 # from <prefix>/include alone. A header added to this chain must be added here.
 set(SEPFLASH_PUBLIC_CORE_HEADERS components.hpp export.hpp fatal_error.hpp fluid_case.hpp
-                                 limits.hpp train_result.hpp)
+                                 limits.hpp train_result.hpp warning.hpp)
 
 # The shared library's binary interface, which the release number does not follow: a struct of
 # the public header that grows keeps every call source-compatible (a minor release) but changes
 # the layout a program was compiled with. Raised whenever that layout changes; 2 since 1.2.0's
 # stage figures, 3 since 1.3.0's answer line and text of FatalError, 4 since 1.4.0's vapour
-# pressure at V/L = 4 and bubble point estimate in Wanted and Evaluation.
-set(SEPFLASH_ABI_VERSION 4)
+# pressure at V/L = 4 and bubble point estimate in Wanted and Evaluation, 5 since 1.5.0's
+# schema, which holds the figures beyond the train's by row so that a new one changes no layout.
+set(SEPFLASH_ABI_VERSION 5)
 
 add_library(sepflash_library)
 add_library(sepflash::sepflash ALIAS sepflash_library)

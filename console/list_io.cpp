@@ -199,6 +199,7 @@ void ListIo::record(const std::string& line, const ScannedValue& value, Shown sh
     AnswerRecord answer;
     answer.question = question_;
     answer.line = line;
+    answer.lineNumber = lineNumber_;
     answer.value = shownValue();
     answer.null = !holdsValue(value.form);
     answer.ignored = std::move(ignored);

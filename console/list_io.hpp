@@ -29,10 +29,11 @@ using ListItem = std::variant<std::string_view, std::int32_t>;
 // One answer as the reader took it: what a person checking a case file wants to see beside
 // its question, and what the warnings look at.
 struct AnswerRecord {
-    std::string question;  // the text of the prompt shown before it
-    std::string line;      // the answer line that held the value, without its line end
-    std::string value;     // the value the target holds after the read, in its shortest form
-    bool null = false;     // a null value: the target kept the value it had
+    std::string question;         // the text of the prompt shown before it
+    std::string line;             // the answer line that held the value, without its line end
+    std::int64_t lineNumber = 0;  // of that line, counted from 1
+    std::string value;            // the value the target holds after the read, in its shortest form
+    bool null = false;            // a null value: the target kept the value it had
     // Further values on the line, which the answer does not read ("000" of "4,000"), as they
     // stand after the first; empty when the rest of the line holds only separators, or follows
     // a slash.

@@ -5,7 +5,6 @@
 // calculation arrived at; nothing is rounded for show.
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "fluid_case.hpp"
@@ -30,13 +29,6 @@ struct StageResult {
     float gasGravity = 0;
     float gasHeatingValue = 0;
     float gasOilRatio = 0;
-    // Worked out only by addStageFigures, and NaN until then or where their own arithmetic met a
-    // fault: the running sum of the stage gas-oil ratios up to this stage [SCF/STB]; the density
-    // of the liquid leaving this stage at its pressure and temperature [lb/ft3]; and the stock
-    // tank oil's volume per volume of that liquid (the shrinkage factor, at most about 1).
-    float cumulativeGasOilRatio = std::numeric_limits<float>::quiet_NaN();
-    float liquidDensity = std::numeric_limits<float>::quiet_NaN();
-    float shrinkageFactor = std::numeric_limits<float>::quiet_NaN();
 };
 
 struct TrainResult {

@@ -22,6 +22,12 @@ std::string stageName(std::size_t slot) {
     return "stage " + std::to_string(slot + 1);
 }
 
+// A figure asked for and left empty, with why.
+void addEmpty(std::vector<Warning>& warnings, std::string subject, std::string text) {
+    warnings.push_back({WarningAbout::figure, std::string(warning_code::kFigureEmpty),
+                        std::move(subject), std::move(text)});
+}
+
 // Why a figure's arithmetic stopped.
 std::string reason(const FatalError& fault) {
     return std::string(fault.messageText());
@@ -39,8 +45,10 @@ Real apparentWeight(const ComponentValues& weights, const ComponentValues& x) {
 
 }  // namespace
 
-void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
-                     std::vector<std::string>& warnings) {
+std::vector<StageFigureValues> computeStageFigures(const FluidCase& fluidCase,
+                                                   const TrainResult& result,
+                                                   std::vector<Warning>& warnings) {
+    std::vector<StageFigureValues> figures(result.stages.size());
     ComponentValues weights = kWeights;
     weights[indexOf(ComponentIndex::heptanesPlus)] = Real(fluidCase.plusMolecularWeight);
     const Real plusWeight = fluidCase.plusMolecularWeight;
@@ -53,39 +61,38 @@ void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
                      * apparentWeight(weights, toReals(result.oilComposition)))
                     / Real(result.stockTankOilDensity);
     } catch (const FatalError& fault) {
-        warnings.push_back(
-            "the shrinkage factors are left empty: the stock tank oil volume "
-            "gives "
-            + reason(fault));
+        addEmpty(warnings, "shrinkage_factor",
+                 "the shrinkage factors are left empty: the stock tank oil volume gives "
+                     + reason(fault));
     }
 
     Real cumulative = 0.0f;
     bool summing = true;      // no stage so far has broken the running sum
     Real liquidMoles = 1.0f;  // L leaving the stage, by the train's own recurrence
     for (std::size_t s = 0; s < result.stages.size(); ++s) {
-        StageResult& stage = result.stages[s];
+        const StageResult& stage = result.stages[s];
+        StageFigureValues& figure = figures[s];
         const std::string name = stageName(s);
         liquidMoles = (1.0f - Real(stage.vaporFraction)) * liquidMoles;
 
-        stage.cumulativeGasOilRatio = kEmpty;
         if (summing && !std::isfinite(stage.gasOilRatio)) {
             summing = false;
-            warnings.push_back("the cumulative gas-oil ratio from " + name
+            addEmpty(warnings, stageSubject(s + 1, "cumulative_gas_oil_ratio"),
+                     "the cumulative gas-oil ratio from " + name
                                + " on is left empty: the stage's own gas-oil ratio could not be "
                                  "worked out");
         } else if (summing) {
             try {
                 cumulative = cumulative + Real(stage.gasOilRatio);
-                stage.cumulativeGasOilRatio = cumulative.value();
+                figure.cumulativeGasOilRatio = cumulative.value();
             } catch (const FatalError& fault) {
                 summing = false;
-                warnings.push_back("the cumulative gas-oil ratio from " + name
-                                   + " on is left empty: " + reason(fault));
+                addEmpty(warnings, stageSubject(s + 1, "cumulative_gas_oil_ratio"),
+                         "the cumulative gas-oil ratio from " + name
+                             + " on is left empty: " + reason(fault));
             }
         }
 
-        stage.liquidDensity = kEmpty;
-        stage.shrinkageFactor = kEmpty;
         const ComponentValues x = toReals(stage.liquidComposition);
         std::optional<Real> density;
         try {
@@ -93,30 +100,32 @@ void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
                                          plusWeight, plusGravity);
             if (d <= 0.0f) {
                 // No volume at all, and no density: the liquid is too light for the correlation.
-                warnings.push_back("the liquid density of " + name
-                                   + " is left empty: the correlation gives "
-                                   + (d == 0.0f ? "0" : "a density below 0") + " for its liquid");
+                addEmpty(warnings, stageSubject(s + 1, "liquid_density"),
+                         "the liquid density of " + name + " is left empty: the correlation gives "
+                             + (d == 0.0f ? "0" : "a density below 0") + " for its liquid");
             } else {
                 density = d;
-                stage.liquidDensity = d.value();
+                figure.liquidDensity = d.value();
             }
         } catch (const FatalError& fault) {
-            warnings.push_back("the liquid density of " + name
-                               + " is left empty: " + reason(fault));
+            addEmpty(warnings, stageSubject(s + 1, "liquid_density"),
+                     "the liquid density of " + name + " is left empty: " + reason(fault));
         }
         if (density && oilVolume) {
             try {
                 const Real volume = (liquidMoles * apparentWeight(weights, x)) / *density;
-                stage.shrinkageFactor = (*oilVolume / volume).value();
+                figure.shrinkageFactor = (*oilVolume / volume).value();
             } catch (const FatalError& fault) {
-                warnings.push_back("the shrinkage factor of " + name
-                                   + " is left empty: " + reason(fault));
+                addEmpty(warnings, stageSubject(s + 1, "shrinkage_factor"),
+                         "the shrinkage factor of " + name + " is left empty: " + reason(fault));
             }
         } else if (oilVolume) {
-            warnings.push_back("the shrinkage factor of " + name
-                               + " is left empty: it needs the stage's liquid density");
+            addEmpty(warnings, stageSubject(s + 1, "shrinkage_factor"),
+                     "the shrinkage factor of " + name
+                         + " is left empty: it needs the stage's liquid density");
         }
     }
+    return figures;
 }
 
 double bubblePointResidual(const Composition& liquid, float pressure, float temperature) {
@@ -197,24 +206,25 @@ std::string tenths(float value) {
 
 }  // namespace
 
-float trueVaporPressure(const TrainResult& result, std::vector<std::string>& warnings) {
+float trueVaporPressure(const TrainResult& result, std::vector<Warning>& warnings) {
     const auto residual = [&result](float p) {
         return bubblePointResidual(result.oilComposition, p, kVaporPressureTemperature);
     };
     try {
         const FallingRoot root = fallingRoot(residual);
         if (root.outside != 0) {
-            warnings.push_back(
-                std::string("the stock tank oil's true vapour pressure is left empty: it is ")
-                + (root.outside < 0 ? "below 0.1 psia (at 100 deg F the oil would release no gas "
-                                      "even there)"
-                                    : "above 1000 psia (at 100 deg F the oil would still release "
-                                      "gas there)"));
+            addEmpty(warnings, "true_vapor_pressure",
+                     std::string("the stock tank oil's true vapour pressure is left empty: it is ")
+                         + (root.outside < 0
+                                ? "below 0.1 psia (at 100 deg F the oil would release no gas "
+                                  "even there)"
+                                : "above 1000 psia (at 100 deg F the oil would still release "
+                                  "gas there)"));
         }
         return root.pressure;
     } catch (const FatalError& fault) {
-        warnings.push_back("the stock tank oil's true vapour pressure is left empty: "
-                           + reason(fault));
+        addEmpty(warnings, "true_vapor_pressure",
+                 "the stock tank oil's true vapour pressure is left empty: " + reason(fault));
         return kEmpty;
     }
 }
@@ -248,26 +258,28 @@ double vaporLiquidResidual(const FluidCase& fluidCase, const Composition& oil, f
 }
 
 float vaporPressureVl4(const FluidCase& fluidCase, const TrainResult& result,
-                       std::vector<std::string>& warnings) {
+                       std::vector<Warning>& warnings) {
     const std::string left = "the stock tank oil's vapour pressure at V/L = 4 is left empty: ";
+    constexpr std::string_view kSubject = "vapor_pressure_vl4";
     const auto residual = [&](float p) {
         return vaporLiquidResidual(fluidCase, result.oilComposition, p);
     };
     try {
         const FallingRoot root = fallingRoot(residual);
         if (root.outside != 0) {
-            warnings.push_back(
-                left
-                + (root.outside < 0 ? "it is below 0.1 psia (at 100 deg F the oil's vapour would "
-                                      "fill less than four times its volume even there)"
-                                    : "it is above 1000 psia (at 100 deg F the oil's vapour would "
-                                      "fill more than four times its volume even there)"));
+            addEmpty(warnings, std::string(kSubject),
+                     left
+                         + (root.outside < 0
+                                ? "it is below 0.1 psia (at 100 deg F the oil's vapour would "
+                                  "fill less than four times its volume even there)"
+                                : "it is above 1000 psia (at 100 deg F the oil's vapour would "
+                                  "fill more than four times its volume even there)"));
         }
         return root.pressure;
     } catch (const FatalError& fault) {
-        warnings.push_back(left + reason(fault));
+        addEmpty(warnings, std::string(kSubject), left + reason(fault));
     } catch (const FigureUnavailable& unavailable) {
-        warnings.push_back(left + unavailable.reason);
+        addEmpty(warnings, std::string(kSubject), left + unavailable.reason);
     }
     return kEmpty;
 }
@@ -338,8 +350,17 @@ BubblePointEstimate estimateBubblePoint(const FluidCase& fluidCase, const TrainR
     return estimate;
 }
 
-std::vector<std::string> bubblePointResultWarnings(const FluidCase& fluidCase,
-                                                   const TrainResult& result) {
+namespace {
+
+Warning notALiquidWarning(const FluidCase& fluidCase, float estimate, bool withinError) {
+    return {WarningAbout::result, std::string(warning_code::kNotALiquid), "reservoir_pressure",
+            notALiquid(fluidCase, estimate, withinError)};
+}
+
+}  // namespace
+
+std::vector<Warning> bubblePointResultWarnings(const FluidCase& fluidCase,
+                                               const TrainResult& result) {
     // The inputs are looked at before the correlation is worked out: most cases stop here.
     BubblePointEstimate estimate = bubblePointInputs(fluidCase, result);
     for (std::size_t i = 0; i + 1 < estimate.inputs.size(); ++i) {
@@ -351,14 +372,15 @@ std::vector<std::string> bubblePointResultWarnings(const FluidCase& fluidCase,
     if (!withinData(estimate) || !clearlyBelow(fluidCase.reservoirPressure, estimate.pressure)) {
         return {};
     }
-    return {notALiquid(fluidCase, estimate.pressure, false)};
+    return {notALiquidWarning(fluidCase, estimate.pressure, false)};
 }
 
 float bubblePointPressure(const FluidCase& fluidCase, const TrainResult& result,
-                          std::vector<std::string>& warnings) {
+                          std::vector<Warning>& warnings) {
     const BubblePointEstimate estimate = estimateBubblePoint(fluidCase, result);
     if (std::isnan(estimate.pressure)) {
-        warnings.push_back("the bubble point estimate is left empty: " + estimate.fault);
+        addEmpty(warnings, "bubble_point_pressure",
+                 "the bubble point estimate is left empty: " + estimate.fault);
         return kEmpty;
     }
     const bool within = withinData(estimate);
@@ -368,7 +390,10 @@ float bubblePointPressure(const FluidCase& fluidCase, const TrainResult& result,
     // Where the inputs lie within the data and the gap is beyond the error, every evaluation
     // says so already.
     if (below && !(within && clearly)) {
-        warnings.push_back(notALiquid(fluidCase, estimate.pressure, !clearly));
+        Warning warning = notALiquidWarning(fluidCase, estimate.pressure, !clearly);
+        // Asked for with the figure, it is the figure's: it follows the figure's other warnings.
+        warning.about = WarningAbout::figure;
+        warnings.push_back(std::move(warning));
     }
     if (!within) {
         std::string text =
@@ -383,7 +408,9 @@ float bubblePointPressure(const FluidCase& fluidCase, const TrainResult& result,
                     + shown(input.lowest) + " to " + shown(input.highest) + std::string(input.unit);
             first = false;
         }
-        warnings.push_back(std::move(text));
+        warnings.push_back({WarningAbout::figure,
+                            std::string(warning_code::kBubblePointExtrapolated),
+                            "bubble_point_pressure", std::move(text)});
     }
     return estimate.pressure;
 }

@@ -15,6 +15,7 @@
 
 #include "core/fluid_case.hpp"
 #include "core/train_result.hpp"
+#include "core/warning.hpp"
 
 namespace sepflash {
 
@@ -25,8 +26,24 @@ inline constexpr float kLowestVaporPressure = 0.1f;
 inline constexpr float kHighestVaporPressure = 1000.0f;
 inline constexpr double kVaporPressureTolerance = 0.01;
 
-// addStageFigures, trueVaporPressure and bubblePointResidual are declared with their contracts
-// in the public header.
+// trueVaporPressure and bubblePointResidual are declared with their contracts in the public
+// header.
+
+// The figures of one stage worked out after the train: the running sum of the stage gas-oil
+// ratios up to this stage [SCF/STB]; the density of the liquid leaving this stage at its
+// pressure and temperature [lb/ft3]; and the stock tank oil's volume per volume of that liquid
+// (the shrinkage factor, at most about 1). NaN where their own arithmetic met a fault.
+struct StageFigureValues {
+    float cumulativeGasOilRatio = std::numeric_limits<float>::quiet_NaN();
+    float liquidDensity = std::numeric_limits<float>::quiet_NaN();
+    float shrinkageFactor = std::numeric_limits<float>::quiet_NaN();
+};
+
+// Each stage's, for a result runSeparatorTrain gave for this case, with the same checked
+// arithmetic as the train; a warning for each figure left empty.
+std::vector<StageFigureValues> computeStageFigures(const FluidCase& fluidCase,
+                                                   const TrainResult& result,
+                                                   std::vector<Warning>& warnings);
 
 // The expansion method's vapour pressure: a volume of the oil expanded at 100 deg F until its
 // vapour takes kVaporLiquidRatio times that volume. The vapour is an ideal gas at 100 deg F
@@ -53,7 +70,7 @@ struct FigureUnavailable {
 // the same tolerance as the true vapour pressure, which it lies below. NaN, with a warning,
 // where there is no root in that range or its arithmetic meets a fault.
 float vaporPressureVl4(const FluidCase& fluidCase, const TrainResult& result,
-                       std::vector<std::string>& warnings);
+                       std::vector<Warning>& warnings);
 
 // Standing's bubble-point correlation, pb = 18.2 [(Rs / gas gravity)^0.83 10^a - 1.4] with
 // a = 0.00091 T - 0.0125 API, fed the train's gas-oil ratio [SCF/STB], its separator gas
@@ -86,14 +103,14 @@ BubblePointEstimate estimateBubblePoint(const FluidCase& fluidCase, const TrainR
 // correlation's data and the reservoir pressure is below the estimate by more than its average
 // error, the fluid may be no liquid at the reservoir, which the formation volume factor takes it
 // to be. Empty otherwise.
-std::vector<std::string> bubblePointResultWarnings(const FluidCase& fluidCase,
-                                                   const TrainResult& result);
+std::vector<Warning> bubblePointResultWarnings(const FluidCase& fluidCase,
+                                               const TrainResult& result);
 
 // The estimate asked for [psia]: NaN with a warning where the correlation gives none (a fault,
 // or a pressure at or below 0). Beside it, the warning that the fluid may be no liquid at the
 // reservoir wherever the reservoir pressure is below it (but where bubblePointResultWarnings
 // gives it already), and one naming each input that lies outside the correlation's data.
 float bubblePointPressure(const FluidCase& fluidCase, const TrainResult& result,
-                          std::vector<std::string>& warnings);
+                          std::vector<Warning>& warnings);
 
 }  // namespace sepflash

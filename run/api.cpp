@@ -1,6 +1,7 @@
 // The public API: the console's reader on a text or a file, the train, the report's bytes.
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -19,7 +20,7 @@ namespace {
 // The case from answers held in memory, read in place; with warnings, the answers' own are added
 // there. Only an answer line that holds values it ignores gives a warning, so no other answer is
 // recorded.
-FluidCase readAnswers(std::string_view answers, std::vector<std::string>* warnings) {
+FluidCase readAnswers(std::string_view answers, std::vector<Warning>* warnings) {
     TextInput in(answers);
     DiscardingOutput prompts;
     ListIo console(in, prompts);
@@ -30,8 +31,9 @@ FluidCase readAnswers(std::string_view answers, std::vector<std::string>* warnin
     FluidCase fluidCase;
     readCase(console, fluidCase);
     if (warnings != nullptr) {
-        std::vector<std::string> more = answerWarnings(records);
-        warnings->insert(warnings->end(), more.begin(), more.end());
+        std::vector<Warning> more = answerWarnings(records);
+        warnings->insert(warnings->end(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
     }
     return fluidCase;
 }
@@ -46,32 +48,37 @@ FluidCase readCase(std::string_view answers) {
     return readAnswers(answers, nullptr);
 }
 
-FluidCase readCase(std::string_view answers, std::vector<std::string>& warnings) {
+FluidCase readCase(std::string_view answers, std::vector<Warning>& warnings) {
     return readAnswers(answers, &warnings);
 }
 
-std::vector<std::string> caseWarnings(const FluidCase& fluidCase, const TrainResult* result) {
-    std::vector<std::string> warnings = inputWarnings(fluidCase);
+namespace {
+
+void addWarnings(std::vector<Warning>& to, std::vector<Warning> more) {
+    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+void addWarnings(Evaluation& evaluation, std::vector<Warning> more) {
+    addWarnings(evaluation.warnings, std::move(more));
+}
+
+}  // namespace
+
+std::vector<Warning> caseWarnings(const FluidCase& fluidCase, const TrainResult* result) {
+    std::vector<Warning> warnings = inputWarnings(fluidCase);
     if (result != nullptr) {
-        std::vector<std::string> more = resultWarnings(fluidCase, *result);
-        warnings.insert(warnings.end(), more.begin(), more.end());
+        addWarnings(warnings, resultWarnings(fluidCase, *result));
     }
     return warnings;
 }
 
 namespace {
 
-void addWarnings(Evaluation& evaluation, WarningAbout about, std::vector<std::string> texts) {
-    for (std::string& text : texts) {
-        evaluation.warnings.push_back({about, std::move(text)});
-    }
-}
-
 // The rest of an evaluation once its case is read: the input's warnings whether or not the
 // train runs (they may say why it did not), then the train and what follows from it.
 void evaluateInto(Evaluation& evaluation, const FluidCase& fluidCase, const Wanted& wanted) {
     if (wanted.inputWarnings) {
-        addWarnings(evaluation, WarningAbout::input, inputWarnings(fluidCase));
+        addWarnings(evaluation, inputWarnings(fluidCase));
     }
     try {
         evaluation.result = runSeparatorTrain(fluidCase);
@@ -79,7 +86,7 @@ void evaluateInto(Evaluation& evaluation, const FluidCase& fluidCase, const Want
         evaluation.error = error;
         return;
     }
-    addWarnings(evaluation, WarningAbout::result, resultWarnings(fluidCase, evaluation.result));
+    addWarnings(evaluation, resultWarnings(fluidCase, evaluation.result));
     addFigures(fluidCase, evaluation, wanted);
 }
 
@@ -91,8 +98,8 @@ void addFigures(const FluidCase& fluidCase, Evaluation& evaluation, const Wanted
     }
     // As the figure table has them, the stages' first, each computation once however many
     // figures it gives: their warnings come in the order of the columns.
-    std::vector<std::string> figures;
-    using Compute = void (*)(const FluidCase&, Evaluation&, std::vector<std::string>&);
+    std::vector<Warning> figures;
+    using Compute = void (*)(const FluidCase&, Evaluation&, std::vector<Warning>&);
     std::vector<Compute> done;
     const auto run = [&](const auto& row) {
         if (row.compute == nullptr || !row.heldFor(wanted)
@@ -108,7 +115,7 @@ void addFigures(const FluidCase& fluidCase, Evaluation& evaluation, const Wanted
     for (const CaseFigure& row : caseFigures()) {
         run(row);
     }
-    addWarnings(evaluation, WarningAbout::figure, std::move(figures));
+    addWarnings(evaluation, std::move(figures));
 }
 
 Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wanted) {
@@ -119,7 +126,7 @@ Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wanted) {
 
 Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted, FluidCase* fluidCase) {
     Evaluation evaluation;
-    std::vector<std::string> read;
+    std::vector<Warning> read;
     FluidCase fluid;
     try {
         fluid = readAnswers(answers, &read);
@@ -128,7 +135,7 @@ Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted, Fluid
         evaluation.error = error;
         return evaluation;
     }
-    addWarnings(evaluation, WarningAbout::answers, std::move(read));
+    addWarnings(evaluation, std::move(read));
     evaluateInto(evaluation, fluid, wanted);
     if (fluidCase != nullptr) {
         *fluidCase = fluid;

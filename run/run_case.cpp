@@ -18,7 +18,7 @@ namespace sepflash {
 
 namespace {
 
-void append(std::vector<std::string>& to, std::vector<std::string> more) {
+void append(std::vector<Warning>& to, std::vector<Warning> more) {
     to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
@@ -85,7 +85,7 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
         if (warn) {
             console.keepAnswers(&answers, ListIo::Kept::withIgnoredValues);
         }
-        std::vector<std::string> warnings;
+        std::vector<Warning> warnings;
         std::optional<FatalError> fault;
         FluidCase fluidCase;
         TrainResult result;
@@ -125,10 +125,10 @@ int runCase(ConsoleInput& in, ConsoleOutput& out, ConsoleOutput* diagnostics,
                 err.write(std::string(kNotePrefix).append(note).append("\n"));
             }
             // The answers' own warnings come first: they say what was read.
-            std::vector<std::string> all = answerWarnings(answers);
+            std::vector<Warning> all = answerWarnings(answers);
             append(all, std::move(warnings));
-            for (const std::string& warning : all) {
-                err.write(std::string(kWarningPrefix).append(warning).append("\n"));
+            for (const Warning& warning : all) {
+                err.write(std::string(kWarningPrefix).append(warning.text).append("\n"));
             }
             err.flush();
         }

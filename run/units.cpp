@@ -21,25 +21,46 @@ constexpr double kBaraPerPsia = kPascalsPerPsi / kPascalsPerBar;
 constexpr double kMegajoulesPerSm3PerBtuPerScf =
     (kJoulesPerBtu / kCubicMetresPerCubicFoot) / kJoulesPerMegajoule;
 
-constexpr UnitConversion kSame{};
+// Field units convert nothing: each quantity's text alone. In the order of Quantity.
+constexpr std::array<UnitConversion, kQuantityCount> kFieldUnits = {{
+    {0.0, 1.0, 1.0, "", "psia"},
+    {0.0, 1.0, 1.0, "", "deg F"},
+    {0.0, 1.0, 1.0, "", "bbl/STB"},
+    {0.0, 1.0, 1.0, "", "SCF/STB"},
+    {0.0, 1.0, 1.0, "", "lb/ft3"},
+    {0.0, 1.0, 1.0, "", "BTU/SCF"},
+    {0.0, 1.0, 1.0, "", "deg API"},
+    {0.0, 1.0, 1.0, "", "air = 1"},
+    {0.0, 1.0, 1.0, "", "water = 1"},
+    {0.0, 1.0, 1.0, "", "lb/lb-mole"},
+    {0.0, 1.0, 1.0, "", "mol/mol"},
+    {0.0, 1.0, 1.0, "", ""},
+    {0.0, 1.0, 1.0, "", ""},
+}};
 
-// In the order of Quantity.
+constexpr UnitConversion same(Quantity quantity) {
+    return kFieldUnits[static_cast<std::size_t>(quantity)];
+}
+
 constexpr std::array<UnitSystem, 2> kUnitSystems = {{
-    {"field", {kSame, kSame, kSame, kSame, kSame, kSame, kSame, kSame, kSame, kSame}},
+    {"field", kFieldUnits},
     {"metric",
      {{
-         {0.0, kBaraPerPsia, 1.0, "_bara"},  // pressure
-         {-32.0, 1.0, 1.8, "_degc"},         // temperature
+         {0.0, kBaraPerPsia, 1.0, "_bara", "bara"},  // pressure
+         {-32.0, 1.0, 1.8, "_degc", "deg C"},        // temperature
          // A ratio of volumes: reservoir barrels per stock tank barrel are rm3 per sm3.
-         {0.0, 1.0, 1.0, "_rm3_sm3"},
+         {0.0, 1.0, 1.0, "_rm3_sm3", "rm3/sm3"},
          // A ratio of volumes too, but cubic feet over barrels.
-         {0.0, 1.0, kCubicFeetPerBarrel, "_sm3_sm3"},
-         {0.0, kKilogramsPerCubicMetrePerPoundPerCubicFoot, 1.0, "_kg_m3"},  // density
-         {0.0, kMegajoulesPerSm3PerBtuPerScf, 1.0, "_mj_sm3"},               // heating value
-         kSame,                                                              // gravity
-         kSame,                                                              // mole fraction
-         kSame,                                                              // count
-         kSame,                                                              // none
+         {0.0, 1.0, kCubicFeetPerBarrel, "_sm3_sm3", "sm3/sm3"},
+         {0.0, kKilogramsPerCubicMetrePerPoundPerCubicFoot, 1.0, "_kg_m3", "kg/m3"},
+         {0.0, kMegajoulesPerSm3PerBtuPerScf, 1.0, "_mj_sm3", "MJ/sm3"},
+         same(Quantity::oilGravity),
+         same(Quantity::gasGravity),
+         same(Quantity::specificGravity),
+         {0.0, 1.0, 1.0, "", "g/mol"},
+         same(Quantity::moleFraction),
+         same(Quantity::count),
+         same(Quantity::none),
      }}},
 }};
 
@@ -48,6 +69,10 @@ const UnitSystem& metricUnits() {
 }
 
 }  // namespace
+
+const UnitSystem& fieldUnits() {
+    return kUnitSystems[0];
+}
 
 std::span<const UnitSystem> unitSystems() {
     return kUnitSystems;

@@ -74,17 +74,34 @@ std::string stageName(std::size_t slot) {
     return "stage " + std::to_string(slot + 1);
 }
 
+namespace code = warning_code;
+
+void add(std::vector<Warning>& warnings, WarningAbout about, std::string_view code,
+         std::string subject, std::string text) {
+    warnings.push_back({about, std::string(code), std::move(subject), std::move(text)});
+}
+
+void addInput(std::vector<Warning>& warnings, std::string_view code, std::string subject,
+              std::string text) {
+    add(warnings, WarningAbout::input, code, std::move(subject), std::move(text));
+}
+
+void addResult(std::vector<Warning>& warnings, std::string_view code, std::string subject,
+               std::string text) {
+    add(warnings, WarningAbout::result, code, std::move(subject), std::move(text));
+}
+
 // A pressure at or below 0 psia, or a temperature at or below absolute zero, which no
 // separator, reservoir or standard has: a gauge pressure, or a sign gone wrong.
-void addImpossibleConditions(std::vector<std::string>& warnings, const std::string& where,
-                             float pressure, float temperature) {
+void addImpossibleConditions(std::vector<Warning>& warnings, const std::string& where,
+                             const std::string& field, float pressure, float temperature) {
     if (!(pressure > 0.0f)) {
-        warnings.push_back(where + " is at " + shown(pressure)
+        addInput(warnings, code::kPressureNotPositive, field + "pressure", where + " is at " + shown(pressure)
                            + " psia, at or below 0: pressures are absolute (psia), so no "
                              "pressure is; the figures of the case mean nothing");
     }
     if (!(static_cast<double>(temperature) > kAbsoluteZero)) {
-        warnings.push_back(where + " is at " + shown(temperature)
+        addInput(warnings, code::kBelowAbsoluteZero, field + "temperature", where + " is at " + shown(temperature)
                            + " deg F, at or below absolute zero (-459.67 deg F): no temperature "
                              "is; the figures of the case mean nothing");
     }
@@ -92,7 +109,7 @@ void addImpossibleConditions(std::vector<std::string>& warnings, const std::stri
 
 // The gas is a mixture of the case's components, so its gravity and heating value lie at most
 // at those of the heaviest one present: above, the fractions are not what they should be.
-void addBeyondEveryComponent(std::vector<std::string>& warnings, const FluidCase& fluidCase,
+void addBeyondEveryComponent(std::vector<Warning>& warnings, const FluidCase& fluidCase,
                              const TrainResult& result) {
     constexpr double kAirMolecularWeight = 28.9625;
     constexpr double kRounding = 1.0001;  // the gas's own fractions add up to 1 within that
@@ -124,7 +141,8 @@ void addBeyondEveryComponent(std::vector<std::string>& warnings, const FluidCase
     const double gravity = heaviest / kAirMolecularWeight;
     const auto gasGravity = static_cast<double>(result.separatorGasGravity);
     if (gasGravity > gravity * kRounding) {
-        warnings.push_back("the separator gas gravity, " + shown(gasGravity) + ", is above "
+        addResult(warnings, code::kGasGravityBeyondComponents, "separator_gas_gravity",
+                  "the separator gas gravity, " + shown(gasGravity) + ", is above "
                            + shown(gravity) + ", that of " + std::string(kComponentNames[heaviestAt])
                            + " alone, the heaviest component of the case: no gas of its "
                              "components has it, since "
@@ -132,7 +150,8 @@ void addBeyondEveryComponent(std::vector<std::string>& warnings, const FluidCase
     }
     const auto heating = static_cast<double>(result.separatorGasHeatingValue);
     if (heating > richest * kRounding) {
-        warnings.push_back("the separator gas heating value, " + shown(heating)
+        addResult(warnings, code::kHeatingValueBeyondComponents, "separator_gas_heating_value",
+                  "the separator gas heating value, " + shown(heating)
                            + " BTU/SCF, is above " + shown(richest) + ", that of "
                            + std::string(kComponentNames[richestAt])
                            + " alone, the richest component of the case: no gas of its "
@@ -143,8 +162,8 @@ void addBeyondEveryComponent(std::vector<std::string>& warnings, const FluidCase
 
 }  // namespace
 
-std::vector<std::string> answerWarnings(const std::vector<AnswerRecord>& answers) {
-    std::vector<std::string> warnings;
+std::vector<Warning> answerWarnings(const std::vector<AnswerRecord>& answers) {
+    std::vector<Warning> warnings;
     for (const AnswerRecord& answer : answers) {
         if (answer.ignored.empty()) {
             continue;
@@ -156,13 +175,14 @@ std::vector<std::string> answerWarnings(const std::vector<AnswerRecord>& answers
         if (looksLikeThousands(answer.line)) {
             text += " (a comma separates values: write numbers without thousands separators)";
         }
-        warnings.push_back(std::move(text));
+        add(warnings, WarningAbout::answers, code::kIgnoredValues,
+            "line_" + std::to_string(answer.lineNumber), std::move(text));
     }
     return warnings;
 }
 
-std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
-    std::vector<std::string> warnings;
+std::vector<Warning> inputWarnings(const FluidCase& fluidCase) {
+    std::vector<Warning> warnings;
     double sum = 0.0;
     for (const float fraction : fluidCase.feedComposition) {
         sum += static_cast<double>(fraction);
@@ -172,9 +192,9 @@ std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
     for (std::size_t i = 0; i < fluidCase.feedComposition.size(); ++i) {
         const float fraction = fluidCase.feedComposition[i];
         if (fraction < 0.0f || (fraction > 1.0f && !percentages)) {
-            warnings.push_back("the mole fraction of " + std::string(kComponentNames[i]) + ", "
-                               + shown(fraction) + ", is "
-                               + (fraction < 0.0f ? "below 0" : "above 1"));
+            addInput(warnings, code::kMoleFractionRange, std::string(kComponents[i].field),
+                     "the mole fraction of " + std::string(kComponentNames[i]) + ", "
+                         + shown(fraction) + ", is " + (fraction < 0.0f ? "below 0" : "above 1"));
         }
     }
     if (std::fabs(sum - 1.0) > kMoleFractionSumTolerance) {
@@ -183,15 +203,17 @@ std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
         if (percentages) {
             text += " (they look like percentages: enter fractions)";
         }
-        warnings.push_back(std::move(text));
+        addInput(warnings, percentages ? code::kPercentComposition : code::kMoleFractionSum,
+                 "composition", std::move(text));
     }
 
     const auto plusGravity = static_cast<double>(fluidCase.plusSpecificGravity);
     if (plusGravity < kLowestPlusSpecificGravity || plusGravity > kHighestPlusSpecificGravity) {
-        warnings.push_back("the heptanes-plus specific gravity " + shown(plusGravity)
-                           + " is outside " + shown(kLowestPlusSpecificGravity) + " to "
-                           + shown(kHighestPlusSpecificGravity)
-                           + " (water = 1; an API gravity is no specific gravity)");
+        addInput(warnings, code::kPlusGravityRange, "heptanes_plus_specific_gravity",
+                 "the heptanes-plus specific gravity " + shown(plusGravity) + " is outside "
+                     + shown(kLowestPlusSpecificGravity) + " to "
+                     + shown(kHighestPlusSpecificGravity)
+                     + " (water = 1; an API gravity is no specific gravity)");
     }
 
     const auto stageCount =
@@ -199,29 +221,32 @@ std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
     for (std::size_t s = 0; s < stageCount; ++s) {
         const float pressure = fluidCase.stagePressure[s];
         if (s > 0 && pressure >= fluidCase.stagePressure[s - 1]) {
-            warnings.push_back(stageName(s) + " at " + shown(pressure) + " psia is not below "
-                               + stageName(s - 1) + " at " + shown(fluidCase.stagePressure[s - 1])
-                               + " psia: separator pressures fall from stage to stage");
+            addInput(warnings, code::kStagePressureOrder, stageSubject(s + 1, "pressure"),
+                     stageName(s) + " at " + shown(pressure) + " psia is not below "
+                         + stageName(s - 1) + " at " + shown(fluidCase.stagePressure[s - 1])
+                         + " psia: separator pressures fall from stage to stage");
         }
         if (pressure > fluidCase.reservoirPressure) {
-            warnings.push_back(stageName(s) + " at " + shown(pressure)
-                               + " psia is above the reservoir pressure, "
-                               + shown(fluidCase.reservoirPressure) + " psia");
+            addInput(warnings, code::kStageAboveReservoir, stageSubject(s + 1, "pressure"),
+                     stageName(s) + " at " + shown(pressure)
+                         + " psia is above the reservoir pressure, "
+                         + shown(fluidCase.reservoirPressure) + " psia");
         }
     }
     for (std::size_t s = 0; s < stageCount; ++s) {
-        addImpossibleConditions(warnings, stageName(s), fluidCase.stagePressure[s],
-                                fluidCase.stageTemperature[s]);
+        addImpossibleConditions(warnings, stageName(s), stageSubject(s + 1) + "_",
+                                fluidCase.stagePressure[s], fluidCase.stageTemperature[s]);
     }
-    addImpossibleConditions(warnings, "the reservoir", fluidCase.reservoirPressure,
+    addImpossibleConditions(warnings, "the reservoir", "reservoir_", fluidCase.reservoirPressure,
                             fluidCase.reservoirTemperature);
-    addImpossibleConditions(warnings, "the standard condition", fluidCase.standardPressure,
-                            fluidCase.standardTemperature);
+    addImpossibleConditions(warnings, "the standard condition", "standard_",
+                            fluidCase.standardPressure, fluidCase.standardTemperature);
     if (stageCount > 0) {
         const float last = fluidCase.stagePressure[stageCount - 1];
         if (static_cast<double>(last)
             > kLastStageOverStandardPressure * static_cast<double>(fluidCase.standardPressure)) {
-            warnings.push_back("the last stage, at " + shown(last)
+            addInput(warnings, code::kLastStageAboveStandard, stageSubject(stageCount, "pressure"),
+                     "the last stage, at " + shown(last)
                                + " psia, is far above the standard pressure, "
                                + shown(fluidCase.standardPressure)
                                + " psia: its liquid is taken as stock tank oil without a flash "
@@ -232,21 +257,23 @@ std::vector<std::string> inputWarnings(const FluidCase& fluidCase) {
     return warnings;
 }
 
-std::vector<std::string> resultWarnings(const FluidCase& fluidCase, const TrainResult& result) {
-    std::vector<std::string> warnings;
+std::vector<Warning> resultWarnings(const FluidCase& fluidCase, const TrainResult& result) {
+    std::vector<Warning> warnings;
     for (std::size_t s = 0; s < result.stages.size(); ++s) {
         const StageResult& stage = result.stages[s];
         if (!stage.converged) {
-            warnings.push_back("the flash of " + stageName(s) + " stopped after "
-                               + std::to_string(stage.iterationCount)
-                               + " steps without meeting its tolerance: its vapour fraction "
-                               + shown(stage.vaporFraction) + " is the last step's");
+            addResult(warnings, code::kFlashNotConverged, stageSubject(s + 1),
+                      "the flash of " + stageName(s) + " stopped after "
+                          + std::to_string(stage.iterationCount)
+                          + " steps without meeting its tolerance: its vapour fraction "
+                          + shown(stage.vaporFraction) + " is the last step's");
         }
     }
     const auto volumeFactor = static_cast<double>(result.oilFormationVolumeFactor);
     if (volumeFactor < kLowestFormationVolumeFactor
         || volumeFactor > kHighestFormationVolumeFactor) {
-        warnings.push_back("the oil formation volume factor, " + shown(volumeFactor)
+        addResult(warnings, code::kVolumeFactorRange, "oil_formation_volume_factor",
+                  "the oil formation volume factor, " + shown(volumeFactor)
                            + " bbl/STB, is " + (volumeFactor < 1.0 ? "below " : "above ")
                            + shown(volumeFactor < 1.0 ? kLowestFormationVolumeFactor
                                                       : kHighestFormationVolumeFactor)
@@ -255,13 +282,13 @@ std::vector<std::string> resultWarnings(const FluidCase& fluidCase, const TrainR
     }
     const auto oilGravity = static_cast<double>(result.stockTankOilGravity);
     if (oilGravity < kLowestOilGravity || oilGravity > kHighestOilGravity) {
-        warnings.push_back("the stock tank oil gravity, " + shown(oilGravity)
-                           + " deg API, is outside " + shown(kLowestOilGravity) + " to "
-                           + shown(kHighestOilGravity)
-                           + " deg API, where the liquid-density correlation was fitted");
+        addResult(warnings, code::kOilGravityRange, "stock_tank_oil_gravity",
+                  "the stock tank oil gravity, " + shown(oilGravity) + " deg API, is outside "
+                      + shown(kLowestOilGravity) + " to " + shown(kHighestOilGravity)
+                      + " deg API, where the liquid-density correlation was fitted");
     }
     addBeyondEveryComponent(warnings, fluidCase, result);
-    std::vector<std::string> bubblePoint = bubblePointResultWarnings(fluidCase, result);
+    std::vector<Warning> bubblePoint = bubblePointResultWarnings(fluidCase, result);
     warnings.insert(warnings.end(), bubblePoint.begin(), bubblePoint.end());
     return warnings;
 }

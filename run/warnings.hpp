@@ -1,8 +1,8 @@
 #pragma once
 
 // Warnings: what a run computes without complaint but a person should look at before trusting
-// the figures. Each is one line of text, without the "sepflash: warning: " that the front ends
-// put before it. A warning never changes a result, the report or the exit status.
+// the figures, as records of core/warning.hpp. A warning never changes a result, the report or
+// the exit status.
 
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "console/list_io.hpp"
 #include "core/fluid_case.hpp"
 #include "core/train_result.hpp"
+#include "core/warning.hpp"
 
 namespace sepflash {
 
@@ -27,15 +28,15 @@ inline constexpr double kLastStageOverStandardPressure = 2.0;
 inline constexpr double kAbsoluteZero = -459.67;
 
 // Answer lines that held more than one value: the rest was ignored ("4,000" read as 4).
-std::vector<std::string> answerWarnings(const std::vector<AnswerRecord>& answers);
+std::vector<Warning> answerWarnings(const std::vector<AnswerRecord>& answers);
 
 // The case as entered: the mole fractions, the heptanes-plus gravity, the stage pressures, a
 // pressure at or below 0 psia or a temperature at or below absolute zero.
-std::vector<std::string> inputWarnings(const FluidCase& fluidCase);
+std::vector<Warning> inputWarnings(const FluidCase& fluidCase);
 
 // The result of the case: a flash stopped at its step limit, figures outside what the method
 // describes, figures no fluid of the case's components can have, a reservoir pressure well below
 // the bubble point estimate of a fluid within the data of its correlation.
-std::vector<std::string> resultWarnings(const FluidCase& fluidCase, const TrainResult& result);
+std::vector<Warning> resultWarnings(const FluidCase& fluidCase, const TrainResult& result);
 
 }  // namespace sepflash

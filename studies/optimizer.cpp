@@ -343,10 +343,15 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeReque
 
 namespace {
 
-// The figure a limit is on, of a train's evaluation.
+// The figure a limit is on.
+const CaseFigure& limitedRow(VaporPressureKind kind) {
+    return *findCaseFigure(kind == VaporPressureKind::vl4 ? "vapor_pressure_vl4"
+                                                          : "true_vapor_pressure");
+}
+
+// That figure of a train's evaluation.
 float limitedFigure(const Evaluation& evaluation, VaporPressureKind kind) {
-    return kind == VaporPressureKind::vl4 ? evaluation.vaporPressureVl4
-                                          : evaluation.trueVaporPressure;
+    return limitedRow(kind).read(evaluation);
 }
 
 // The train of run, and with a limit the figure it is on.
@@ -356,7 +361,7 @@ SweepPoint limitedTrain(const FluidCase& run, const VaporPressureLimit* limit) {
     }
     SweepPoint point;
     Wanted wanted;
-    wanted.vaporPressureVl4 = true;
+    wanted.ask("vl4");
     wanted.inputWarnings = false;
     point.evaluation = evaluate(run, wanted);
     return point;
@@ -625,8 +630,7 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
     // are the unheated oil's.
     Evaluation& kept = result.unlimited.point->evaluation;
     const float ownVaporPressure = limitedFigure(own.evaluation, kind);
-    (kind == VaporPressureKind::vl4 ? kept.vaporPressureVl4 : kept.trueVaporPressure) =
-        ownVaporPressure;
+    kept.setFigureAt(static_cast<std::size_t>(limitedRow(kind).slot), ownVaporPressure);
     std::erase_if(kept.warnings,
                   [](const Warning& warning) { return warning.about == WarningAbout::figure; });
     for (Warning& warning : own.evaluation.warnings) {

@@ -228,10 +228,8 @@ ResolvedSweep resolveSweep(const FluidCase& fluidCase, const SweepRequest& reque
         return resolved;
     }
     resolved.grid.emplace(std::move(ranges.ranges));
-    Wanted figures;
-    figures.trueVaporPressure = request.trueVaporPressure;
-    figures.vaporPressureVl4 = request.vaporPressureVl4;
-    figures.bubblePoint = request.bubblePoint;
+    Wanted figures = request.figures;
+    figures.ask("stage_figures", false);
     resolved.grid->want(figures);
     return resolved;
 }

@@ -22,7 +22,7 @@ SweepPoint evaluateTrain(const FluidCase& fluidCase, const Wanted& wanted) {
 
 SweepPoint evaluateTrain(const FluidCase& fluidCase, bool vaporPressure) {
     Wanted wanted;
-    wanted.trueVaporPressure = vaporPressure;
+    wanted.ask("tvp", vaporPressure);
     wanted.inputWarnings = false;
     return evaluateTrain(fluidCase, wanted);
 }

@@ -88,12 +88,11 @@ bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wa
         return false;
     }
     for (const CaseFigure& figure : caseFigures()) {
-        if (!figure.option.empty() && figure.needs != nullptr
-            && option.name.substr(2) == figure.option) {
+        if (!figure.option.empty() && figure.ask >= 0 && option.name.substr(2) == figure.option) {
             if (option.ownValue) {
                 line.fail(std::string(option.name) + " takes no value");
             }
-            wanted.*figure.needs = true;
+            wanted.ask(figure.option);
             return true;
         }
     }

@@ -2,31 +2,16 @@
 
 // A figure of the library's table as the front ends' rows write it.
 
-#include <cmath>
-#include <cstdint>
 #include <string>
 
 #include <sepflash/sepflash.hpp>
 
-#include "report/data_text.hpp"
-
 namespace sepflash {
 
-// The shortest decimal that reads back as the figure's single (a converted figure: the single
-// nearest its conversion in double, so that a spreadsheet or pandas reads the digits back
-// exactly), a whole number or true/false; a figure that is not a number is left empty, or null
-// in JSON.
+// A figure as CSV or JSON write it: the shortest decimal that reads back as the figure's single,
+// a whole number or true/false; a figure that is not a number is left empty, or null in JSON.
 inline void appendFigureValue(std::string& out, FigureKind kind, double value, bool json) {
-    const auto single = static_cast<float>(value);
-    if (kind == FigureKind::flag) {
-        out += value != 0 ? "true" : "false";
-    } else if (!std::isfinite(value) || !std::isfinite(single)) {
-        out += json ? "null" : "";
-    } else if (kind == FigureKind::count) {
-        out += std::to_string(static_cast<std::int64_t>(value));
-    } else {
-        appendShortest(out, single);
-    }
+    appendValue(out, value, kind, json ? kJsonFormat : kCsvFormat);
 }
 
 // The names of columns, each after a ",".

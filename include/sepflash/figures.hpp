@@ -8,6 +8,7 @@
 //
 // Part of <sepflash/sepflash.hpp>, which includes it after the types it reads; include that.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,43 +17,58 @@
 
 namespace sepflash {
 
-// How a figure is written: a single in its shortest decimal, a whole number, or true/false.
-enum class FigureKind : std::uint8_t {
-    real,
-    count,
-    flag,
+// One stage of an evaluation, as a stage figure reads it: the train's StageResult and the
+// figures the evaluation holds for it by row.
+struct EvaluatedStage {
+    const Evaluation* evaluation = nullptr;
+    std::size_t index = 0;  // stage 1 is 0
+
+    const StageResult& stage() const { return evaluation->result.stages[index]; }
 };
 
-// A row of a table of figures, read from an Evaluation (a case figure) or from one stage's
-// StageResult (a stage figure).
+// A row of a table of figures, read from an Evaluation (a case figure) or from one stage of it
+// (a stage figure).
 template <class Source>
 struct Figure {
     std::string_view name;  // snake_case: "oil_formation_volume_factor"
     Quantity quantity = Quantity::none;
-    // What must be asked for before an evaluation holds it; nullptr: every evaluation does.
-    bool Wanted::*needs = nullptr;
+    // What must be asked for before an evaluation holds it (a bit of Wanted::asks); -1: every
+    // evaluation does.
+    int ask = -1;
     // Among the columns every row of the tools has. A figure that is not, and needs nothing, is
     // written beside the converted columns of a unit system (the density they come from).
     bool defaultColumn = false;
     FigureKind kind = FigureKind::real;
     std::string_view description;  // one line, with its unit
     float (*read)(const Source&) = nullptr;
-    // The word that asks for it, where it has one of its own: the tools' option ("--tvp") and
-    // Python's keyword ("tvp").
+    // The word that asks for it: the tools' option ("--tvp") and Python's keyword ("tvp"); the
+    // figures of one ask share it.
     std::string_view option;
     // How it is worked out when asked for, after the train, with a warning for one that cannot
     // be had; nullptr for one every evaluation has. Figures worked out together share it.
-    void (*compute)(const FluidCase&, Evaluation&, std::vector<std::string>& warnings) = nullptr;
+    void (*compute)(const FluidCase&, Evaluation&, std::vector<Warning>& warnings) = nullptr;
+    std::string_view label;       // for people: "Oil formation volume factor"
+    int decimals = 0;             // for people, in field units
+    std::string_view javascript;  // the page's and JavaScript's name: "oilFormationVolumeFactor"
+    // Where the evaluation holds it (Evaluation::figureAt, stageFigureAt); -1: a member of the
+    // train's result.
+    int slot = -1;
+    // Whether an evaluation that holds it may still give none (NaN): a figure that can fail to be
+    // had, or a stage's gas figure whose own arithmetic met a fault. Python gives None for it.
+    bool mayBeAbsent = false;
 
     // Whether an evaluation made for wanted holds the figure.
-    bool heldFor(const Wanted& wanted) const { return needs == nullptr || wanted.*needs; }
+    bool heldFor(const Wanted& wanted) const { return wanted.asked(ask); }
 };
 using CaseFigure = Figure<Evaluation>;
-using StageFigure = Figure<StageResult>;
+using StageFigure = Figure<EvaluatedStage>;
 
 // Every figure in the order of the columns.
 SEPFLASH_API std::span<const CaseFigure> caseFigures();
 SEPFLASH_API std::span<const StageFigure> stageFigures();
+// The row of that name, or nullptr.
+SEPFLASH_API const CaseFigure* findCaseFigure(std::string_view name);
+SEPFLASH_API const StageFigure* findStageFigure(std::string_view name);
 
 // One column of a table of figures: a figure as the method gives it, or converted into a unit
 // system, its name then ending in the system's suffix ("gas_oil_ratio_sm3_sm3").

@@ -37,6 +37,8 @@
 #include "core/fluid_case.hpp"
 #include "core/limits.hpp"
 #include "core/train_result.hpp"
+#include "core/warning.hpp"
+#include "schema.hpp"
 
 namespace sepflash {
 
@@ -50,9 +52,9 @@ SEPFLASH_API std::string_view version();
 // for input that ends before the last answer (1298).
 SEPFLASH_API FluidCase readCase(std::string_view answers);
 
-// The same, adding to warnings one line for each answer line that held more than one value
-// (the rest of such a line is ignored: "4,000" reads as 4).
-SEPFLASH_API FluidCase readCase(std::string_view answers, std::vector<std::string>& warnings);
+// The same, adding to warnings one for each answer line that held more than one value (the rest
+// of such a line is ignored: "4,000" reads as 4).
+SEPFLASH_API FluidCase readCase(std::string_view answers, std::vector<Warning>& warnings);
 
 // The same, from a case file, a regular file or a pipe with a writer. A file that cannot be
 // opened or read, a directory, a device or a FIFO that nobody writes to throws
@@ -72,27 +74,21 @@ SEPFLASH_API TrainResult runSeparatorTrain(const FluidCase& fluidCase);
 
 // What a person should look at before trusting the figures: suspicious input (mole fractions
 // that do not add up to 1, stage pressures that do not fall, ...) and, given the result, a
-// flash stopped at its step limit or figures outside what the method can describe. One line
-// each, without the "sepflash: warning: " the program puts before them. A warning never
-// changes a result.
-SEPFLASH_API std::vector<std::string> caseWarnings(const FluidCase& fluidCase,
-                                                   const TrainResult* result = nullptr);
+// flash stopped at its step limit or figures outside what the method can describe. A warning
+// never changes a result.
+SEPFLASH_API std::vector<Warning> caseWarnings(const FluidCase& fluidCase,
+                                               const TrainResult* result = nullptr);
 
-// Figures beyond the five answers, worked out only when asked for, so that a plain run costs
-// no more for them. None ever ends a run or throws for a fault of its own arithmetic: such a
-// figure is left NaN and a line saying which and why is added to warnings.
-//
-// Fills in each stage's cumulativeGasOilRatio, liquidDensity and shrinkageFactor, for a result
-// runSeparatorTrain gave for this case, with the same checked arithmetic as the train.
-SEPFLASH_API void addStageFigures(const FluidCase& fluidCase, TrainResult& result,
-                                  std::vector<std::string>& warnings);
+// Figures beyond the five answers are worked out only when asked for (Wanted, below), so that a
+// plain run costs no more for them. None ever ends a run or throws for a fault of its own
+// arithmetic: such a figure is left NaN and a warning says which and why.
 
 // The stock tank oil's true vapour pressure [psia], the method's estimate: the pressure at
 // which the oil is at its bubble point at 100 deg F by the method's own equilibrium ratios (the
 // sum of x_i K_i(p, 100 deg F) is 1), found by bisection in (0.1, 1000) psia to within
 // 0.01 psia. Not a laboratory Reid vapour pressure. NaN, with a warning, where there is no root
 // in that range.
-SEPFLASH_API float trueVaporPressure(const TrainResult& result, std::vector<std::string>& warnings);
+SEPFLASH_API float trueVaporPressure(const TrainResult& result, std::vector<Warning>& warnings);
 
 // The sum of x_i K_i(p, T) over the components, minus 1, in the method's arithmetic: what
 // trueVaporPressure brings to 0, for checking a root. Throws FatalError as the equilibrium
@@ -103,45 +99,38 @@ SEPFLASH_API double bubblePointResidual(const Composition& liquid, float pressur
 // One evaluation of a case, the way every front end runs one: the train, the warnings, and the
 // figures asked for beyond the five answers, with the fatal error held rather than thrown.
 
-// The figures asked for beyond the five answers and the stages, each worked out only then.
+// The figures asked for beyond the five answers and the stages, each worked out only then. A
+// figure is asked for by the word of its row (Figure::option): "stage_figures", "tvp", "vl4",
+// "pb"; figures worked out together share one.
 struct Wanted {
-    bool stageFigures = false;       // each stage's cumulative GOR, liquid density, shrinkage
-    bool trueVaporPressure = false;  // the stock tank oil's, at 100 deg F
-    bool vaporPressureVl4 = false;   // the stock tank oil's at V/L = 4, at 100 deg F
-    bool bubblePoint = false;        // the reservoir fluid's, by Standing's correlation
+    // Bit i asks for the figures whose rows have the ask i (Figure::ask).
+    std::uint32_t asks = 0;
     // The warnings of the case as entered; off where they are shown once for many evaluations
     // of one case (the points of a sweep).
     bool inputWarnings = true;
+
+    // Asks for (or no longer asks for) the figures of that word. Throws std::invalid_argument
+    // for a word that is no figure's.
+    SEPFLASH_API Wanted& ask(std::string_view word, bool on = true);
+    SEPFLASH_API bool asked(std::string_view word) const;
+    bool asked(int ask) const { return ask < 0 || ((asks >> ask) & 1U) != 0; }
+    // Whether anything is asked for beyond a plain evaluation.
+    bool any() const { return asks != 0; }
+    friend bool operator==(const Wanted&, const Wanted&) = default;
 };
 
-// What a warning is about, so that a front end can show those it has not shown already (a sweep
-// shows the case's once, and each point's result's).
-enum class WarningAbout : std::uint8_t {
-    answers,  // an answer line that held more than one value
-    input,    // the case as entered
-    result,   // the train's result
-    figure,   // a figure beyond the five answers that was left NaN
-};
-
-struct Warning {
-    WarningAbout about = WarningAbout::input;
-    std::string text;  // one line, without the "sepflash: warning: " of the programs
-};
-
+// The figures of an evaluation beyond the train's result are held by the rows of the figure
+// table (caseFigures(), stageFigures()), not by members, so that a new figure changes no layout:
+// read them through the rows, or by name with Evaluation::figure.
 struct Evaluation {
-    // The train's result; meaningful when error is empty. With Wanted::stageFigures its stages'
-    // figures are filled in.
+    // The train's result; meaningful when error is empty.
     TrainResult result;
-    // psia, with Wanted::trueVaporPressure; NaN without it, after an error, or where there is
-    // no root (a warning then says why).
-    float trueVaporPressure = std::numeric_limits<float>::quiet_NaN();
-    // psia, with Wanted::vaporPressureVl4: the pressure at which one flash of the stock tank oil
-    // at 100 deg F gives four times the oil's volume of gas; NaN as trueVaporPressure is.
-    float vaporPressureVl4 = std::numeric_limits<float>::quiet_NaN();
-    // psia, with Wanted::bubblePoint: Standing's correlation of the train's gas-oil ratio, gas
-    // gravity and oil gravity at the reservoir temperature; NaN without it, after an error, or
-    // where the correlation gives none (a warning then says why).
-    float bubblePointPressure = std::numeric_limits<float>::quiet_NaN();
+    // The figures worked out after the train, by the slot of their row: NaN where not asked
+    // for, after an error, or where the figure could not be had (a warning then says why).
+    std::vector<float> figureValues;
+    // Each stage's, stageFigureSlots a stage, stage 1 first.
+    std::vector<float> stageFigureValues;
+    std::size_t stageFigureSlots = 0;
     // In the order they arise: the answers', the input's, the result's, the figures'.
     std::vector<Warning> warnings;
     // The fault that ended the reading or the train: its code, message and context, as
@@ -149,7 +138,29 @@ struct Evaluation {
     std::optional<FatalError> error;
 
     bool ok() const { return !error.has_value(); }
-    // The warnings' texts alone, in order, as the JSON Lines and Python show them.
+    float figureAt(std::size_t slot) const {
+        return slot < figureValues.size() ? figureValues[slot]
+                                          : std::numeric_limits<float>::quiet_NaN();
+    }
+    void setFigureAt(std::size_t slot, float value) {
+        if (figureValues.size() <= slot) {
+            figureValues.resize(slot + 1, std::numeric_limits<float>::quiet_NaN());
+        }
+        figureValues[slot] = value;
+    }
+    // Stage s counts from 0.
+    float stageFigureAt(std::size_t stage, std::size_t slot) const {
+        const std::size_t at = (stage * stageFigureSlots) + slot;
+        return slot < stageFigureSlots && at < stageFigureValues.size()
+                   ? stageFigureValues[at]
+                   : std::numeric_limits<float>::quiet_NaN();
+    }
+    // A case figure by its name ("true_vapor_pressure"), or a stage figure by the name of the
+    // stage's ("stage_2_liquid_density"); NaN for one it does not hold. Throws
+    // std::invalid_argument for a name that is no figure's.
+    SEPFLASH_API float figure(std::string_view name) const;
+
+    // The warnings' texts alone, in order.
     std::vector<std::string> warningTexts() const {
         std::vector<std::string> texts;
         texts.reserve(warnings.size());
@@ -168,14 +179,14 @@ struct Evaluation {
         return nullptr;
     }
     // Those about one thing, in order.
-    std::vector<std::string> warningTexts(WarningAbout about) const {
-        std::vector<std::string> texts;
+    std::vector<Warning> warningsAbout(WarningAbout about) const {
+        std::vector<Warning> found;
         for (const Warning& warning : warnings) {
             if (warning.about == about) {
-                texts.push_back(warning.text);
+                found.push_back(warning);
             }
         }
-        return texts;
+        return found;
     }
 };
 
@@ -194,52 +205,6 @@ SEPFLASH_API void addFigures(const FluidCase& fluidCase, Evaluation& evaluation,
 // holds its error alone. Never throws FatalError.
 SEPFLASH_API Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted = {},
                                         FluidCase* fluidCase = nullptr);
-
-// Units as data: each unit system is a row of one table, with for each quantity how a field
-// figure converts into it and the suffix of its columns. The figures themselves are always the
-// method's, in field units; a unit system adds converted ones beside them.
-
-enum class Quantity : std::uint8_t {
-    pressure,      // psia
-    temperature,   // deg F
-    volumeRatio,   // bbl/STB: reservoir volume over stock tank volume
-    gasOilRatio,   // SCF/STB
-    density,       // lb/ft3
-    heatingValue,  // BTU/SCF
-    gravity,       // air = 1, or water = 1: the same in every unit system
-    moleFraction,
-    count,
-    none,
-};
-inline constexpr std::size_t kQuantityCount = 10;
-
-// (value + offset) * factor / divisor, in double, from the exact single of the field figure:
-// the form each definition takes exactly (a temperature's offset and divisor, a barrel's cubic
-// feet), so that the figure is the same double however it is reached.
-struct UnitConversion {
-    double offset = 0.0;
-    double factor = 1.0;
-    double divisor = 1.0;
-    std::string_view suffix;  // of a converted column, "_bara"; empty: not converted
-};
-
-struct UnitSystem {
-    std::string_view name;  // as --units and units= take it: "field", "metric"
-    std::array<UnitConversion, kQuantityCount> conversions;
-
-    const UnitConversion& of(Quantity quantity) const {
-        return conversions[static_cast<std::size_t>(quantity)];
-    }
-    // Whether the system adds columns of its own for the quantity.
-    bool converts(Quantity quantity) const { return !of(quantity).suffix.empty(); }
-};
-
-// Every unit system, field first (which converts nothing).
-SEPFLASH_API std::span<const UnitSystem> unitSystems();
-// The system of that name, or nullptr.
-SEPFLASH_API const UnitSystem* findUnitSystem(std::string_view name);
-// A field figure in the system's unit of its quantity.
-SEPFLASH_API double convert(float fieldValue, Quantity quantity, const UnitSystem& units);
 
 // Metric units beside field units. Each takes the exact single of a field figure and converts
 // it in double, with factors from the definitions of the units; the standard conditions stay

@@ -107,10 +107,8 @@ struct SweepRequest {
     std::vector<StageSweep> stages;
     // Where a range of temperatures ends by default; unset: kDefaultMaxTemperature.
     std::optional<float> maxTemperature;
-    // Each point also works out these figures of the stock tank oil.
-    bool trueVaporPressure = false;
-    bool vaporPressureVl4 = false;
-    bool bubblePoint = false;
+    // Each point also works out these figures (the stage figures play no part in a sweep).
+    Wanted figures;
 };
 
 // The values of one swept stage: with temperatures swept, from and to are deg F.
@@ -211,8 +209,8 @@ public:
     }
     const Wanted& wanted() const { return wanted_; }
     // Each point also works out the stock tank oil's true vapour pressure.
-    void addVaporPressure() { wanted_.trueVaporPressure = true; }
-    bool vaporPressure() const { return wanted_.trueVaporPressure; }
+    void addVaporPressure() { wanted_.ask("tvp"); }
+    bool vaporPressure() const { return wanted_.asked("tvp"); }
 
     // Runs the train on a copy of the case with the swept stages at point index's values.
     SweepPoint evaluate(const FluidCase& fluidCase, std::int32_t index) const;
@@ -283,8 +281,8 @@ enum class Objective : std::uint8_t {
 
 // Which vapour pressure of the stock tank oil a limit is on.
 enum class VaporPressureKind : std::uint8_t {
-    trueVaporPressure,  // Evaluation::trueVaporPressure, the bubble point at 100 deg F
-    vl4,                // Evaluation::vaporPressureVl4, at a vapour-liquid ratio of 4
+    trueVaporPressure,  // the figure true_vapor_pressure, the bubble point at 100 deg F
+    vl4,                // the figure vapor_pressure_vl4, at a vapour-liquid ratio of 4
 };
 
 // A search as asked for.

@@ -1,0 +1,271 @@
+// The case's fields, the result's compositions and the one formatter of values. A new case
+// field would be a row here and a question of the dialogue.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <sepflash/sepflash.hpp>
+
+#include "core/components.hpp"
+#include "report/data_text.hpp"
+#include "report/fixed_editing.hpp"
+
+namespace sepflash {
+
+namespace {
+
+// Where a field's single lies in the case, read or set: each converts to both accessors.
+template <std::size_t Component>
+constexpr auto kFraction = [](auto& c) -> auto& {
+    return c.feedComposition[Component];
+};
+template <std::size_t Slot>
+constexpr auto kStagePressure = [](auto& c) -> auto& {
+    return c.stagePressure[Slot];
+};
+template <std::size_t Slot>
+constexpr auto kStageTemperature = [](auto& c) -> auto& {
+    return c.stageTemperature[Slot];
+};
+
+constexpr int kFractionDecimals = 4;
+constexpr int kConditionDecimals = 1;
+
+// What a row stands on beyond its public description: the single it reads and sets.
+struct FieldPlace {
+    const float& (*get)(const FluidCase&) = nullptr;  // nullptr: the stage count
+    float& (*set)(FluidCase&) = nullptr;
+
+    constexpr FieldPlace() = default;
+    template <class Accessor>
+    constexpr explicit FieldPlace(Accessor accessor) : get(accessor), set(accessor) {}
+};
+
+constexpr std::string_view kStageLabels[kMaxStages] = {
+    "Stage 1", "Stage 2", "Stage 3", "Stage 4", "Stage 5",
+    "Stage 6", "Stage 7", "Stage 8", "Stage 9", "Stage 10",
+};
+
+constexpr std::string_view kPressureNames[kMaxStages] = {
+    "stage_1_pressure", "stage_2_pressure",  "stage_3_pressure", "stage_4_pressure",
+    "stage_5_pressure", "stage_6_pressure",  "stage_7_pressure", "stage_8_pressure",
+    "stage_9_pressure", "stage_10_pressure",
+};
+constexpr std::string_view kTemperatureNames[kMaxStages] = {
+    "stage_1_temperature", "stage_2_temperature",  "stage_3_temperature", "stage_4_temperature",
+    "stage_5_temperature", "stage_6_temperature",  "stage_7_temperature", "stage_8_temperature",
+    "stage_9_temperature", "stage_10_temperature",
+};
+constexpr std::string_view kPressureLabels[kMaxStages] = {
+    "Stage 1 pressure", "Stage 2 pressure",  "Stage 3 pressure", "Stage 4 pressure",
+    "Stage 5 pressure", "Stage 6 pressure",  "Stage 7 pressure", "Stage 8 pressure",
+    "Stage 9 pressure", "Stage 10 pressure",
+};
+constexpr std::string_view kTemperatureLabels[kMaxStages] = {
+    "Stage 1 temperature", "Stage 2 temperature",  "Stage 3 temperature", "Stage 4 temperature",
+    "Stage 5 temperature", "Stage 6 temperature",  "Stage 7 temperature", "Stage 8 temperature",
+    "Stage 9 temperature", "Stage 10 temperature",
+};
+
+// The component's label for people: its name with a capital, "n-Butane" as chemists write it.
+constexpr std::string_view kComponentLabels[kComponentCount] = {
+    "Carbon dioxide", "Hydrogen sulfide", "Nitrogen",   "Methane",   "Ethane",  "Propane",
+    "Isobutane",      "n-Butane",         "Isopentane", "n-Pentane", "Hexanes", "Heptanes plus",
+};
+
+constexpr std::size_t kFieldCount = kComponentCount + 7 + (2 * kMaxStages);
+
+struct FieldTable {
+    std::array<CaseField, kFieldCount> rows{};
+    std::array<FieldPlace, kFieldCount> places{};
+};
+
+template <std::size_t... I>
+constexpr FieldTable makeFields(std::index_sequence<I...> /*components*/) {
+    FieldTable table;
+    std::size_t n = 0;
+    const auto add = [&](CaseField row, FieldPlace place) {
+        table.rows[n] = row;
+        table.places[n] = place;
+        ++n;
+    };
+    ((add({kComponents[I].field, Quantity::moleFraction, FigureKind::real, kComponentLabels[I],
+           kFractionDecimals, 0, "feed_composition", "feedComposition", static_cast<int>(I),
+           "The reservoir fluid's mole fraction of this component."},
+          FieldPlace(kFraction<I>))),
+     ...);
+    add({"heptanes_plus_specific_gravity", Quantity::specificGravity, FigureKind::real,
+         "Heptanes-plus specific gravity", 4, 0, "plus_specific_gravity", "plusSpecificGravity", -1,
+         "The heptanes-plus fraction's specific gravity (water = 1)."},
+        FieldPlace([](auto& c) -> auto& { return c.plusSpecificGravity; }));
+    add({"heptanes_plus_molecular_weight", Quantity::molecularWeight, FigureKind::real,
+         "Heptanes-plus molecular weight", 1, 0, "plus_molecular_weight", "plusMolecularWeight", -1,
+         "The heptanes-plus fraction's molecular weight [lb/lb-mole]."},
+        FieldPlace([](auto& c) -> auto& { return c.plusMolecularWeight; }));
+    add({"stage_count", Quantity::count, FigureKind::count, "Stages", 0, 0, "stage_count",
+         "stageCount", -1, "The number of separator stages, the stock tank the last."},
+        FieldPlace());
+    return table;
+}
+
+template <std::size_t... S>
+constexpr void addStageFields(FieldTable& table, std::size_t n,
+                              std::index_sequence<S...> /*slots*/) {
+    const auto add = [&](CaseField row, FieldPlace place) {
+        table.rows[n] = row;
+        table.places[n] = place;
+        ++n;
+    };
+    ((add({kPressureNames[S], Quantity::pressure, FigureKind::real, kPressureLabels[S],
+           kConditionDecimals, static_cast<int>(S + 1), "stage_pressure", "stagePressure",
+           static_cast<int>(S), "The stage's pressure [psia]."},
+          FieldPlace(kStagePressure<S>)),
+      add({kTemperatureNames[S], Quantity::temperature, FigureKind::real, kTemperatureLabels[S],
+           kConditionDecimals, static_cast<int>(S + 1), "stage_temperature", "stageTemperature",
+           static_cast<int>(S), "The stage's temperature [deg F]."},
+          FieldPlace(kStageTemperature<S>))),
+     ...);
+}
+
+constexpr FieldTable buildFields() {
+    FieldTable table = makeFields(std::make_index_sequence<kComponentCount>{});
+    std::size_t n = kComponentCount + 3;
+    addStageFields(table, n, std::make_index_sequence<kMaxStages>{});
+    n += 2 * kMaxStages;
+    const std::array<std::pair<CaseField, FieldPlace>, 4> conditions = {{
+        {{"reservoir_pressure", Quantity::pressure, FigureKind::real, "Reservoir pressure",
+          kConditionDecimals, 0, "reservoir_pressure", "reservoirPressure", -1,
+          "The reservoir pressure [psia]."},
+         FieldPlace([](auto& c) -> auto& { return c.reservoirPressure; })},
+        {{"reservoir_temperature", Quantity::temperature, FigureKind::real, "Reservoir temperature",
+          kConditionDecimals, 0, "reservoir_temperature", "reservoirTemperature", -1,
+          "The reservoir temperature [deg F]."},
+         FieldPlace([](auto& c) -> auto& { return c.reservoirTemperature; })},
+        {{"standard_pressure", Quantity::pressure, FigureKind::real, "Standard pressure", 2, 0,
+          "standard_pressure", "standardPressure", -1,
+          "The standard pressure of the gas volumes [psia]."},
+         FieldPlace([](auto& c) -> auto& { return c.standardPressure; })},
+        {{"standard_temperature", Quantity::temperature, FigureKind::real, "Standard temperature",
+          kConditionDecimals, 0, "standard_temperature", "standardTemperature", -1,
+          "The standard temperature of the gas volumes [deg F]."},
+         FieldPlace([](auto& c) -> auto& { return c.standardTemperature; })},
+    }};
+    for (const auto& [row, place] : conditions) {
+        table.rows[n] = row;
+        table.places[n] = place;
+        ++n;
+    }
+    return table;
+}
+
+constexpr FieldTable kFields = buildFields();
+
+const FieldPlace& placeOf(const CaseField& field) {
+    return kFields.places[static_cast<std::size_t>(&field - kFields.rows.data())];
+}
+
+bool isRow(const CaseField& field) {
+    return &field >= kFields.rows.data() && &field < kFields.rows.data() + kFields.rows.size();
+}
+
+constexpr std::array<TrainComposition, 2> kTrainCompositions = {{
+    {"oil_composition", "oilComposition",
+     "The stock tank oil's mole fractions: the liquid leaving the last stage, as the flash "
+     "returned it.",
+     [](const TrainResult& r) -> const Composition& { return r.oilComposition; }},
+    {"gas_composition", "gasComposition",
+     "The separator gas's mole fractions: the gas of all stages over the total moles of gas.",
+     [](const TrainResult& r) -> const Composition& { return r.gasComposition; }},
+}};
+
+constexpr std::array<StageComposition, 2> kStageCompositions = {{
+    {"liquid_composition", "liquidComposition",
+     "x: the mole fractions of the liquid leaving the stage, as the flash returned them.",
+     [](const StageResult& s) -> const Composition& { return s.liquidComposition; }},
+    {"vapor_composition", "vaporComposition",
+     "y: the mole fractions of the stage's vapour, as the flash returned them.",
+     [](const StageResult& s) -> const Composition& { return s.vaporComposition; }},
+}};
+
+}  // namespace
+
+std::span<const CaseField> caseFields() {
+    return kFields.rows;
+}
+
+const CaseField* findCaseField(std::string_view name) {
+    for (const CaseField& field : kFields.rows) {
+        if (field.name == name) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+double CaseField::read(const FluidCase& fluidCase) const {
+    if (!isRow(*this)) {
+        throw std::invalid_argument("not a row of the case's fields");
+    }
+    const FieldPlace& place = placeOf(*this);
+    if (place.get == nullptr) {
+        return static_cast<double>(fluidCase.stageCount);
+    }
+    return static_cast<double>(place.get(fluidCase));
+}
+
+void CaseField::write(FluidCase& fluidCase, double value) const {
+    if (!isRow(*this)) {
+        throw std::invalid_argument("not a row of the case's fields");
+    }
+    const FieldPlace& place = placeOf(*this);
+    if (place.set == nullptr) {
+        if (!(std::trunc(value) == value && value >= INT32_MIN && value <= INT32_MAX)) {
+            throw std::invalid_argument("stage_count must be a whole number");
+        }
+        fluidCase.stageCount = static_cast<std::int32_t>(value);
+        return;
+    }
+    place.set(fluidCase) = static_cast<float>(value);
+}
+
+std::span<const TrainComposition> trainCompositions() {
+    return kTrainCompositions;
+}
+
+std::span<const StageComposition> stageCompositions() {
+    return kStageCompositions;
+}
+
+void appendValue(std::string& out, double value, FigureKind kind, const ValueFormat& format) {
+    const auto single = static_cast<float>(value);
+    const std::size_t start = out.size();
+    if (kind == FigureKind::flag && !std::isnan(value)) {
+        out += value != 0 ? format.yes : format.no;
+    } else if (!std::isfinite(value) || !std::isfinite(single)) {
+        out += format.absent;
+    } else if (kind == FigureKind::count) {
+        out += std::to_string(static_cast<std::int64_t>(value));
+    } else if (format.style == ValueFormat::Style::fixed) {
+        appendFixedField(out, single, format.width, format.decimals);
+        return;
+    } else {
+        appendShortest(out, single);
+    }
+    const auto length = out.size() - start;
+    const auto width = static_cast<std::size_t>(std::max(format.width, 0));
+    if (length < width) {
+        out.insert(start, width - length, ' ');
+    }
+}
+
+std::string formatValue(double value, FigureKind kind, const ValueFormat& format) {
+    std::string text;
+    appendValue(text, value, kind, format);
+    return text;
+}
+
+}  // namespace sepflash
