@@ -48,15 +48,27 @@ void appendJsonColumns(std::string& out, const std::vector<FigureColumn<Row>>& c
 
 // One warning a line: no warning holds a line end, since each quotes at most one line of the
 // input, while "; " is in some warnings' own words.
-std::string joinedWarnings(const std::vector<Warning>& warnings) {
+std::string joinedWarnings(const std::vector<Warning>& warnings, std::string Warning::*part) {
     std::string text;
     for (const Warning& warning : warnings) {
         if (!text.empty()) {
             text += '\n';
         }
-        text += warning.text;
+        text += warning.*part;
     }
     return text;
+}
+
+void appendJsonList(std::string& out, const std::vector<Warning>& warnings,
+                    std::string Warning::*part) {
+    out += '[';
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        appendJsonString(out, warnings[i].*part);
+    }
+    out += ']';
 }
 
 }  // namespace
@@ -72,6 +84,8 @@ std::string csvHeader(const BatchColumns& columns) {
     header += ",warnings,error_line,error_text";
     appendColumnNames(header, columns.caseColumns.extras);
     appendColumnNames(header, columns.caseColumns.converted);
+    // Last, so that every column before it stands where 1.4 wrote it.
+    header += ",warning_codes";
     return header;
 }
 
@@ -115,7 +129,7 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchColumns& colu
     out += csvField(validUtf8(c.message));
     appendCsvFigures(out, columns.caseColumns.defaults, figures);
     out += ',';
-    out += csvField(validUtf8(joinedWarnings(c.evaluation.warnings)));
+    out += csvField(validUtf8(joinedWarnings(c.evaluation.warnings, &Warning::text)));
     out += ',';
     if (c.errorLine > 0) {
         out += std::to_string(c.errorLine);
@@ -126,6 +140,8 @@ void appendCsvRow(std::string& out, const BatchCase& c, const BatchColumns& colu
     }
     appendCsvFigures(out, columns.caseColumns.extras, figures);
     appendCsvFigures(out, columns.caseColumns.converted, figures);
+    out += ',';
+    out += csvField(joinedWarnings(c.evaluation.warnings, &Warning::code));
     out += kLineEnd;
 }
 
@@ -139,9 +155,10 @@ void appendStageRows(std::string& out, const BatchCase& c, const BatchColumns& c
         out += name;
         out += ',';
         out += std::to_string(s + 1);
-        appendCsvFigures(out, columns.stageColumns.defaults, &stages[s]);
-        appendCsvFigures(out, columns.stageColumns.extras, &stages[s]);
-        appendCsvFigures(out, columns.stageColumns.converted, &stages[s]);
+        const EvaluatedStage stage{&c.evaluation, s};
+        appendCsvFigures(out, columns.stageColumns.defaults, &stage);
+        appendCsvFigures(out, columns.stageColumns.extras, &stage);
+        appendCsvFigures(out, columns.stageColumns.converted, &stage);
         out += kLineEnd;
     }
 }
@@ -159,14 +176,10 @@ void appendJsonLine(std::string& out, const BatchCase& c, const BatchColumns& co
         appendJsonString(out, c.message);
     }
     appendJsonColumns(out, columns.caseColumns.defaults, figures);
-    out += ",\"warnings\":[";
-    for (std::size_t i = 0; i < c.evaluation.warnings.size(); ++i) {
-        if (i > 0) {
-            out += ',';
-        }
-        appendJsonString(out, c.evaluation.warnings[i].text);
-    }
-    out += ']';
+    out += ",\"warnings\":";
+    appendJsonList(out, c.evaluation.warnings, &Warning::text);
+    out += ",\"warning_codes\":";
+    appendJsonList(out, c.evaluation.warnings, &Warning::code);
     if (c.errorLine > 0) {
         out += ",\"error_line\":";
         out += std::to_string(c.errorLine);
@@ -183,9 +196,10 @@ void appendJsonLine(std::string& out, const BatchCase& c, const BatchColumns& co
         for (std::size_t s = 0; s < stages.size(); ++s) {
             out += s > 0 ? ",{\"stage\":" : "{\"stage\":";
             out += std::to_string(s + 1);
-            appendJsonColumns(out, columns.stageColumns.defaults, &stages[s]);
-            appendJsonColumns(out, columns.stageColumns.extras, &stages[s]);
-            appendJsonColumns(out, columns.stageColumns.converted, &stages[s]);
+            const EvaluatedStage stage{&c.evaluation, s};
+            appendJsonColumns(out, columns.stageColumns.defaults, &stage);
+            appendJsonColumns(out, columns.stageColumns.extras, &stage);
+            appendJsonColumns(out, columns.stageColumns.converted, &stage);
             out += '}';
         }
     }

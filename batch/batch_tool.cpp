@@ -861,7 +861,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         // A stage's own figures are worked out only where stages are written.
         BatchExtras extras;
         extras.figures = options.figures;
-        extras.figures.stageFigures = stages->active() || json->active();
+        extras.figures.ask("stage_figures", stages->active() || json->active());
         extras.units = options.units;
         extras.outputs = checks.outputsAtOpening();
         const BatchColumns columns(extras);

@@ -107,9 +107,12 @@ int runFit(const FitOptions& options, const FitStreams& streams,
     }
     if (!options.common.quiet) {
         // The case's own, as the other tools give them, then the fit's.
-        std::vector<std::string> warnings = answerWarnings(answers);
-        for (std::string& warning : inputWarnings(fluidCase)) {
-            warnings.push_back(std::move(warning));
+        std::vector<std::string> warnings;
+        for (Warning& warning : answerWarnings(answers)) {
+            warnings.push_back(std::move(warning.text));
+        }
+        for (Warning& warning : inputWarnings(fluidCase)) {
+            warnings.push_back(std::move(warning.text));
         }
         warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
         writeWarnings(streams.err, warnings);

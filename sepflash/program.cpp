@@ -141,13 +141,13 @@ int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet
         if (fault && !fault->context().empty()) {
             streams.err.write(std::string(kNotePrefix).append(fault->context()).append("\n"));
         }
-        std::vector<std::string> warnings = answerWarnings(records);
+        std::vector<Warning> warnings = answerWarnings(records);
         if (!fault) {
-            std::vector<std::string> more = inputWarnings(fluidCase);
+            std::vector<Warning> more = inputWarnings(fluidCase);
             warnings.insert(warnings.end(), more.begin(), more.end());
         }
-        for (const std::string& warning : warnings) {
-            streams.err.write(std::string(kWarningPrefix).append(warning).append("\n"));
+        for (const Warning& warning : warnings) {
+            streams.err.write(std::string(kWarningPrefix).append(warning.text).append("\n"));
         }
         streams.err.flush();
     }

@@ -29,7 +29,7 @@ GridPlotCollector::GridPlotCollector(const SweepGrid& grid, std::optional<float>
 void GridPlotCollector::takePoint(const SweepPoint& point) {
     if (point.computed()) {
         gravities_[static_cast<std::size_t>(point.index)] = point.result().stockTankOilGravity;
-        if (limit_ && point.evaluation.trueVaporPressure > *limit_) {
+        if (limit_ && point.evaluation.figure("true_vapor_pressure") > *limit_) {
             aboveLimit_[static_cast<std::size_t>(point.index)] = 1;
         }
     } else if (faults_.size() < kListedFaults) {

@@ -46,8 +46,8 @@ constexpr int kVaporPressureDecimals = 3;
 
 // The figure a limit is on, of a point, and its name in the table's sentences.
 float limitedFigure(const SweepPoint& point, VaporPressureKind kind) {
-    return kind == VaporPressureKind::vl4 ? point.evaluation.vaporPressureVl4
-                                          : point.evaluation.trueVaporPressure;
+    return point.evaluation.figure(kind == VaporPressureKind::vl4 ? "vapor_pressure_vl4"
+                                                                  : "true_vapor_pressure");
 }
 
 std::string_view figureName(VaporPressureKind kind) {

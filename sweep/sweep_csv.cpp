@@ -96,7 +96,7 @@ void appendCsvRecord(std::string& record, const CsvExtras& extras,
     appendCsvFigures(record, columns.extras, figures);
     if (extras.limit) {
         record += ',';
-        const float vaporPressure = point.evaluation.trueVaporPressure;
+        const float vaporPressure = point.evaluation.figure("true_vapor_pressure");
         if (figures != nullptr && !std::isnan(vaporPressure)) {
             record += vaporPressure <= *extras.limit ? "true" : "false";
         }

@@ -161,7 +161,7 @@ struct StageTexts {
 // The word of the first figure asked for with one of its own, or nothing.
 std::string_view firstFigureOption(const Wanted& figures) {
     for (const CaseFigure& figure : caseFigures()) {
-        if (!figure.option.empty() && figure.needs != nullptr && figures.*figure.needs) {
+        if (!figure.option.empty() && figure.ask >= 0 && figure.heldFor(figures)) {
             return figure.option;
         }
     }
@@ -557,7 +557,7 @@ SweepRequest sweepRequestOf(const SweepOptions& options, bool trueVaporPressure)
     request.vary = options.vary;
     request.stages = options.stages;
     request.maxTemperature = options.maxTemperature;
-    request.trueVaporPressure = trueVaporPressure;
+    request.figures.ask("tvp", trueVaporPressure);
     return request;
 }
 

@@ -42,9 +42,12 @@ constexpr std::string_view kWhatVolumeFactor = "lowest oil formation volume fact
 
 std::vector<std::string> caseOwnWarnings(const std::vector<AnswerRecord>& answers,
                                          const FluidCase& fluidCase) {
-    std::vector<std::string> warnings = answerWarnings(answers);
-    for (std::string& warning : inputWarnings(fluidCase)) {
-        warnings.push_back(std::move(warning));
+    std::vector<std::string> warnings;
+    for (Warning& warning : answerWarnings(answers)) {
+        warnings.push_back(std::move(warning.text));
+    }
+    for (Warning& warning : inputWarnings(fluidCase)) {
+        warnings.push_back(std::move(warning.text));
     }
     return warnings;
 }
@@ -90,11 +93,11 @@ std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
 // The warnings a case with these stage pressures gives that the case as entered does not:
 // stages that do not fall, a stage above the reservoir pressure.
 std::vector<std::string> newInputWarnings(const FluidCase& fluidCase, const FluidCase& changed) {
-    const std::vector<std::string> own = inputWarnings(fluidCase);
+    const std::vector<Warning> own = inputWarnings(fluidCase);
     std::vector<std::string> fresh;
-    for (std::string& warning : inputWarnings(changed)) {
+    for (Warning& warning : inputWarnings(changed)) {
         if (std::find(own.begin(), own.end(), warning) == own.end()) {
-            fresh.push_back(std::move(warning));
+            fresh.push_back(std::move(warning.text));
         }
     }
     return fresh;
@@ -287,9 +290,7 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
     }
     extras.figures = options.figures;
     if (plan.vaporPressure) {
-        (plan.vaporPressure->kind == VaporPressureKind::vl4 ? extras.figures.vaporPressureVl4
-                                                            : extras.figures.trueVaporPressure) =
-            true;
+        extras.figures.ask(plan.vaporPressure->kind == VaporPressureKind::vl4 ? "vl4" : "tvp");
     }
     const FigureColumns<CaseFigure> columns = extras.figureColumns();
     std::string text = concat(csvHeader(extras, columns), kLineEnd);
@@ -314,13 +315,13 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
     const bool vl4 = limit.kind == VaporPressureKind::vl4;
     LimitedOptimum found = optimizeUnderLimit(fluidCase, plan, jobsOf(options));
     Wanted limited;
-    (vl4 ? limited.vaporPressureVl4 : limited.trueVaporPressure) = true;
+    limited.ask(vl4 ? "vl4" : "tvp");
     limited.inputWarnings = false;
     const SweepPoint casePoint = evaluateTrain(fluidCase, limited);
     if (found.limited.point) {
         // The limited figure is the search's own.
         Wanted more = pointFigures(options);
-        more.vaporPressureVl4 = more.vaporPressureVl4 && !vl4;
+        more.ask("vl4", more.asked("vl4") && !vl4);
         addFigures(caseOfOptimum(fluidCase, found.limited), found.limited.point->evaluation, more);
     }
     const std::int32_t trains = found.unlimited.trains + found.limited.trains + 1;
@@ -355,9 +356,9 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
                            shortestDecimal(heated),
                            " deg F: a higher --max-temperature may give a better optimum"));
             }
-            for (const std::string& warning :
-                 found.limited.point->evaluation.warningTexts(WarningAbout::figure)) {
-                warnings.push_back(warning);
+            for (const Warning& warning :
+                 found.limited.point->evaluation.warningsAbout(WarningAbout::figure)) {
+                warnings.push_back(warning.text);
             }
         }
         writeWarnings(streams.err, warnings);
@@ -377,12 +378,12 @@ public:
     void takePoint(const SweepPoint& point) override {
         if (!point.computed()) {
             ++faults_;
-        } else if (std::isnan(point.evaluation.trueVaporPressure)) {
+        } else if (std::isnan(point.evaluation.figure("true_vapor_pressure"))) {
             const Warning* why = point.evaluation.firstWarning(WarningAbout::figure);
             if (missing_++ == 0 && why != nullptr) {
                 firstMissing_ = why->text;
             }
-        } else if (point.evaluation.trueVaporPressure > limit_) {
+        } else if (point.evaluation.figure("true_vapor_pressure") > limit_) {
             ++above_;
         }
     }
@@ -419,8 +420,9 @@ CsvExtras sweepCsvExtras(const SweepOptions& options) {
     CsvExtras extras;
     extras.units = options.units;
     extras.figures = options.figures;
-    extras.figures.trueVaporPressure =
-        extras.figures.trueVaporPressure || options.maxTrueVaporPressure.has_value();
+    if (options.maxTrueVaporPressure) {
+        extras.figures.ask("tvp");
+    }
     extras.limit = options.maxTrueVaporPressure;
     return extras;
 }
@@ -446,9 +448,9 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     if (!options.common.quiet) {
         std::vector<std::string> warnings = optimumWarnings(answers, fluidCase, plan, found);
         if (found.point) {
-            for (const std::string& warning :
-                 found.point->evaluation.warningTexts(WarningAbout::figure)) {
-                warnings.push_back(warning);
+            for (const Warning& warning :
+                 found.point->evaluation.warningsAbout(WarningAbout::figure)) {
+                warnings.push_back(warning.text);
             }
         }
         writeWarnings(streams.err, warnings);
@@ -623,8 +625,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         }
         SweepGrid grid(resolved.ranges);
         Wanted figures = pointFigures(options);
-        figures.trueVaporPressure =
-            figures.trueVaporPressure || options.maxTrueVaporPressure.has_value();
+        if (options.maxTrueVaporPressure) {
+            figures.ask("tvp");
+        }
         grid.want(figures);
         const int status = resolved.ranges.size() == 1
                                ? runOneStage(options, streams, answers, fluidCase, grid)
