@@ -1,10 +1,13 @@
 #include "run/run_case.hpp"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
 #include "console/dialogue.hpp"
 #include "console/error_report.hpp"
 #include "core/fatal_error.hpp"
@@ -24,36 +27,77 @@ void append(std::vector<Warning>& to, std::vector<Warning> more) {
 
 }  // namespace
 
+namespace {
+
+// The figures of --summary, by name; their labels, units and decimals are the schema's.
+constexpr std::array<std::string_view, 5> kSummaryAnswers = {
+    "oil_formation_volume_factor", "stock_tank_oil_gravity",      "gas_oil_ratio",
+    "separator_gas_gravity",       "separator_gas_heating_value",
+};
+struct SummaryColumn {
+    std::string_view figure;
+    int width;
+};
+constexpr std::array<SummaryColumn, 6> kSummaryStageColumns = {{
+    {"pressure", 10},
+    {"temperature", 13},
+    {"vapor_fraction", 17},
+    {"gas_oil_ratio", 15},
+    {"gas_gravity", 13},
+    {"gas_heating_value", 15},
+}};
+constexpr int kStageNumberWidth = 5;
+constexpr std::size_t kLabelWidth = 35;
+constexpr int kAnswerWidth = 10;
+
+void appendRight(std::string& text, std::string_view part, int width) {
+    const auto columns = static_cast<std::size_t>(width);
+    text.append(part.size() < columns ? columns - part.size() : 1, ' ');
+    text += part;
+}
+
+std::string lowerFirst(std::string_view label) {
+    std::string text(label);
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z') {
+        text.front() = static_cast<char>(text.front() - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string resultSummary(const TrainResult& result) {
+    Evaluation evaluation;
+    evaluation.result = result;
+    const UnitSystem& field = fieldUnits();
     std::string text;
-    const auto answer = [&text](std::string_view name, float value, int decimals,
-                                std::string_view unit) {
-        text += name;
-        text.append(35 - name.size(), ' ');
-        appendFixedField(text, value, 10, decimals);
+    for (const std::string_view name : kSummaryAnswers) {
+        const CaseFigure& row = *findCaseFigure(name);
+        text += row.label;
+        text.append(kLabelWidth - std::min(kLabelWidth - 1, row.label.size()), ' ');
+        appendValue(text, row.read(evaluation), row.kind, tableFormat(kAnswerWidth, row.decimals));
         text += "  ";
-        text += unit;
+        text += field.unit(row.quantity);
         text += '\n';
-    };
-    answer("Oil formation volume factor", result.oilFormationVolumeFactor, 4, "bbl/STB");
-    answer("Stock tank oil gravity", result.stockTankOilGravity, 2, "deg API");
-    answer("Gas-oil ratio", result.gasOilRatio, 1, "SCF/STB");
-    answer("Separator gas gravity", result.separatorGasGravity, 4, "air = 1");
-    answer("Separator gas gross heating value", result.separatorGasHeatingValue, 1, "BTU/SCF");
-    text +=
-        "\nstage  pressure  temperature  vapour fraction  gas-oil ratio  gas gravity  "
-        "heating value\n"
-        "          psia        deg F    moles per mole        SCF/STB      air = 1        "
-        "BTU/SCF\n";
+    }
+    std::string labels = "\nstage";
+    std::string units(kStageNumberWidth, ' ');
+    for (const SummaryColumn& column : kSummaryStageColumns) {
+        const StageFigure& row = *findStageFigure(column.figure);
+        appendRight(labels, lowerFirst(row.label), column.width);
+        appendRight(units, field.unit(row.quantity), column.width);
+    }
+    text += labels;
+    text += '\n';
+    text += units;
+    text += '\n';
     for (std::size_t s = 0; s < result.stages.size(); ++s) {
-        const StageResult& stage = result.stages[s];
-        text += formatIntegerField(static_cast<std::int32_t>(s + 1), 5);
-        appendFixedField(text, stage.pressure, 10, 1);
-        appendFixedField(text, stage.temperature, 13, 1);
-        appendFixedField(text, stage.vaporFraction, 17, 5);
-        appendFixedField(text, stage.gasOilRatio, 15, 1);
-        appendFixedField(text, stage.gasGravity, 13, 4);
-        appendFixedField(text, stage.gasHeatingValue, 15, 1);
+        text += formatIntegerField(static_cast<std::int32_t>(s + 1), kStageNumberWidth);
+        for (const SummaryColumn& column : kSummaryStageColumns) {
+            const StageFigure& row = *findStageFigure(column.figure);
+            appendValue(text, row.read(EvaluatedStage{&evaluation, s}), row.kind,
+                        tableFormat(column.width, row.decimals));
+        }
         text += '\n';
     }
     return text;
