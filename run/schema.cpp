@@ -251,7 +251,14 @@ void appendValue(std::string& out, double value, FigureKind kind, const ValueFor
         out += std::to_string(static_cast<std::int64_t>(value));
     } else if (format.style == ValueFormat::Style::fixed) {
         appendFixedField(out, single, format.width, format.decimals);
-        return;
+        if (!format.widen || out[start] != '*') {
+            return;
+        }
+        out.resize(start);
+        appendShortest(out, single);
+        if (out.size() - start >= static_cast<std::size_t>(format.width)) {
+            out.insert(start, 1, ' ');
+        }
     } else {
         appendShortest(out, single);
     }

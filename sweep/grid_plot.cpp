@@ -243,10 +243,11 @@ public:
         std::vector<std::pair<double, std::string>> ticks;
         if (levels_.empty()) {
             // A field of one value, or one contour step: its ends say it all.
-            ticks.emplace_back(low_, tableValue(static_cast<float>(low_), kOilGravityDecimals));
+            ticks.emplace_back(
+                low_, tableValue(static_cast<float>(low_), decimalsOf("stock_tank_oil_gravity")));
             if (high_ > low_) {
-                ticks.emplace_back(high_,
-                                   tableValue(static_cast<float>(high_), kOilGravityDecimals));
+                ticks.emplace_back(high_, tableValue(static_cast<float>(high_),
+                                                     decimalsOf("stock_tank_oil_gravity")));
             }
         }
         for (double level : levels_) {
@@ -602,16 +603,17 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
     if (summary.highestGravity) {
         const SweepPoint& best = *summary.highestGravity;
         circleMarker(svg, kLegendLeft - 14.0, row0 - 4.0, 6.0, "");
-        svg.label(
-            kLegendLeft, row0, "start",
-            concat("highest ", tableValue(best.result().stockTankOilGravity, kOilGravityDecimals),
-                   " \u00B0API at ", bothPressures(best.pressure, unit)));
+        svg.label(kLegendLeft, row0, "start",
+                  concat("highest ",
+                         tableValue(best.result().stockTankOilGravity,
+                                    decimalsOf("stock_tank_oil_gravity")),
+                         " \u00B0API at ", bothPressures(best.pressure, unit)));
         const SweepPoint& least = *summary.lowestFormationVolumeFactor;
         diamondMarker(svg, kLegendMiddle - 14.0, row0 - 4.0, 7.0, "");
         svg.label(kLegendMiddle, row0, "start",
                   concat("lowest ",
                          tableValue(least.result().oilFormationVolumeFactor,
-                                    kFormationVolumeFactorDecimals),
+                                    decimalsOf("oil_formation_volume_factor")),
                          " bbl/STB at ", bothPressures(least.pressure, unit)));
     } else {
         svg.label(kLegendLeft, row0, "start", "No point of the grid could be computed.");
@@ -619,9 +621,10 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
     crossMarker(svg, kLegendLeft - 14.0, row1 - 4.0, 5.0, "");
     std::string caseText = concat("the case, ", bothPressures(casePressures, unit));
     if (caseOwn.computed()) {
-        caseText +=
-            concat(": ", tableValue(caseOwn.result().stockTankOilGravity, kOilGravityDecimals),
-                   " \u00B0API");
+        caseText += concat(
+            ": ",
+            tableValue(caseOwn.result().stockTankOilGravity, decimalsOf("stock_tank_oil_gravity")),
+            " \u00B0API");
     } else {
         caseText += concat(": ", caseOwn.fault()->messageText());
     }

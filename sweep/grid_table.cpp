@@ -74,7 +74,7 @@ void GridTableWriter::takePoint(const SweepPoint& point) {
                            cellWidth_ - 1);
     } else {
         appendTableValue(line_, point.result().stockTankOilGravity, cellWidth_ - 1,
-                         kOilGravityDecimals);
+                         decimalsOf("stock_tank_oil_gravity"));
     }
     line_ += point.atCasePressure ? '*' : ' ';
     if (grid_.columnOf(point.index) == grid_.columns() - 1) {

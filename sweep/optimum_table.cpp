@@ -12,20 +12,6 @@ namespace sepflash {
 
 namespace {
 
-struct Figure {
-    float TrainResult::*value;
-    int decimals;
-};
-
-constexpr std::array<Figure, 6> kFigures = {{
-    {&TrainResult::oilFormationVolumeFactor, kFormationVolumeFactorDecimals},
-    {&TrainResult::stockTankOilGravity, kOilGravityDecimals},
-    {&TrainResult::gasOilRatio, kGasOilRatioDecimals},
-    {&TrainResult::separatorGasGravity, kGasGravityDecimals},
-    {&TrainResult::separatorGasHeatingValue, kHeatingValueDecimals},
-    {&TrainResult::stockTankOilMoles, kOilMolesDecimals},
-}};
-
 std::string objectiveText(Objective objective) {
     return objective == Objective::highestGravity ? "the highest stock tank oil gravity"
                                                   : "the lowest oil formation volume factor";
@@ -42,7 +28,10 @@ std::string variedText(const OptimizePlan& plan) {
     return text;
 }
 
-constexpr int kVaporPressureDecimals = 3;
+// Both vapour pressures have the same.
+int vaporPressureDecimals() {
+    return decimalsOf("true_vapor_pressure");
+}
 
 // The figure a limit is on, of a point, and its name in the table's sentences.
 float limitedFigure(const SweepPoint& point, VaporPressureKind kind) {
@@ -64,15 +53,15 @@ std::string figuresRow(std::string_view label, const SweepPoint& point,
                       std::to_string(point.fault()->code()), ")");
         return row;
     }
-    for (const Figure& figure : kFigures) {
-        appendTableValue(row, point.result().*figure.value, kTableColumnWidth, figure.decimals);
+    for (const CaseFigure* figure : tableFigures()) {
+        appendTableValue(row, figure->read(point.evaluation), kTableColumnWidth, figure->decimals);
     }
     if (limit != nullptr) {
         const float figure = limitedFigure(point, limit->kind);
         if (std::isnan(figure)) {
             appendRightAligned(row, "-");
         } else {
-            appendTableValue(row, figure, kTableColumnWidth, kVaporPressureDecimals);
+            appendTableValue(row, figure, kTableColumnWidth, vaporPressureDecimals());
         }
     }
     return row;
@@ -81,9 +70,9 @@ std::string figuresRow(std::string_view label, const SweepPoint& point,
 std::string changeRow(std::string_view label, const SweepPoint& to, const SweepPoint& from) {
     std::string gain;
     appendRightAligned(gain, label);
-    for (const Figure& figure : kFigures) {
-        appendRightAligned(gain, changeText(to.result().*figure.value, from.result().*figure.value,
-                                            figure.decimals));
+    for (const CaseFigure* figure : tableFigures()) {
+        appendRightAligned(gain, changeText(figure->read(to.evaluation),
+                                            figure->read(from.evaluation), figure->decimals));
     }
     return gain;
 }
@@ -236,7 +225,7 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     if (!found.active) {
         out << "The limit of " << limitText << " is not active: the unlimited optimum's oil has a "
             << name << " of "
-            << tableValue(limitedFigure(unlimited, limit.kind), kVaporPressureDecimals)
+            << tableValue(limitedFigure(unlimited, limit.kind), vaporPressureDecimals())
             << " psia with the last stage at its own " << shortestDecimal(heated) << " deg F.\n";
         out.flush();
         return;
@@ -244,18 +233,21 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
     out << "The limit of " << limitText << " is active: the last stage heated from "
         << shortestDecimal(limit.coolest) << " to " << shortestDecimal(heated)
         << " deg F brings the " << name << " to "
-        << tableValue(limitedFigure(optimum, limit.kind), kVaporPressureDecimals)
+        << tableValue(limitedFigure(optimum, limit.kind), vaporPressureDecimals())
         << " psia, giving up "
         << lossText(unlimited.result().stockTankOilGravity, optimum.result().stockTankOilGravity,
-                    kOilGravityDecimals)
+                    decimalsOf("stock_tank_oil_gravity"))
         << " deg API and "
         << lossText(optimum.result().oilFormationVolumeFactor,
-                    unlimited.result().oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
+                    unlimited.result().oilFormationVolumeFactor,
+                    decimalsOf("oil_formation_volume_factor"))
         << " bbl/STB of formation volume factor against the unlimited optimum ("
-        << tableValue(unlimited.result().stockTankOilGravity, kOilGravityDecimals) << " deg API, "
-        << tableValue(unlimited.result().oilFormationVolumeFactor, kFormationVolumeFactorDecimals)
+        << tableValue(unlimited.result().stockTankOilGravity, decimalsOf("stock_tank_oil_gravity"))
+        << " deg API, "
+        << tableValue(unlimited.result().oilFormationVolumeFactor,
+                      decimalsOf("oil_formation_volume_factor"))
         << " bbl/STB, " << name << (vl4 ? " of " : " ")
-        << tableValue(limitedFigure(unlimited, limit.kind), kVaporPressureDecimals) << " psia).\n";
+        << tableValue(limitedFigure(unlimited, limit.kind), vaporPressureDecimals()) << " psia).\n";
     out.flush();
 }
 

@@ -293,7 +293,8 @@ std::optional<Marked> markedGravity(const SweepSummary& summary, std::string_vie
     const SweepPoint& point = *summary.highestGravity;
     return Marked{
         "optimum-gravity", point.pressure[0], point.result().stockTankOilGravity,
-        concat("highest ", tableValue(point.result().stockTankOilGravity, kOilGravityDecimals),
+        concat("highest ",
+               tableValue(point.result().stockTankOilGravity, decimalsOf("stock_tank_oil_gravity")),
                " \u00B0API at ", shortestDecimal(point.pressure[0]), unit)};
 }
 
@@ -302,11 +303,11 @@ std::optional<Marked> markedVolumeFactor(const SweepSummary& summary, std::strin
         return std::nullopt;
     }
     const SweepPoint& point = *summary.lowestFormationVolumeFactor;
-    return Marked{
-        "optimum-fvf", point.pressure[0], point.result().oilFormationVolumeFactor,
-        concat("lowest ",
-               tableValue(point.result().oilFormationVolumeFactor, kFormationVolumeFactorDecimals),
-               " bbl/STB at ", shortestDecimal(point.pressure[0]), unit)};
+    return Marked{"optimum-fvf", point.pressure[0], point.result().oilFormationVolumeFactor,
+                  concat("lowest ",
+                         tableValue(point.result().oilFormationVolumeFactor,
+                                    decimalsOf("oil_formation_volume_factor")),
+                         " bbl/STB at ", shortestDecimal(point.pressure[0]), unit)};
 }
 
 }  // namespace

@@ -11,13 +11,6 @@ namespace sepflash {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kNames = {
-    "FVF", "Gravity", "GOR", "Gas grav", "Heating", "Oil moles",
-};
-constexpr std::array<std::string_view, 6> kUnits = {
-    "bbl/STB", "deg API", "SCF/STB", "air = 1", "BTU/SCF", "mol/mol",
-};
-
 void writeDoubt(std::ostream& out, const SweepPoint& point) {
     if (const Warning* doubt = point.evaluation.firstWarning(WarningAbout::result)) {
         out << "  (not to be trusted: " << doubt->text << ")\n";
@@ -32,13 +25,22 @@ void appendRightAligned(std::string& row, std::string_view text, int width) {
     row += text;
 }
 
-void appendTableValue(std::string& row, float value, int width, int decimals) {
-    const std::size_t start = row.size();
-    appendFixedField(row, value, width, decimals);
-    if (row[start] == '*') {
-        row.resize(start);
-        appendRightAligned(row, shortestDecimal(value), width);
+std::vector<const CaseFigure*> tableFigures() {
+    std::vector<const CaseFigure*> figures;
+    for (const CaseFigure& figure : caseFigures()) {
+        if (figure.defaultColumn) {
+            figures.push_back(&figure);
+        }
     }
+    return figures;
+}
+
+int decimalsOf(std::string_view figure) {
+    return findCaseFigure(figure)->decimals;
+}
+
+void appendTableValue(std::string& row, float value, int width, int decimals) {
+    appendValue(row, value, FigureKind::real, tableFormat(width, decimals, true));
 }
 
 std::string tableValue(float value, int decimals) {
@@ -68,17 +70,10 @@ void appendTableRow(std::string& row, const SweepPoint& point, std::size_t press
         row += std::to_string(point.fault()->code());
         row += ")";
     } else {
-        appendTableValue(row, point.result().oilFormationVolumeFactor, kTableColumnWidth,
-                         kFormationVolumeFactorDecimals);
-        appendTableValue(row, point.result().stockTankOilGravity, kTableColumnWidth,
-                         kOilGravityDecimals);
-        appendTableValue(row, point.result().gasOilRatio, kTableColumnWidth, kGasOilRatioDecimals);
-        appendTableValue(row, point.result().separatorGasGravity, kTableColumnWidth,
-                         kGasGravityDecimals);
-        appendTableValue(row, point.result().separatorGasHeatingValue, kTableColumnWidth,
-                         kHeatingValueDecimals);
-        appendTableValue(row, point.result().stockTankOilMoles, kTableColumnWidth,
-                         kOilMolesDecimals);
+        for (const CaseFigure* figure : tableFigures()) {
+            appendTableValue(row, figure->read(point.evaluation), kTableColumnWidth,
+                             figure->decimals);
+        }
     }
     if (point.atCasePressure) {
         row += "  case";
@@ -90,15 +85,16 @@ std::string tableHeadings(std::span<const std::string> pressureNames, std::strin
     for (const std::string& name : pressureNames) {
         appendRightAligned(lines, name);
     }
-    for (std::string_view name : kNames) {
-        appendRightAligned(lines, name);
+    const std::vector<const CaseFigure*> figures = tableFigures();
+    for (const CaseFigure* figure : figures) {
+        appendRightAligned(lines, figure->heading);
     }
     lines += '\n';
     for (std::size_t k = 0; k < pressureNames.size(); ++k) {
         appendRightAligned(lines, unit);
     }
-    for (std::string_view unit : kUnits) {
-        appendRightAligned(lines, unit);
+    for (const CaseFigure* figure : figures) {
+        appendRightAligned(lines, fieldUnits().unit(figure->quantity));
     }
     lines += '\n';
     return lines;
@@ -123,13 +119,13 @@ void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pre
     const SweepPoint& gravity = *summary.highestGravity;
     const SweepPoint& volumeFactor = *summary.lowestFormationVolumeFactor;
     out << "Highest stock tank oil gravity, "
-        << tableValue(gravity.result().stockTankOilGravity, kOilGravityDecimals) << " deg API, at "
-        << pressuresText(gravity, pressureColumns, unit) << ":\n"
+        << tableValue(gravity.result().stockTankOilGravity, decimalsOf("stock_tank_oil_gravity"))
+        << " deg API, at " << pressuresText(gravity, pressureColumns, unit) << ":\n"
         << tableRow(gravity, pressureColumns) << '\n';
     writeDoubt(out, gravity);
     out << "Lowest oil formation volume factor, "
         << tableValue(volumeFactor.result().oilFormationVolumeFactor,
-                      kFormationVolumeFactorDecimals)
+                      decimalsOf("oil_formation_volume_factor"))
         << " bbl/STB, at " << pressuresText(volumeFactor, pressureColumns, unit) << ":\n"
         << tableRow(volumeFactor, pressureColumns) << '\n';
     writeDoubt(out, volumeFactor);

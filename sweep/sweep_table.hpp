@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sepflash/sepflash.hpp>
 
@@ -21,13 +22,11 @@ namespace sepflash {
 // Each column of a row, the pressure included, takes this many characters.
 inline constexpr int kTableColumnWidth = 11;
 
-// The decimals of "Results" for each quantity, and 5 for the oil moles as for a composition.
-inline constexpr int kFormationVolumeFactorDecimals = 4;
-inline constexpr int kOilGravityDecimals = 2;
-inline constexpr int kGasOilRatioDecimals = 1;
-inline constexpr int kGasGravityDecimals = 4;
-inline constexpr int kHeatingValueDecimals = 1;
-inline constexpr int kOilMolesDecimals = 5;
+// The figures of a row of the table: those every row of the tools has, in their order.
+std::vector<const CaseFigure*> tableFigures();
+
+// A figure's decimals for people, those of "Results" for the five answers.
+int decimalsOf(std::string_view figure);
 
 // The value as its cell in the table shows it, without the blanks before it: 0.93880546 with
 // 4 decimals gives ".9388".

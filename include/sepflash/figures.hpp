@@ -56,6 +56,8 @@ struct Figure {
     // Whether an evaluation that holds it may still give none (NaN): a figure that can fail to be
     // had, or a stage's gas figure whose own arithmetic met a fault. Python gives None for it.
     bool mayBeAbsent = false;
+    // For the head of a narrow column of a table: "FVF", "Gas grav".
+    std::string_view heading;
 
     // Whether an evaluation made for wanted holds the figure.
     bool heldFor(const Wanted& wanted) const { return wanted.asked(ask); }

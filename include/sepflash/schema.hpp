@@ -101,6 +101,9 @@ struct ValueFormat {
     std::string_view absent;
     std::string_view yes = "true";
     std::string_view no = "false";
+    // Fixed: where the value does not fit, its shortest decimal after one blank instead of
+    // asterisks, so that a table that must show every value loses none.
+    bool widen = false;
 };
 
 // The formats of the front ends: CSV and JSON cells, Python's repr.
@@ -109,8 +112,8 @@ inline constexpr ValueFormat kJsonFormat{ValueFormat::Style::shortest, 0, 0, "nu
 inline constexpr ValueFormat kPythonFormat{
     ValueFormat::Style::shortest, 0, 0, "None", "True", "False"};
 // A table's: the row's decimals in a column of that width, "-" where there is no value.
-constexpr ValueFormat tableFormat(int width, int decimals) {
-    return {ValueFormat::Style::fixed, width, decimals, "-"};
+constexpr ValueFormat tableFormat(int width, int decimals, bool widen = false) {
+    return {ValueFormat::Style::fixed, width, decimals, "-", "true", "false", widen};
 }
 
 SEPFLASH_API std::string formatValue(double value, FigureKind kind, const ValueFormat& format);
