@@ -59,9 +59,7 @@ constexpr std::string_view kUsage =
     "  --stages FILE       one CSV row per case and stage to FILE, with each stage's\n"
     "                      cumulative gas-oil ratio, liquid density and shrinkage factor\n"
     "                      (also in the stages of --json)\n"
-    "  --tvp               the stock tank oil's true vapour pressure at 100 deg F\n"
-    "  --vl4               the stock tank oil's vapour pressure at V/L = 4 at 100 deg F\n"
-    "  --pb                the reservoir fluid's bubble point, Standing's correlation\n"
+    "@figures"
     "  --units metric      metric columns beside the field ones (default: --units field)\n"
     "  --results-dir DIR   also DIR/NAME.results, the report of each case that runs\n"
     "  -j N                N cases at a time (default: all cores)\n"
@@ -71,6 +69,10 @@ constexpr std::string_view kUsage =
     "\n"
     "exit status: 0 every case ran, 1 some case ended in an error, 2 a bad option, no case,\n"
     "or an output that cannot be written\n";
+
+std::string batchUsage() {
+    return usageWithFigures(kUsage, 22, false);
+}
 
 struct BatchOptions {
     std::vector<std::string> cases;  // as given: files and directories
@@ -753,7 +755,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
     }
     const BatchOptions& options = parsed.options;
     if (const std::optional<std::string> text =
-            prologueText(options.common, "sepflash-batch", kUsage)) {
+            prologueText(options.common, "sepflash-batch", batchUsage())) {
         return writePrologue(streams.out, streams.err, "sepflash-batch", *text);
     }
     // Every file of the batch is claimed before anything is touched: an output that is

@@ -61,11 +61,7 @@ constexpr std::string_view kUsage =
     "                  --vary temperature, where the range ends by default\n"
     "\n"
     "figures of every point (or of the optimum) in the CSV:\n"
-    "  --tvp           true_vapor_pressure: the stock tank oil's true vapour pressure\n"
-    "                  at 100 deg F, in the CSV\n"
-    "  --vl4           vapor_pressure_vl4: the stock tank oil's vapour pressure at V/L = 4\n"
-    "  --pb            bubble_point_pressure: the reservoir fluid's bubble point by\n"
-    "                  Standing's correlation\n"
+    "@figures"
     "\n"
     "  --case FILE     read the case from FILE instead of standard input (or give it as CASE)\n"
     "  --csv FILE      also write the points (or the optimum) to FILE as CSV\n"
@@ -548,8 +544,8 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
     return parsed;
 }
 
-std::string_view sweepUsage() {
-    return kUsage;
+std::string sweepUsage() {
+    return usageWithFigures(kUsage, 18, true);
 }
 
 SweepRequest sweepRequestOf(const SweepOptions& options, bool trueVaporPressure) {

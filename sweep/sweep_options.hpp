@@ -67,6 +67,6 @@ struct ParsedOptions {
 ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments);
 
 // The text of --help, ending in a line end.
-std::string_view sweepUsage();
+std::string sweepUsage();
 
 }  // namespace sepflash

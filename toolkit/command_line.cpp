@@ -1,5 +1,6 @@
 #include "toolkit/command_line.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 #include <sepflash/sepflash.hpp>
@@ -97,6 +98,68 @@ bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wa
         }
     }
     return false;
+}
+
+namespace {
+
+std::string figureOptionsUsage(std::size_t column, bool named) {
+    constexpr std::size_t kWidth = 92;
+    std::string lines;
+    for (const CaseFigure& figure : caseFigures()) {
+        if (figure.option.empty() || figure.ask < 0) {
+            continue;
+        }
+        std::string line = "  --" + std::string(figure.option);
+        line.append(line.size() < column ? column - line.size() : 1, ' ');
+        // "The stock tank oil's true vapour pressure at 100 deg F [psia], ...": up to its unit.
+        std::string text(figure.description.substr(0, figure.description.find(" [")));
+        if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z') {
+            text.front() = static_cast<char>(text.front() - 'A' + 'a');
+        }
+        if (named) {
+            text.insert(0, std::string(figure.name) + ": ");
+        }
+        // A unit is never split from its number: "100 deg F" wraps as one.
+        std::replace(text.begin(), text.end(), ' ', '\x1f');
+        for (std::size_t at = 0; (at = text.find('\x1f', at)) != std::string::npos; ++at) {
+            const bool unit = text.compare(at + 1, 3, "deg") == 0
+                              || (at >= 3 && text.compare(at - 3, 3, "deg") == 0)
+                              || (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9');
+            if (!unit) {
+                text[at] = ' ';
+            }
+        }
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t room = kWidth - column;
+            std::size_t end = text.size();
+            if (end - start > room) {
+                end = text.rfind(' ', start + room);
+                end = end == std::string::npos || end <= start ? start + room : end;
+            }
+            if (start > 0) {
+                line.assign(column, ' ');
+            }
+            line.append(text, start, end - start);
+            std::replace(line.begin(), line.end(), '\x1f', ' ');
+            lines += line;
+            lines += '\n';
+            start = end < text.size() && text[end] == ' ' ? end + 1 : end;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string usageWithFigures(std::string_view usage, std::size_t column, bool named) {
+    constexpr std::string_view kPlace = "@figures";
+    std::string text(usage);
+    const std::size_t at = text.find(kPlace);
+    if (at != std::string::npos) {
+        text.replace(at, kPlace.size(), figureOptionsUsage(column, named));
+    }
+    return text;
 }
 
 std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,

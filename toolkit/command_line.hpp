@@ -81,6 +81,12 @@ CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& op
 // (--tvp, --pb, ...), asking for it in wanted: whether the option was one. None takes a value.
 bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wanted& wanted);
 
+// A program's usage with "@figures" replaced by the usage lines of those options, in the
+// table's order, each "  --tvp" with its text from column on: with named, the figure's column
+// name first ("true_vapor_pressure: "), then the first words of its description, wrapped to the
+// usage's width. So a new figure's option is in every usage without a word of it there.
+std::string usageWithFigures(std::string_view usage, std::size_t column, bool named);
+
 // What --help or --version asks the program to print ("sepflash-batch 1.4.1\n" for the
 // version), or nothing: then the program runs.
 std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
