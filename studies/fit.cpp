@@ -153,7 +153,7 @@ TestRun runTest(const FluidCase& candidate, const SeparatorTest& test,
         return run;
     }
     for (const TestFigure& figure : figures) {
-        const float value = figure.read(run.evaluation.result);
+        const float value = figure.read(run.evaluation);
         if (std::isnan(value) && run.fault.empty()) {
             run.fault = concat("its ", figure.name, " could not be worked out");
         }
@@ -500,27 +500,17 @@ std::string answerText(float value) {
 }  // namespace
 
 std::string answersOfCase(const FluidCase& fluidCase) {
+    // The fields come in the order of the questions, those of stages the case has not left out.
     std::string text;
-    const auto answer = [&text](float value) {
-        text += answerText(value);
+    for (const CaseField& field : caseFields()) {
+        if (!field.heldBy(fluidCase)) {
+            continue;
+        }
+        const double value = field.read(fluidCase);
+        text += field.kind == FigureKind::count ? std::to_string(static_cast<std::int64_t>(value))
+                                                : answerText(static_cast<float>(value));
         text += '\n';
-    };
-    for (const float fraction : fluidCase.feedComposition) {
-        answer(fraction);
     }
-    answer(fluidCase.plusSpecificGravity);
-    answer(fluidCase.plusMolecularWeight);
-    text += std::to_string(fluidCase.stageCount);
-    text += '\n';
-    const auto used = static_cast<std::size_t>(std::clamp(fluidCase.stageCount, 0, kMaxStages));
-    for (std::size_t i = 0; i < used; ++i) {
-        answer(fluidCase.stagePressure[i]);
-        answer(fluidCase.stageTemperature[i]);
-    }
-    answer(fluidCase.reservoirPressure);
-    answer(fluidCase.reservoirTemperature);
-    answer(fluidCase.standardPressure);
-    answer(fluidCase.standardTemperature);
     return text;
 }
 

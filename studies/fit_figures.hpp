@@ -41,7 +41,7 @@ struct TestFigure {
     float weight = 1;
 
     // The method's figure of this kind in a train's result.
-    float read(const TrainResult& result) const;
+    float read(const Evaluation& evaluation) const;
 };
 
 // The test's measured figures, in the order above and then its stages'.

@@ -35,22 +35,16 @@ std::string stageFigureName(std::int32_t stage, std::string_view name) {
     return concat("stage_", std::to_string(stage), "_", name);
 }
 
-float TestFigure::read(const TrainResult& result) const {
-    switch (kind) {
-        case TestFigureKind::oilFormationVolumeFactor:
-            return result.oilFormationVolumeFactor;
-        case TestFigureKind::stockTankOilGravity:
-            return result.stockTankOilGravity;
-        case TestFigureKind::gasOilRatio:
-            return result.gasOilRatio;
-        case TestFigureKind::separatorGasGravity:
-            return result.separatorGasGravity;
-        case TestFigureKind::stageGasOilRatio:
-            break;
+float TestFigure::read(const Evaluation& evaluation) const {
+    // A test's columns are named as the figures' rows are, a stage's figure after its stage.
+    const std::string_view figure = testFigureName(kind);
+    if (kind != TestFigureKind::stageGasOilRatio) {
+        return findCaseFigure(figure)->read(evaluation);
     }
     const auto slot = static_cast<std::size_t>(stage - 1);
-    return slot < result.stages.size() ? result.stages[slot].gasOilRatio
-                                       : std::numeric_limits<float>::quiet_NaN();
+    return slot < evaluation.result.stages.size()
+               ? findStageFigure(figure)->read(EvaluatedStage{&evaluation, slot})
+               : std::numeric_limits<float>::quiet_NaN();
 }
 
 namespace {
