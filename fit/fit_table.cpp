@@ -33,14 +33,15 @@ void appendLeft(std::string& line, std::string_view text, std::size_t width) {
     line.append(text.size() < width ? width - text.size() : 1, ' ');
 }
 
+// The value with the decimals, without the blanks before it; "-" for none.
 std::string trimmedField(float value, int decimals) {
-    std::string text = formatFixedField(value, 16, decimals);
+    std::string text = formatValue(value, FigureKind::real, tableFormat(16, decimals));
     text.erase(0, text.find_first_not_of(' '));
     return text;
 }
 
 std::string figureText(float value, int decimals) {
-    return std::isnan(value) ? std::string("-") : trimmedField(value, decimals);
+    return trimmedField(value, decimals);
 }
 
 // A residual as a signed percentage: "+1.25%", "-.40%", ".00%".
