@@ -28,30 +28,46 @@ bool finiteOrEmpty(float v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view answers(reinterpret_cast<const char*>(data), size);
-    sepflash::TrainResult result;
     sepflash::FluidCase fluid;
     try {
         fluid = sepflash::readCase(answers);
-        result = sepflash::runSeparatorTrain(fluid);
+        sepflash::runSeparatorTrain(fluid);
     } catch (const sepflash::FatalError&) {
         return 0;
     }
-    std::vector<std::string> warnings;
-    sepflash::addStageFigures(fluid, result, warnings);
-    bool empty = false;
-    for (const sepflash::StageResult& stage : result.stages) {
-        for (const float v :
-             {stage.cumulativeGasOilRatio, stage.liquidDensity, stage.shrinkageFactor}) {
-            require(finiteOrEmpty(v));
-            empty = empty || std::isnan(v);
+    sepflash::Wanted wanted;
+    wanted.ask("stage_figures").ask("tvp");
+    const sepflash::Evaluation evaluation = sepflash::evaluate(fluid, wanted);
+    require(evaluation.ok());
+    const auto warned = [&evaluation](std::string_view figure) {
+        std::size_t count = 0;
+        for (const sepflash::Warning& warning : evaluation.warnings) {
+            if (warning.about == sepflash::WarningAbout::figure
+                && warning.code == sepflash::warning_code::kFigureEmpty
+                && warning.subject.ends_with(figure)) {
+                ++count;
+            }
         }
-        require(std::isnan(stage.liquidDensity) || stage.liquidDensity > 0.0f);
+        return count;
+    };
+    for (std::size_t s = 0; s < evaluation.result.stages.size(); ++s) {
+        const sepflash::EvaluatedStage stage{&evaluation, s};
+        for (const sepflash::StageFigure& row : sepflash::stageFigures()) {
+            if (row.ask < 0) {
+                continue;
+            }
+            const float v = row.read(stage);
+            require(finiteOrEmpty(v));
+            // Every figure left empty says so, naming the figure (the cumulative gas-oil ratio
+            // once, at the stage from which it is empty).
+            require(!std::isnan(v) || warned(row.name) > 0);
+        }
+        const float density = evaluation.figure(sepflash::stageSubject(s + 1, "liquid_density"));
+        require(std::isnan(density) || density > 0.0f);
     }
-    require(!empty || !warnings.empty());
 
-    std::vector<std::string> vaporWarnings;
-    const float tvp = sepflash::trueVaporPressure(result, vaporWarnings);
-    require(std::isnan(tvp) == (vaporWarnings.size() == 1));
+    const float tvp = evaluation.figure("true_vapor_pressure");
+    require(std::isnan(tvp) == (warned("true_vapor_pressure") == 1));
     require(std::isnan(tvp) || (tvp >= 0.1f && tvp <= 1000.0f));
     return 0;
 }

@@ -182,8 +182,17 @@ TEST_F(Batch, TheReferenceCasesGiveTheirFiguresCodesAndReports) {
             const fs::path& input = inputs[i];
             const std::vector<std::string>& row = table[i + 1];
             SCOPED_TRACE(input.filename().string());
-            ASSERT_EQ(row.size(), 13u);
+            ASSERT_EQ(row.size(), 14u);
             EXPECT_EQ(row[0], input.string());
+            // Each warning's code in the last column, a line each, beside its text.
+            const Evaluation own = evaluateAnswers(readBytes(input));
+            std::string codes;
+            for (const Warning& warning : own.warnings) {
+                codes += (codes.empty() ? "" : "\n") + warning.code;
+            }
+            EXPECT_EQ(row[13], codes);
+            EXPECT_EQ(std::count(row[10].begin(), row[10].end(), '\n'),
+                      std::count(codes.begin(), codes.end(), '\n'));
             fs::path stored = input;
             const std::string code = reportedCode(readBytes(stored.replace_extension(".out")));
             const fs::path report = fs::path(dir) / (input.stem().string() + ".results");
@@ -337,14 +346,39 @@ TEST_F(Batch, JsonAndStagesHoldTheSameFigures) {
     // The stages in order, the line and text of the answer that failed, and the warnings as a
     // list of strings.
     EXPECT_LT(json.find("{\"stage\":1,"), json.find("{\"stage\":2,"));
-    EXPECT_NE(json.find("\"warnings\":[],\"error_line\":2,\"error_text\":\"abc\""),
-              std::string::npos)
+    EXPECT_NE(
+        json.find("\"warnings\":[],\"warning_codes\":[],\"error_line\":2,\"error_text\":\"abc\""),
+        std::string::npos)
         << json;
     writeBytes("odd.case", readBytes(kExamples / "worked.case").replace(0, 6, "0.0091,1"));
     run({"--json", "odd.json", "odd.case"});
     EXPECT_NE(readBytes("odd.json").find("\"warnings\":[\"the answer \\\"0.0091,1\\\" to "),
               std::string::npos)
         << readBytes("odd.json");
+    // Two warnings, their codes in the CSV's last column and the JSON's list after the texts,
+    // in the same order.
+    std::string rising = readBytes(kExamples / "worked.case");
+    const std::string secondStage = "\n14.7\n60\n4000\n";  // its pressure, then the reservoir's
+    rising.replace(rising.find(secondStage), secondStage.size(), "\n600\n60\n4000\n");
+    writeBytes("rising.case", rising);
+    const Outcome two = run({"--json", "two.json", "rising.case"});
+    EXPECT_EQ(two.status, 0) << two.err;
+    const auto twoRows = csvRows(two.out);
+    ASSERT_EQ(twoRows.size(), 2u);
+    EXPECT_EQ(twoRows[0].back(), "warning_codes");
+    EXPECT_EQ(twoRows[1].back(), "stage-pressure-order\nlast-stage-above-standard");
+    const std::string first = "stage 2 at 600 psia is not below stage 1 at 500 psia";
+    const std::string second = "the last stage, at 600 psia, is far above the standard pressure";
+    EXPECT_TRUE(twoRows[1][10].starts_with(first)) << twoRows[1][10];
+    EXPECT_NE(twoRows[1][10].find("\n" + second), std::string::npos) << twoRows[1][10];
+    const std::string twoJson = readBytes("two.json");
+    EXPECT_NE(twoJson.find("\"warnings\":[\"" + first), std::string::npos) << twoJson;
+    EXPECT_NE(twoJson.find("\"],\"warning_codes\":[\"stage-pressure-order\","
+                           "\"last-stage-above-standard\"]"),
+              std::string::npos)
+        << twoJson;
+    EXPECT_LT(twoJson.find(",\"" + second), twoJson.find("\"warning_codes\""));
+
     const auto stages = csvRows(readBytes("stages.csv"));
     ASSERT_EQ(stages.size(), 3u);  // the header and the worked case's two stages
     EXPECT_EQ(stages[2][1], "2");
@@ -533,6 +567,7 @@ TEST_F(Batch, AnExtraFigureThatCannotBeHadIsLeftEmptyWithAWarning) {
     EXPECT_NE(rows[1][10].find("true vapour pressure is left empty: it is above 1000 psia"),
               std::string::npos)
         << rows[1][10];
+    EXPECT_TRUE(rows[1].back().ends_with("figure-empty")) << rows[1].back();
     EXPECT_NE(readBytes("rows.json").find("\"true_vapor_pressure\":null,\"stages\""),
               std::string::npos);
 }
@@ -546,14 +581,12 @@ TEST_F(Batch, TheVapourPressureAtVl4AndTheBubblePointAreTheLibrarysFigures) {
     const auto rows = csvRows(outcome.out);
     ASSERT_EQ(rows.size(), 5u);
     const std::vector<std::string>& header = rows[0];
-    ASSERT_EQ(header.size(), 16u);
-    EXPECT_EQ(std::vector(header.end() - 3, header.end()),
+    ASSERT_EQ(header.size(), 17u);
+    EXPECT_EQ(std::vector(header.end() - 4, header.end()),
               (std::vector<std::string>{"true_vapor_pressure", "vapor_pressure_vl4",
-                                        "bubble_point_pressure"}));
+                                        "bubble_point_pressure", "warning_codes"}));
     Wanted wanted;
-    wanted.trueVaporPressure = true;
-    wanted.vaporPressureVl4 = true;
-    wanted.bubblePoint = true;
+    wanted.ask("tvp").ask("vl4").ask("pb");
     const auto single = [](const std::string& text) {
         float v = NAN;
         EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), v).ec, std::errc())
@@ -564,8 +597,9 @@ TEST_F(Batch, TheVapourPressureAtVl4AndTheBubblePointAreTheLibrarysFigures) {
         const std::vector<std::string>& row = rows[r];
         SCOPED_TRACE(row[0]);
         const Evaluation own = evaluate(readCaseFile(row[0]), wanted);
-        EXPECT_EQ(single(row[14]), std::bit_cast<std::uint32_t>(own.vaporPressureVl4));
-        EXPECT_EQ(single(row[15]), std::bit_cast<std::uint32_t>(own.bubblePointPressure));
+        EXPECT_EQ(single(row[14]), std::bit_cast<std::uint32_t>(own.figure("vapor_pressure_vl4")));
+        EXPECT_EQ(single(row[15]),
+                  std::bit_cast<std::uint32_t>(own.figure("bubble_point_pressure")));
         const bool volatileOil = row[0].ends_with("volatile_oil.case");
         EXPECT_EQ(row[10].starts_with("the fluid may not be a liquid at reservoir pressure; the "
                                       "formation volume factor assumes it is (bubble point "

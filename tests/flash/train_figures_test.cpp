@@ -12,8 +12,8 @@
 namespace sepflash {
 namespace {
 
-bool mentions(const std::vector<std::string>& warnings, std::string_view text) {
-    return warnings.size() == 1 && warnings[0].find(text) != std::string::npos;
+bool mentions(const std::vector<Warning>& warnings, std::string_view text) {
+    return warnings.size() == 1 && warnings[0].text.find(text) != std::string::npos;
 }
 
 // The root lies within the search's 0.01 psia: the vapour fills more than four oil volumes just
@@ -21,7 +21,7 @@ bool mentions(const std::vector<std::string>& warnings, std::string_view text) {
 TEST(VaporPressureVl4, IsTheRootOfTheVapourLiquidRatio) {
     const FluidCase fluid = testing::workedCaseInputs();
     const TrainResult result = runSeparatorTrain(fluid);
-    std::vector<std::string> warnings;
+    std::vector<Warning> warnings;
     const float vl4 = vaporPressureVl4(fluid, result, warnings);
     EXPECT_TRUE(warnings.empty());
     EXPECT_GT(vaporLiquidResidual(fluid, result.oilComposition, vl4 - 0.01f), 0.0);
@@ -68,11 +68,15 @@ TEST(TrainFigures, AFigureWithoutAnAnswerIsLeftEmptyWithAWarning) {
         SCOPED_TRACE(row.what);
         TrainResult result = worked;
         row.spoil(result);
-        std::vector<std::string> warnings;
+        std::vector<Warning> warnings;
         const float figure = row.bubblePoint ? bubblePointPressure(fluid, result, warnings)
                                              : vaporPressureVl4(fluid, result, warnings);
         EXPECT_TRUE(std::isnan(figure));
-        EXPECT_TRUE(mentions(warnings, row.warning)) << (warnings.empty() ? "" : warnings[0]);
+        ASSERT_TRUE(mentions(warnings, row.warning)) << (warnings.empty() ? "" : warnings[0].text);
+        EXPECT_EQ(warnings[0].about, WarningAbout::figure);
+        EXPECT_EQ(warnings[0].code, warning_code::kFigureEmpty);
+        EXPECT_EQ(warnings[0].subject,
+                  row.bubblePoint ? "bubble_point_pressure" : "vapor_pressure_vl4");
     }
 }
 

@@ -158,7 +158,7 @@ TEST(Api, ACaseFileReadsAsItsText) {
 
 TEST(Api, WarningsComeFromTheReaderTheCaseAndTheResult) {
     const fs::path worked = fs::path(SEPFLASH_EXAMPLES_DIR) / "worked.case";
-    std::vector<std::string> warnings;
+    std::vector<sepflash::Warning> warnings;
     const sepflash::FluidCase sound = sepflash::readCase(*readFile(worked), warnings);
     const sepflash::TrainResult result = sepflash::runSeparatorTrain(sound);
     EXPECT_TRUE(warnings.empty());
@@ -169,8 +169,18 @@ TEST(Api, WarningsComeFromTheReaderTheCaseAndTheResult) {
     const sepflash::FluidCase four = sepflash::readCase(answers, warnings);
     EXPECT_EQ(four.reservoirPressure, 4.0f);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].starts_with("the answer \"4,000\" to")) << warnings[0];
-    EXPECT_EQ(sepflash::caseWarnings(four).size(), 2u);  // both stages above 4 psia
+    EXPECT_TRUE(warnings[0].text.starts_with("the answer \"4,000\" to")) << warnings[0].text;
+    EXPECT_EQ(warnings[0].about, sepflash::WarningAbout::answers);
+    EXPECT_EQ(warnings[0].code, sepflash::warning_code::kIgnoredValues);
+    EXPECT_EQ(warnings[0].subject,
+              "line_20");  // after the fractions, the heptanes plus and 2 stages
+    // Both stages above 4 psia.
+    const std::vector<sepflash::Warning> above = sepflash::caseWarnings(four);
+    ASSERT_EQ(above.size(), 2u);
+    for (std::size_t s = 0; s < above.size(); ++s) {
+        EXPECT_EQ(above[s].code, sepflash::warning_code::kStageAboveReservoir);
+        EXPECT_EQ(above[s].subject, sepflash::stageSubject(s + 1, "pressure"));
+    }
 }
 
 // One evaluation gives what the separate calls give, bit for bit, and holds a fault instead of
@@ -180,8 +190,7 @@ TEST(Api, AnEvaluationIsTheTrainItsWarningsAndItsFiguresInOne) {
         SCOPED_TRACE(stored.input.filename().string());
         sepflash::FluidCase fluid;
         sepflash::Wanted wanted;
-        wanted.stageFigures = true;
-        wanted.trueVaporPressure = true;
+        wanted.ask("stage_figures").ask("tvp");
         const sepflash::Evaluation evaluation =
             sepflash::evaluateAnswers(stored.answers, wanted, &fluid);
         if (stored.code != 0) {
@@ -191,19 +200,23 @@ TEST(Api, AnEvaluationIsTheTrainItsWarningsAndItsFiguresInOne) {
         }
         ASSERT_TRUE(evaluation.ok()) << evaluation.error->message();
         EXPECT_EQ(sepflash::formatResultsReport(fluid, evaluation.result), stored.results);
-        std::vector<std::string> warnings;
+        std::vector<sepflash::Warning> warnings;
         const sepflash::FluidCase read = sepflash::readCase(stored.answers, warnings);
-        sepflash::TrainResult result = sepflash::runSeparatorTrain(read);
-        for (std::string& more : sepflash::caseWarnings(read, &result)) {
+        const sepflash::TrainResult result = sepflash::runSeparatorTrain(read);
+        for (sepflash::Warning& more : sepflash::caseWarnings(read, &result)) {
             warnings.push_back(std::move(more));
         }
-        sepflash::addStageFigures(read, result, warnings);
+        // The stage figures added to a train run apart, then the vapour pressure on its own.
+        sepflash::Evaluation staged;
+        staged.result = result;
+        sepflash::addFigures(read, staged, sepflash::Wanted{}.ask("stage_figures"));
+        warnings.insert(warnings.end(), staged.warnings.begin(), staged.warnings.end());
         const float tvp = sepflash::trueVaporPressure(result, warnings);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(evaluation.trueVaporPressure),
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(evaluation.figure("true_vapor_pressure")),
                   std::bit_cast<std::uint32_t>(tvp));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(evaluation.result.stages[0].liquidDensity),
-                  std::bit_cast<std::uint32_t>(result.stages[0].liquidDensity));
-        EXPECT_EQ(evaluation.warningTexts(), warnings);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(evaluation.figure("stage_1_liquid_density")),
+                  std::bit_cast<std::uint32_t>(staged.figure("stage_1_liquid_density")));
+        EXPECT_EQ(evaluation.warnings, warnings);
     }
 
     // Each warning says what it is about, in the order they arise.
@@ -219,13 +232,16 @@ TEST(Api, AnEvaluationIsTheTrainItsWarningsAndItsFiguresInOne) {
     // result's warnings say unasked.
     EXPECT_EQ(about, (std::vector{About::answers, About::input, About::input, About::result}));
     EXPECT_TRUE(four.warnings.back().text.starts_with("the fluid may not be a liquid"));
-    EXPECT_TRUE(std::isnan(four.trueVaporPressure)) << "not asked for";
-    EXPECT_TRUE(std::isnan(four.bubblePointPressure)) << "not asked for";
+    EXPECT_EQ(four.warnings.back().code, sepflash::warning_code::kNotALiquid);
+    EXPECT_EQ(four.warnings.back().subject, "reservoir_pressure");
+    EXPECT_TRUE(std::isnan(four.figure("true_vapor_pressure"))) << "not asked for";
+    EXPECT_TRUE(std::isnan(four.figure("bubble_point_pressure"))) << "not asked for";
+    EXPECT_TRUE(std::isnan(four.figure("stage_1_liquid_density"))) << "not asked for";
     // Without the input's warnings, for the many evaluations of one case.
     sepflash::Wanted noInput;
     noInput.inputWarnings = false;
     const sepflash::Evaluation quiet = sepflash::evaluate(sepflash::readCase(answers), noInput);
-    EXPECT_EQ(quiet.warningTexts(), four.warningTexts(About::result));
+    EXPECT_EQ(quiet.warnings, four.warningsAbout(About::result));
     // A case that cannot be read holds the reader's error, with where it failed.
     const sepflash::Evaluation unread = sepflash::evaluateAnswers("0.5\nabc\n");
     ASSERT_FALSE(unread.ok());

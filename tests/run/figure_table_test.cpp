@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <sepflash/sepflash.hpp>
@@ -27,8 +29,16 @@ void expectWellFormed(std::span<const Row> rows) {
         EXPECT_TRUE(!row.name.empty() && row.name.front() >= 'a' && row.name.front() <= 'z');
         EXPECT_NE(row.read, nullptr);
         EXPECT_FALSE(row.description.empty());
-        // A figure that must be asked for is never among the columns every row has.
-        EXPECT_FALSE(row.needs != nullptr && row.defaultColumn);
+        // A figure that must be asked for is never among the columns every row has, is worked
+        // out by a computation of its own, and is asked for by a word.
+        EXPECT_FALSE(row.ask >= 0 && row.defaultColumn);
+        EXPECT_EQ(row.ask >= 0, row.compute != nullptr);
+        EXPECT_EQ(row.ask >= 0, !row.option.empty());
+        if (row.ask >= 0) {
+            EXPECT_TRUE(Wanted{}.ask(row.option).asked(row.option));
+            EXPECT_TRUE(row.heldFor(Wanted{}.ask(row.option)));
+            EXPECT_FALSE(row.heldFor(Wanted{}));
+        }
     }
 }
 
@@ -68,7 +78,7 @@ TEST(FigureTable, ColumnsComeAsAskedForInTheTablesOrder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.extras + " / " + row.converted);
         Wanted wanted;
-        wanted.trueVaporPressure = row.vaporPressure;
+        wanted.ask("tvp", row.vaporPressure);
         const FigureColumns<CaseFigure> columns = caseFigureColumns(wanted, row.units);
         EXPECT_EQ(joined(columns.defaults),
                   "oil_formation_volume_factor,stock_tank_oil_gravity,gas_oil_ratio,"
@@ -78,9 +88,7 @@ TEST(FigureTable, ColumnsComeAsAskedForInTheTablesOrder) {
     }
     // The stock tank oil's vapour pressures together, then the reservoir fluid's bubble point.
     Wanted every;
-    every.trueVaporPressure = true;
-    every.vaporPressureVl4 = true;
-    every.bubblePoint = true;
+    every.ask("tvp").ask("vl4").ask("pb");
     const FigureColumns<CaseFigure> columns = caseFigureColumns(every, metric);
     EXPECT_EQ(
         joined(columns.extras),
@@ -92,7 +100,7 @@ TEST(FigureTable, ColumnsComeAsAskedForInTheTablesOrder) {
 
 TEST(FigureTable, AColumnReadsItsFigureAndConvertsIt) {
     Wanted wanted;
-    wanted.trueVaporPressure = true;
+    wanted.ask("tvp");
     const Evaluation evaluation =
         evaluate(readCaseFile(SEPFLASH_EXAMPLES_DIR "/worked.case"), wanted);
     ASSERT_TRUE(evaluation.ok());
@@ -105,6 +113,37 @@ TEST(FigureTable, AColumnReadsItsFigureAndConvertsIt) {
     EXPECT_EQ(caseFigures()[0].read(evaluation), evaluation.result.oilFormationVolumeFactor);
 }
 
+// A figure by name: a case figure's own, or a stage figure's after the stage's number; a stage
+// the case does not have holds none, and a name that is no figure's is refused.
+TEST(FigureTable, AFigureIsReadByItsName) {
+    const Evaluation evaluation = evaluate(readCaseFile(SEPFLASH_EXAMPLES_DIR "/worked.case"),
+                                           Wanted{}.ask("tvp").ask("stage_figures"));
+    ASSERT_TRUE(evaluation.ok());
+    ASSERT_EQ(evaluation.result.stages.size(), 2u);
+    const EvaluatedStage second{&evaluation, 1};
+    EXPECT_EQ(evaluation.figure("oil_formation_volume_factor"),
+              evaluation.result.oilFormationVolumeFactor);
+    EXPECT_EQ(evaluation.figure("true_vapor_pressure"),
+              findCaseFigure("true_vapor_pressure")->read(evaluation));
+    EXPECT_FALSE(std::isnan(evaluation.figure("true_vapor_pressure")));
+    EXPECT_TRUE(std::isnan(evaluation.figure("bubble_point_pressure"))) << "not asked for";
+    EXPECT_EQ(evaluation.figure("stage_2_pressure"), evaluation.result.stages[1].pressure);
+    EXPECT_EQ(evaluation.figure("stage_2_liquid_density"),
+              findStageFigure("liquid_density")->read(second));
+    EXPECT_GT(evaluation.figure("stage_2_liquid_density"), 0.0f);
+    EXPECT_NE(evaluation.figure("stage_1_shrinkage_factor"),
+              evaluation.figure("stage_2_shrinkage_factor"));
+    for (const char* beyond : {"stage_3_pressure", "stage_10_liquid_density"}) {
+        EXPECT_TRUE(std::isnan(evaluation.figure(beyond))) << beyond;
+    }
+    for (const char* none : {"stage_11_pressure", "stage_0_pressure", "stage_01_pressure",
+                             "stage_2_", "stage__pressure", "stage_2_gas_oil", "pressure",
+                             "stage_2_oil_formation_volume_factor", "stage_100_pressure", ""}) {
+        EXPECT_THROW(static_cast<void>(evaluation.figure(none)), std::invalid_argument) << none;
+    }
+    EXPECT_THROW(Wanted{}.ask("true_vapor_pressure"), std::invalid_argument);
+}
+
 // A trace of nitrogen in heptanes plus at 0.01 psia and -100 deg F: the first stage's flash
 // stops at its step limit, and its row says so; the second's converges.
 TEST(FigureTable, AStageStoppedAtItsStepLimitReadsAsNotConverged) {
@@ -114,15 +153,23 @@ TEST(FigureTable, AStageStoppedAtItsStepLimitReadsAsNotConverged) {
     fluid.feedComposition[11] = 0.99f;
     fluid.stagePressure[0] = 0.01f;
     fluid.stageTemperature[0] = -100.0f;
-    const TrainResult result = runSeparatorTrain(fluid);
-    ASSERT_EQ(result.stages.size(), 2u);
-    ASSERT_FALSE(result.stages[0].converged);
+    const Evaluation evaluation = evaluate(fluid);
+    ASSERT_TRUE(evaluation.ok());
+    ASSERT_EQ(evaluation.result.stages.size(), 2u);
+    ASSERT_FALSE(evaluation.result.stages[0].converged);
     const auto converged = std::find_if(stageFigures().begin(), stageFigures().end(),
                                         [](const StageFigure& f) { return f.name == "converged"; });
     ASSERT_NE(converged, stageFigures().end());
     EXPECT_EQ(converged->kind, FigureKind::flag);
-    EXPECT_EQ(converged->read(result.stages[0]), 0.0f);
-    EXPECT_EQ(converged->read(result.stages[1]), 1.0f);
+    EXPECT_EQ(converged->read(EvaluatedStage{&evaluation, 0}), 0.0f);
+    EXPECT_EQ(converged->read(EvaluatedStage{&evaluation, 1}), 1.0f);
+    EXPECT_EQ(evaluation.figure("stage_1_converged"), 0.0f);
+    EXPECT_EQ(evaluation.figure("stage_2_converged"), 1.0f);
+    // And so do its warnings, for the stage.
+    const Warning* stopped = evaluation.firstWarning(WarningAbout::result);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(stopped->code, warning_code::kFlashNotConverged);
+    EXPECT_EQ(stopped->subject, "stage_1");
 }
 
 // Each line of the README's examples that lists columns names them in the table's order.

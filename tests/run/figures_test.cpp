@@ -42,41 +42,72 @@ bool containsText(const std::vector<std::string>& lines, std::string_view text) 
     return false;
 }
 
+std::vector<std::string> textsOf(const std::vector<sepflash::Warning>& warnings) {
+    std::vector<std::string> texts;
+    for (const sepflash::Warning& warning : warnings) {
+        texts.push_back(warning.text);
+    }
+    return texts;
+}
+
+// The stage figures worked out for a train's result as it stands, which a test may have spoilt.
+sepflash::Evaluation withStageFigures(const Example& e) {
+    sepflash::Evaluation evaluation;
+    evaluation.result = e.result;
+    sepflash::addFigures(e.fluid, evaluation, sepflash::Wanted{}.ask("stage_figures"));
+    return evaluation;
+}
+
+// Stage s of the evaluation's, from 0: a stage figure by its row's name.
+float stageFigure(const sepflash::Evaluation& evaluation, std::size_t s, std::string_view name) {
+    return evaluation.figure("stage_" + std::to_string(s + 1) + "_" + std::string(name));
+}
+
 TEST(StageFigures, AreLeftEmptyUnlessAskedFor) {
     const Example e = examples().front();
-    for (const sepflash::StageResult& stage : e.result.stages) {
-        EXPECT_TRUE(std::isnan(stage.cumulativeGasOilRatio));
-        EXPECT_TRUE(std::isnan(stage.liquidDensity));
-        EXPECT_TRUE(std::isnan(stage.shrinkageFactor));
+    for (const sepflash::Wanted& wanted : {sepflash::Wanted{}, sepflash::Wanted{}.ask("tvp")}) {
+        const sepflash::Evaluation evaluation = sepflash::evaluate(e.fluid, wanted);
+        ASSERT_TRUE(evaluation.ok());
+        for (std::size_t s = 0; s < evaluation.result.stages.size(); ++s) {
+            for (const char* name :
+                 {"cumulative_gas_oil_ratio", "liquid_density", "shrinkage_factor"}) {
+                EXPECT_TRUE(std::isnan(stageFigure(evaluation, s, name))) << s << name;
+            }
+        }
     }
 }
 
 TEST(StageFigures, AddUpToTheTrainAndEndInTheStockTank) {
-    for (Example& e : examples()) {
+    for (const Example& e : examples()) {
         SCOPED_TRACE(e.name);
-        std::vector<std::string> warnings;
-        sepflash::addStageFigures(e.fluid, e.result, warnings);
-        EXPECT_TRUE(warnings.empty());
-        const std::vector<sepflash::StageResult>& stages = e.result.stages;
+        const sepflash::Evaluation evaluation =
+            sepflash::evaluate(e.fluid, sepflash::Wanted{}.ask("stage_figures"));
+        ASSERT_TRUE(evaluation.ok());
+        EXPECT_TRUE(evaluation.warningsAbout(sepflash::WarningAbout::figure).empty());
+        // What evaluate holds is what the figures added to a train run apart give.
+        EXPECT_EQ(evaluation.stageFigureValues, withStageFigures(e).stageFigureValues);
+        const std::vector<sepflash::StageResult>& stages = evaluation.result.stages;
         float sum = 0.0f;
         float previousShrinkage = 0.0f;
-        for (const sepflash::StageResult& stage : stages) {
-            sum += stage.gasOilRatio;
-            EXPECT_EQ(stage.cumulativeGasOilRatio, sum);
+        for (std::size_t s = 0; s < stages.size(); ++s) {
+            sum += stages[s].gasOilRatio;
+            EXPECT_EQ(stageFigure(evaluation, s, "cumulative_gas_oil_ratio"), sum);
             // Each stage's liquid shrinks to the stock tank oil, less so down the train.
-            EXPECT_GT(stage.shrinkageFactor, previousShrinkage);
-            EXPECT_LE(stage.shrinkageFactor, 1.0f);
-            previousShrinkage = stage.shrinkageFactor;
+            const float shrinkage = stageFigure(evaluation, s, "shrinkage_factor");
+            EXPECT_GT(shrinkage, previousShrinkage);
+            EXPECT_LE(shrinkage, 1.0f);
+            previousShrinkage = shrinkage;
         }
-        const sepflash::StageResult& last = stages.back();
+        const std::size_t last = stages.size() - 1;
         // Within the rounding of a sum of single values.
-        EXPECT_NEAR(last.cumulativeGasOilRatio, e.result.gasOilRatio,
+        EXPECT_NEAR(stageFigure(evaluation, last, "cumulative_gas_oil_ratio"), e.result.gasOilRatio,
                     static_cast<float>(stages.size()) * 1e-6f * e.result.gasOilRatio);
-        if (last.pressure == e.fluid.standardPressure
-            && last.temperature == e.fluid.standardTemperature) {
+        if (stages[last].pressure == e.fluid.standardPressure
+            && stages[last].temperature == e.fluid.standardTemperature) {
             // The same liquid at the same conditions: the stock tank oil itself, to the bit.
-            EXPECT_EQ(last.liquidDensity, e.result.stockTankOilDensity);
-            EXPECT_EQ(last.shrinkageFactor, 1.0f);
+            EXPECT_EQ(stageFigure(evaluation, last, "liquid_density"),
+                      e.result.stockTankOilDensity);
+            EXPECT_EQ(stageFigure(evaluation, last, "shrinkage_factor"), 1.0f);
         }
     }
 }
@@ -88,16 +119,19 @@ TEST(StageFigures, AFigureThatFaultsIsLeftEmptyWithAWarning) {
     sepflash::StageResult& first = e.result.stages.front();
     first.liquidComposition = {};
     first.liquidComposition[static_cast<std::size_t>(sepflash::ComponentIndex::methane)] = 1.0f;
-    std::vector<std::string> warnings;
-    sepflash::addStageFigures(e.fluid, e.result, warnings);
-    EXPECT_TRUE(std::isnan(first.liquidDensity));
-    EXPECT_TRUE(std::isnan(first.shrinkageFactor));
-    EXPECT_FALSE(std::isnan(first.cumulativeGasOilRatio));
-    EXPECT_EQ(e.result.stages.back().shrinkageFactor, 1.0f);
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "the liquid density of stage 1 is left empty: REAL divide by zero");
-    EXPECT_EQ(warnings[1],
-              "the shrinkage factor of stage 1 is left empty: it needs the stage's liquid density");
+    const sepflash::Evaluation evaluation = withStageFigures(e);
+    EXPECT_TRUE(std::isnan(evaluation.figure("stage_1_liquid_density")));
+    EXPECT_TRUE(std::isnan(evaluation.figure("stage_1_shrinkage_factor")));
+    EXPECT_FALSE(std::isnan(evaluation.figure("stage_1_cumulative_gas_oil_ratio")));
+    EXPECT_EQ(evaluation.figure("stage_2_shrinkage_factor"), 1.0f);
+    using About = sepflash::WarningAbout;
+    EXPECT_EQ(evaluation.warnings,
+              (std::vector<sepflash::Warning>{
+                  {About::figure, "figure-empty", "stage_1_liquid_density",
+                   "the liquid density of stage 1 is left empty: REAL divide by zero"},
+                  {About::figure, "figure-empty", "stage_1_shrinkage_factor",
+                   "the shrinkage factor of stage 1 is left empty: it needs the stage's liquid "
+                   "density"}}));
 }
 
 // A running sum broken at one stage is left empty from there on, whether the stage's own ratio
@@ -108,25 +142,37 @@ TEST(StageFigures, TheCumulativeGasOilRatioStopsWhereItsSumBreaks) {
         Example e = examples().back();  // ten stages
         e.result.stages[3].gasOilRatio = broken;
         e.result.stages[4].gasOilRatio = broken;
-        std::vector<std::string> warnings;
-        sepflash::addStageFigures(e.fluid, e.result, warnings);
+        const sepflash::Evaluation evaluation = withStageFigures(e);
         const bool overflows = !std::isnan(broken);
         const std::size_t firstEmpty = overflows ? 4 : 3;
         for (std::size_t s = 0; s < e.result.stages.size(); ++s) {
-            EXPECT_EQ(std::isnan(e.result.stages[s].cumulativeGasOilRatio), s >= firstEmpty) << s;
+            EXPECT_EQ(std::isnan(stageFigure(evaluation, s, "cumulative_gas_oil_ratio")),
+                      s >= firstEmpty)
+                << s;
         }
         const std::string expected =
             "the cumulative gas-oil ratio from stage " + std::to_string(firstEmpty + 1)
             + " on is left empty: "
             + (overflows ? "REAL math overflow" : "the stage's own gas-oil ratio could not be");
-        EXPECT_TRUE(containsText(warnings, expected)) << (warnings.empty() ? "" : warnings[0]);
+        const std::vector<std::string> texts = textsOf(evaluation.warnings);
+        EXPECT_TRUE(containsText(texts, expected)) << (texts.empty() ? "" : texts[0]);
+        // Said once, of the stage where the sum breaks.
+        std::vector<std::string> subjects;
+        for (const sepflash::Warning& warning : evaluation.warnings) {
+            if (warning.subject.ends_with("cumulative_gas_oil_ratio")) {
+                EXPECT_EQ(warning.code, sepflash::warning_code::kFigureEmpty);
+                subjects.push_back(warning.subject);
+            }
+        }
+        EXPECT_EQ(subjects, std::vector<std::string>{"stage_" + std::to_string(firstEmpty + 1)
+                                                     + "_cumulative_gas_oil_ratio"});
     }
 }
 
 TEST(TrueVaporPressure, IsTheBubblePointAt100DegreesF) {
     for (const Example& e : examples()) {
         SCOPED_TRACE(e.name);
-        std::vector<std::string> warnings;
+        std::vector<sepflash::Warning> warnings;
         const float tvp = sepflash::trueVaporPressure(e.result, warnings);
         EXPECT_TRUE(warnings.empty());
         // About 21 to 23 psia after a stock tank at 14.7 psia and 60 deg F; the heavy oil's
@@ -148,8 +194,12 @@ TEST(TrueVaporPressure, OfTheWorkedCaseIsItsOwnSingle) {
     const auto worked =
         std::find_if(all.begin(), all.end(), [](const Example& e) { return e.name == "worked"; });
     ASSERT_NE(worked, all.end());
-    std::vector<std::string> warnings;
+    std::vector<sepflash::Warning> warnings;
     EXPECT_EQ(sepflash::trueVaporPressure(worked->result, warnings), 21.153734f);
+    // And so it is in an evaluation that asks for it, by its row.
+    const sepflash::Evaluation evaluation =
+        sepflash::evaluate(worked->fluid, sepflash::Wanted{}.ask("tvp"));
+    EXPECT_EQ(evaluation.figure("true_vapor_pressure"), 21.153734f);
 }
 
 TEST(TrueVaporPressure, OutsideItsRangeIsLeftEmptyWithAWarning) {
@@ -167,19 +217,20 @@ TEST(TrueVaporPressure, OutsideItsRangeIsLeftEmptyWithAWarning) {
     for (const Oil& oil : oils) {
         sepflash::TrainResult result;
         result.oilComposition[static_cast<std::size_t>(oil.component)] = oil.fraction;
-        std::vector<std::string> warnings;
+        std::vector<sepflash::Warning> warnings;
         EXPECT_TRUE(std::isnan(sepflash::trueVaporPressure(result, warnings)));
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_TRUE(containsText(warnings, oil.warning)) << warnings[0];
+        EXPECT_TRUE(containsText(textsOf(warnings), oil.warning)) << warnings[0].text;
+        EXPECT_EQ(warnings[0].about, sepflash::WarningAbout::figure);
+        EXPECT_EQ(warnings[0].code, sepflash::warning_code::kFigureEmpty);
+        EXPECT_EQ(warnings[0].subject, "true_vapor_pressure");
     }
 }
 
 sepflash::Evaluation evaluateWith(const sepflash::FluidCase& fluid, bool bubblePoint,
                                   bool vaporPressures = false) {
     sepflash::Wanted wanted;
-    wanted.bubblePoint = bubblePoint;
-    wanted.trueVaporPressure = vaporPressures;
-    wanted.vaporPressureVl4 = vaporPressures;
+    wanted.ask("pb", bubblePoint).ask("tvp", vaporPressures).ask("vl4", vaporPressures);
     return sepflash::evaluate(fluid, wanted);
 }
 
@@ -197,8 +248,8 @@ TEST(BubblePoint, IsStandingsCorrelationOfTheTrainsFigures) {
         const double a = (0.00091 * temperature) - (0.0125 * api);
         const double expected =
             18.2 * ((std::pow(rs / gasGravity, 0.83) * std::pow(10.0, a)) - 1.4);
-        EXPECT_NEAR(evaluation.bubblePointPressure, expected, 0.1);
-        EXPECT_TRUE(std::isnan(evaluateWith(e.fluid, false).bubblePointPressure));
+        EXPECT_NEAR(evaluation.figure("bubble_point_pressure"), expected, 0.1);
+        EXPECT_TRUE(std::isnan(evaluateWith(e.fluid, false).figure("bubble_point_pressure")));
     }
 }
 
@@ -237,9 +288,11 @@ TEST(BubblePoint, WarnsOfAReservoirBelowItUnaskedOnlyWithinItsData) {
         fluid.reservoirPressure = row.reservoirPressure;
         const auto about = [](const sepflash::Evaluation& e, sepflash::WarningAbout what) {
             std::vector<std::string> found;
-            for (const std::string& text : e.warningTexts(what)) {
-                if (text.starts_with(kMayNotBeLiquid)) {
-                    found.push_back(text);
+            for (const sepflash::Warning& warning : e.warningsAbout(what)) {
+                if (warning.text.starts_with(kMayNotBeLiquid)) {
+                    EXPECT_EQ(warning.code, sepflash::warning_code::kNotALiquid);
+                    EXPECT_EQ(warning.subject, "reservoir_pressure");
+                    found.push_back(warning.text);
                 }
             }
             return found;
@@ -255,7 +308,7 @@ TEST(BubblePoint, WarnsOfAReservoirBelowItUnaskedOnlyWithinItsData) {
             EXPECT_TRUE(containsText(figure, row.asked)) << figure[0];
         }
         EXPECT_EQ(
-            containsText(asked.warningTexts(About::figure),
+            containsText(textsOf(asked.warningsAbout(About::figure)),
                          "the gas-oil ratio, 1975.8876 SCF/STB, is outside 20 to 1425 SCF/STB"),
             row.outsideData);
     }
@@ -267,9 +320,11 @@ TEST(BubblePoint, NamesEachInputOutsideItsData) {
     fluid.reservoirTemperature = 300.0f;
     const sepflash::Evaluation asked = evaluateWith(fluid, true);
     std::vector<std::string> extrapolated;
-    for (const std::string& text : asked.warningTexts(sepflash::WarningAbout::figure)) {
-        if (text.starts_with("the bubble point estimate extrapolates")) {
-            extrapolated.push_back(text);
+    for (const sepflash::Warning& warning : asked.warningsAbout(sepflash::WarningAbout::figure)) {
+        if (warning.text.starts_with("the bubble point estimate extrapolates")) {
+            EXPECT_EQ(warning.code, sepflash::warning_code::kBubblePointExtrapolated);
+            EXPECT_EQ(warning.subject, "bubble_point_pressure");
+            extrapolated.push_back(warning.text);
         }
     }
     EXPECT_EQ(extrapolated,
@@ -284,10 +339,12 @@ TEST(VaporPressureVl4, LiesBelowTheTrueVaporPressure) {
         SCOPED_TRACE(e.name);
         const sepflash::Evaluation evaluation = evaluateWith(e.fluid, false, true);
         ASSERT_TRUE(evaluation.ok());
-        EXPECT_TRUE(evaluation.warningTexts(sepflash::WarningAbout::figure).empty());
-        EXPECT_GT(evaluation.vaporPressureVl4, 1.0f);
-        EXPECT_LT(evaluation.vaporPressureVl4, evaluation.trueVaporPressure);
-        EXPECT_TRUE(std::isnan(evaluateWith(e.fluid, false).vaporPressureVl4)) << "not asked for";
+        EXPECT_TRUE(evaluation.warningsAbout(sepflash::WarningAbout::figure).empty());
+        EXPECT_GT(evaluation.figure("vapor_pressure_vl4"), 1.0f);
+        EXPECT_LT(evaluation.figure("vapor_pressure_vl4"),
+                  evaluation.figure("true_vapor_pressure"));
+        EXPECT_TRUE(std::isnan(evaluateWith(e.fluid, false).figure("vapor_pressure_vl4")))
+            << "not asked for";
     }
 }
 
@@ -299,7 +356,7 @@ TEST(VaporPressureVl4, FallsAsTheLastStageIsHeated) {
     for (const float temperature : {60.0f, 90.0f, 120.0f, 150.0f}) {
         SCOPED_TRACE(temperature);
         fluid.stageTemperature[last] = temperature;
-        const float vl4 = evaluateWith(fluid, false, true).vaporPressureVl4;
+        const float vl4 = evaluateWith(fluid, false, true).figure("vapor_pressure_vl4");
         EXPECT_LT(vl4, previous);
         previous = vl4;
     }
@@ -342,7 +399,33 @@ TEST(UnitSystems, AreRowsOfOneTable) {
                   sepflash::metric::gasOilRatio(v));
     }
     EXPECT_EQ(metric.of(Quantity::heatingValue).suffix, "_mj_sm3");
-    EXPECT_FALSE(metric.converts(Quantity::gravity));
+    // A gravity and a molecular weight are the same number in every system; each quantity's
+    // unit is named for people in each.
+    struct Unit {
+        Quantity quantity;
+        std::string_view field;
+        std::string_view metric;
+    };
+    for (const Unit& unit : {
+             Unit{Quantity::pressure, "psia", "bara"},
+             Unit{Quantity::temperature, "deg F", "deg C"},
+             Unit{Quantity::gasOilRatio, "SCF/STB", "sm3/sm3"},
+             Unit{Quantity::oilGravity, "deg API", "deg API"},
+             Unit{Quantity::gasGravity, "air = 1", "air = 1"},
+             Unit{Quantity::specificGravity, "water = 1", "water = 1"},
+             Unit{Quantity::molecularWeight, "lb/lb-mole", "g/mol"},
+         }) {
+        SCOPED_TRACE(unit.field);
+        EXPECT_EQ(field.unit(unit.quantity), unit.field);
+        EXPECT_EQ(metric.unit(unit.quantity), unit.metric);
+        const bool converts =
+            unit.field != unit.metric && unit.quantity != Quantity::molecularWeight;
+        EXPECT_EQ(metric.converts(unit.quantity), converts);
+        if (!converts) {
+            EXPECT_EQ(sepflash::convert(0.8515f, unit.quantity, metric),
+                      static_cast<double>(0.8515f));
+        }
+    }
 }
 
 }  // namespace

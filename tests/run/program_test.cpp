@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sepflash/sepflash.hpp>
 
 #include "tests/report/scratch_directory.hpp"
 
@@ -246,6 +249,8 @@ TEST_F(Program, SuspiciousInputGivesItsWarningAndChangesNothingElse) {
         const char* what;
         std::string answers;
         std::string_view warning;  // the start of the warning, without the prefix
+        std::string_view code;     // the library's record of it
+        std::string_view subject;
     };
     std::string percent;
     for (const char* line : {"0.91", "0", "0.16", "36.47", "9.67", "6.95", "1.44", "3.93", "1.44",
@@ -263,31 +268,41 @@ TEST_F(Program, SuspiciousInputGivesItsWarningAndChangesNothingElse) {
     const Row rows[] = {
         {"thousands separator", workedWith(kReservoirPressure, "4,000"),
          "the answer \"4,000\" to \"Input reservoir pressure (psia):\" holds more than one "
-         "value"},
+         "value",
+         "ignored-values", "line_20"},
         {"percentages", percent,
          "the mole fractions add up to 100, not 1; they are used as entered, not normalised "
-         "(they look like percentages: enter fractions)"},
+         "(they look like percentages: enter fractions)",
+         "percent-composition", "composition"},
         {"a negative fraction", workedWith(kMethane, "-0.3647"),
-         "the mole fraction of methane, -0.3647, is below 0"},
+         "the mole fraction of methane, -0.3647, is below 0", "mole-fraction-range", "methane"},
         {"rising stage pressures", workedWith(kSecondStagePressure, "600"),
-         "stage 2 at 600 psia is not below stage 1 at 500 psia"},
+         "stage 2 at 600 psia is not below stage 1 at 500 psia", "stage-pressure-order",
+         "stage_2_pressure"},
         {"a stage above the reservoir", workedWith(kFirstStagePressure, "4500"),
-         "stage 1 at 4500 psia is above the reservoir pressure, 4000 psia"},
+         "stage 1 at 4500 psia is above the reservoir pressure, 4000 psia", "stage-above-reservoir",
+         "stage_1_pressure"},
         {"an API gravity for the heptanes plus", workedWith(kPlusGravity, "34.6"),
-         "the heptanes-plus specific gravity 34.6 is outside 0.6 to 1.2 (water = 1"},
+         "the heptanes-plus specific gravity 34.6 is outside 0.6 to 1.2 (water = 1",
+         "plus-gravity-range", "heptanes_plus_specific_gravity"},
         {"a last stage far above standard pressure", workedWith(kSecondStagePressure, "100"),
-         "the last stage, at 100 psia, is far above the standard pressure, 14.7 psia"},
+         "the last stage, at 100 psia, is far above the standard pressure, 14.7 psia",
+         "last-stage-above-standard", "stage_2_pressure"},
         {"a gauge pressure below 0", workedWith(kFirstStagePressure, "-300"),
-         "stage 1 is at -300 psia, at or below 0: pressures are absolute (psia)"},
+         "stage 1 is at -300 psia, at or below 0: pressures are absolute (psia)",
+         "pressure-not-positive", "stage_1_pressure"},
         {"a temperature below absolute zero", workedWith(kFirstStagePressure + 1, "-500"),
-         "stage 1 is at -500 deg F, at or below absolute zero (-459.67 deg F)"},
+         "stage 1 is at -500 deg F, at or below absolute zero (-459.67 deg F)",
+         "below-absolute-zero", "stage_1_temperature"},
         {"percentages, in the gas", percent,
          "the separator gas gravity, 93.8759, is above 7.52697, that of heptanes plus alone, the "
          "heaviest component of the case: no gas of its components has it, since the mole "
-         "fractions add up to 100, not 1"},
+         "fractions add up to 100, not 1",
+         "gas-gravity-beyond-components", "separator_gas_gravity"},
         {"percentages, in the heating value", percent,
          "the separator gas heating value, 150109 BTU/SCF, is above 6248.9, that of heptanes "
-         "plus alone"},
+         "plus alone",
+         "heating-value-beyond-components", "separator_gas_heating_value"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -302,6 +317,14 @@ TEST_F(Program, SuspiciousInputGivesItsWarningAndChangesNothingElse) {
         EXPECT_NE(("\n" + warned.err).find("\nsepflash: warning: " + std::string(row.warning)),
                   std::string::npos)
             << warned.err;
+        // The same warning, as the library records it for the front ends that group by code.
+        const Evaluation evaluation = evaluateAnswers(row.answers);
+        const auto record =
+            std::find_if(evaluation.warnings.begin(), evaluation.warnings.end(),
+                         [&](const Warning& w) { return w.text.starts_with(row.warning); });
+        ASSERT_NE(record, evaluation.warnings.end());
+        EXPECT_EQ(record->code, row.code);
+        EXPECT_EQ(record->subject, row.subject);
     }
 }
 

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <sepflash/sepflash.hpp>
+
 #include "core/fluid_case.hpp"
+#include "core/warning.hpp"
 #include "support/worked_case.hpp"
 
 namespace sepflash {
@@ -32,10 +35,17 @@ TEST(Warnings, OnlyANumberWithThousandsSeparatorsGetsTheHint) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        const std::vector<std::string> warnings = answerWarnings({AnswerRecord{
-            .question = "Q:", .line = row.line, .value = "4", .ignored = row.ignored}});
+        const std::vector<Warning> warnings =
+            answerWarnings({AnswerRecord{.question = "Q:",
+                                         .line = row.line,
+                                         .lineNumber = 7,
+                                         .value = "4",
+                                         .ignored = row.ignored}});
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].find(kHint) != std::string::npos, row.hint) << warnings[0];
+        EXPECT_EQ(warnings[0].text.find(kHint) != std::string::npos, row.hint) << warnings[0].text;
+        EXPECT_EQ(warnings[0].about, WarningAbout::answers);
+        EXPECT_EQ(warnings[0].code, warning_code::kIgnoredValues);
+        EXPECT_EQ(warnings[0].subject, "line_7");
     }
 }
 
@@ -43,25 +53,45 @@ FluidCase soundCase() {
     return testing::workedCaseInputs();
 }
 
-bool saysPercent(const std::vector<std::string>& warnings) {
-    for (const std::string& warning : warnings) {
-        if (warning.find("they look like percentages") != std::string::npos) {
+bool saysPercent(const std::vector<Warning>& warnings) {
+    for (const Warning& warning : warnings) {
+        if (warning.text.find("they look like percentages") != std::string::npos) {
             return true;
         }
     }
     return false;
 }
 
+// The codes of those about the composition as a whole.
+std::vector<std::string> compositionCodes(const std::vector<Warning>& warnings) {
+    std::vector<std::string> codes;
+    for (const Warning& warning : warnings) {
+        if (warning.subject == "composition") {
+            codes.push_back(warning.code);
+        }
+    }
+    return codes;
+}
+
 TEST(Warnings, FractionsInPercentAreToldFromFractionsThatAreWrong) {
     EXPECT_TRUE(inputWarnings(soundCase()).empty());
-    // Fractions scaled so that they add up to the value given: 90 to 110 are percentages.
+    // Fractions scaled so that they add up to the value given: 90 to 110 are percentages, and
+    // the fraction of 89 or 110.05 is above 1 besides.
     for (const auto& [sum, percent] : {std::pair{89.0, false}, std::pair{90.0, true},
                                        std::pair{110.0, true}, std::pair{110.05, false}}) {
         SCOPED_TRACE(sum);
         FluidCase c = soundCase();
         c.feedComposition.fill(0.0f);
         c.feedComposition[3] = static_cast<float>(sum);
-        EXPECT_EQ(saysPercent(inputWarnings(c)), percent);
+        const std::vector<Warning> warnings = inputWarnings(c);
+        EXPECT_EQ(saysPercent(warnings), percent);
+        EXPECT_EQ(compositionCodes(warnings),
+                  std::vector<std::string>{std::string(percent ? warning_code::kPercentComposition
+                                                               : warning_code::kMoleFractionSum)});
+        const bool above = std::any_of(warnings.begin(), warnings.end(), [](const Warning& w) {
+            return w.code == warning_code::kMoleFractionRange && w.subject == "methane";
+        });
+        EXPECT_EQ(above, !percent);
     }
 }
 
@@ -71,9 +101,11 @@ TEST(Warnings, AMoleFractionJustAboveOneIsAboveOne) {
         FluidCase c = soundCase();
         c.feedComposition.fill(0.0f);
         c.feedComposition[3] = fraction;
-        const std::vector<std::string> warnings = inputWarnings(c);
-        return std::count_if(warnings.begin(), warnings.end(), [](const std::string& w) {
-            return w.starts_with("the mole fraction of methane, ") && w.ends_with(", is above 1");
+        const std::vector<Warning> warnings = inputWarnings(c);
+        return std::count_if(warnings.begin(), warnings.end(), [](const Warning& w) {
+            return w.text.starts_with("the mole fraction of methane, ")
+                   && w.text.ends_with(", is above 1") && w.code == warning_code::kMoleFractionRange
+                   && w.subject == "methane";
         });
     };
     EXPECT_EQ(aboveOne(1.0f), 0);
@@ -81,9 +113,9 @@ TEST(Warnings, AMoleFractionJustAboveOneIsAboveOne) {
 }
 
 TEST(Warnings, NoCaseHasAPressureAtOrBelowZeroOrATemperatureAtOrBelowAbsoluteZero) {
-    const auto count = [](const std::vector<std::string>& warnings, std::string_view text) {
-        return std::count_if(warnings.begin(), warnings.end(), [&](const std::string& w) {
-            return w.find(text) != std::string::npos;
+    const auto count = [](const std::vector<Warning>& warnings, std::string_view text) {
+        return std::count_if(warnings.begin(), warnings.end(), [&](const Warning& w) {
+            return w.text.find(text) != std::string::npos;
         });
     };
     FluidCase c = soundCase();
@@ -91,11 +123,36 @@ TEST(Warnings, NoCaseHasAPressureAtOrBelowZeroOrATemperatureAtOrBelowAbsoluteZer
     c.stageTemperature[1] = -459.67f;
     c.reservoirPressure = -14.7f;
     c.standardTemperature = -500.0f;
-    const std::vector<std::string> warnings = inputWarnings(c);
-    EXPECT_EQ(count(warnings, "stage 1 is at 0 psia, at or below 0"), 1);
-    EXPECT_EQ(count(warnings, "stage 2 is at -459.67 deg F, at or below absolute zero"), 1);
-    EXPECT_EQ(count(warnings, "the reservoir is at -14.7 psia"), 1);
-    EXPECT_EQ(count(warnings, "the standard condition is at -500 deg F"), 1);
+    const std::vector<Warning> warnings = inputWarnings(c);
+    struct Said {
+        std::string_view text;
+        std::string_view code;
+        std::string_view subject;
+    };
+    for (const Said& said : {
+             Said{"stage 1 is at 0 psia, at or below 0", warning_code::kPressureNotPositive,
+                  "stage_1_pressure"},
+             Said{"stage 2 is at -459.67 deg F, at or below absolute zero",
+                  warning_code::kBelowAbsoluteZero, "stage_2_temperature"},
+             Said{"the reservoir is at -14.7 psia", warning_code::kPressureNotPositive,
+                  "reservoir_pressure"},
+             Said{"the standard condition is at -500 deg F", warning_code::kBelowAbsoluteZero,
+                  "standard_temperature"},
+         }) {
+        SCOPED_TRACE(said.text);
+        EXPECT_EQ(count(warnings, said.text), 1);
+        const auto found = std::find_if(warnings.begin(), warnings.end(), [&](const Warning& w) {
+            return w.text.find(said.text) != std::string::npos;
+        });
+        ASSERT_NE(found, warnings.end());
+        EXPECT_EQ(found->code, said.code);
+        EXPECT_EQ(found->subject, said.subject);
+    }
+    // Every warning of the case as entered is about a field of the case, by its schema name.
+    for (const Warning& warning : warnings) {
+        EXPECT_EQ(warning.about, WarningAbout::input);
+        EXPECT_NE(findCaseField(warning.subject), nullptr) << warning.subject;
+    }
     // Just inside: nothing said.
     c = soundCase();
     c.stagePressure[1] = 1e-3f;

@@ -24,10 +24,19 @@ std::vector<std::string> everyColumn(const FigureColumns<Row>& columns) {
     return names;
 }
 
+// Every figure that is asked for, by the words of the rows.
 inline Wanted everything() {
     Wanted wanted;
-    wanted.stageFigures = true;
-    wanted.trueVaporPressure = true;
+    for (const StageFigure& row : stageFigures()) {
+        if (row.ask >= 0) {
+            wanted.ask(row.option);
+        }
+    }
+    for (const CaseFigure& row : caseFigures()) {
+        if (row.ask >= 0) {
+            wanted.ask(row.option);
+        }
+    }
     return wanted;
 }
 

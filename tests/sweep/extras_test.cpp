@@ -65,7 +65,7 @@ float vaporPressureAt(FluidCase fluidCase, float p1, float p2, float lastTempera
     fluidCase.stagePressure[0] = p1;
     fluidCase.stagePressure[1] = p2;
     fluidCase.stageTemperature[2] = lastTemperature;
-    std::vector<std::string> warnings;
+    std::vector<Warning> warnings;
     return trueVaporPressure(runSeparatorTrain(fluidCase), warnings);
 }
 
@@ -155,9 +155,7 @@ Evaluation evaluationAt(FluidCase fluidCase, float p1, float p2, float lastTempe
     fluidCase.stagePressure[0] = p1;
     fluidCase.stagePressure[1] = p2;
     fluidCase.stageTemperature[2] = lastTemperature;
-    Wanted wanted;
-    wanted.vaporPressureVl4 = true;
-    return evaluate(fluidCase, wanted);
+    return evaluate(fluidCase, Wanted{}.ask("vl4"));
 }
 
 // --max-vl4 heats as --max-tvp does, judged by the vapour pressure at V/L = 4, which lies below
@@ -184,13 +182,14 @@ TEST_F(VaporPressureLimit, AVl4LimitIsJudgedByItsOwnFigure) {
     const FluidCase fluidCase = testing::caseFrom(answers);
     const Evaluation alone = evaluationAt(fluidCase, p1, p2, heated);
     ASSERT_TRUE(alone.ok());
-    EXPECT_THAT(answerValue(row.at("vapor_pressure_vl4")), SameFloat(alone.vaporPressureVl4));
-    EXPECT_LE(alone.vaporPressureVl4, 10.0f);
+    EXPECT_THAT(answerValue(row.at("vapor_pressure_vl4")),
+                SameFloat(alone.figure("vapor_pressure_vl4")));
+    EXPECT_LE(alone.figure("vapor_pressure_vl4"), 10.0f);
     EXPECT_THAT(answerValue(row.at("stock_tank_oil_gravity")),
                 SameFloat(alone.result.stockTankOilGravity));
     EXPECT_THAT(answerValue(row.at("oil_formation_volume_factor")),
                 SameFloat(alone.result.oilFormationVolumeFactor));
-    EXPECT_GT(evaluationAt(fluidCase, p1, p2, heated - 0.01f).vaporPressureVl4, 10.0f);
+    EXPECT_GT(evaluationAt(fluidCase, p1, p2, heated - 0.01f).figure("vapor_pressure_vl4"), 10.0f);
     EXPECT_GT(heated, 60.0f);
     EXPECT_LT(vaporPressureAt(fluidCase, p1, p2, heated), 20.0f);
     EXPECT_GT(vaporPressureAt(fluidCase, p1, p2, heated), 10.0f) << "the true one lies above";
@@ -228,8 +227,7 @@ TEST_F(VaporPressureLimit, EveryPointOfASweepHoldsTheFiguresAskedFor) {
     EXPECT_EQ(std::vector(sweep.names.end() - 2, sweep.names.end()),
               (std::vector<std::string>{"vapor_pressure_vl4", "bubble_point_pressure"}));
     Wanted wanted;
-    wanted.vaporPressureVl4 = true;
-    wanted.bubblePoint = true;
+    wanted.ask("vl4").ask("pb");
     wanted.inputWarnings = false;
     FluidCase fluidCase = testing::caseFrom(answers);
     for (const auto& row : sweep.rows) {
@@ -239,9 +237,14 @@ TEST_F(VaporPressureLimit, EveryPointOfASweepHoldsTheFiguresAskedFor) {
         // The separator gas grows heavier than the correlation's data as stage 1 rises.
         ASSERT_LE(alone.warnings.size(), 1u);
         EXPECT_EQ(row.at("warnings"), alone.warnings.empty() ? "" : alone.warnings[0].text);
-        EXPECT_THAT(answerValue(row.at("vapor_pressure_vl4")), SameFloat(alone.vaporPressureVl4));
+        EXPECT_THAT(answerValue(row.at("vapor_pressure_vl4")),
+                    SameFloat(alone.figure("vapor_pressure_vl4")));
         EXPECT_THAT(answerValue(row.at("bubble_point_pressure")),
-                    SameFloat(alone.bubblePointPressure));
+                    SameFloat(alone.figure("bubble_point_pressure")));
+        if (!alone.warnings.empty()) {
+            EXPECT_EQ(alone.warnings[0].code, warning_code::kBubblePointExtrapolated);
+            EXPECT_EQ(alone.warnings[0].subject, "bubble_point_pressure");
+        }
     }
 }
 

@@ -88,9 +88,8 @@ TEST_F(SweepFiles, TheCsvParsesBackToThePrintedValues) {
                                 point.evaluation.result.separatorGasGravity,
                                 point.evaluation.result.separatorGasHeatingValue,
                                 point.evaluation.result.stockTankOilMoles};
-        const int decimals[] = {kFormationVolumeFactorDecimals, kOilGravityDecimals,
-                                kGasOilRatioDecimals,           kGasGravityDecimals,
-                                kHeatingValueDecimals,          kOilMolesDecimals};
+        // The decimals of "Results", and the oil moles' five.
+        const int decimals[] = {4, 2, 1, 4, 1, 5};
         std::string printed = std::string(kTableColumnWidth - fields[0].size(), ' ') + fields[0];
         for (std::size_t k = 0; k < 6; ++k) {
             const float parsed = parsedFloat(fields[k + 4]);
@@ -120,11 +119,13 @@ TEST_F(SweepFiles, ThePointsWarningsAreItsLastField) {
         const std::vector<std::string> fields = csvFields(records[i]);
         ASSERT_EQ(fields.size(), 11u) << records[i];
         const SweepPoint point = evaluatePoint(input, 1, parsedFloat(fields[0]));
-        ASSERT_FALSE(point.evaluation.warningTexts(WarningAbout::result).empty());
-        std::string joined = point.evaluation.warningTexts(WarningAbout::result)[0];
-        for (std::size_t k = 1; k < point.evaluation.warningTexts(WarningAbout::result).size();
-             ++k) {
-            joined += "; " + point.evaluation.warningTexts(WarningAbout::result)[k];
+        const std::vector<Warning> result = point.evaluation.warningsAbout(WarningAbout::result);
+        ASSERT_FALSE(result.empty());
+        EXPECT_EQ(result[0].code, warning_code::kVolumeFactorRange);
+        EXPECT_EQ(result[0].subject, "oil_formation_volume_factor");
+        std::string joined = result[0].text;
+        for (std::size_t k = 1; k < result.size(); ++k) {
+            joined += "; " + result[k].text;
         }
         EXPECT_EQ(fields[10], joined);
         EXPECT_TRUE(records[i].ends_with(",\"" + joined + "\"")) << records[i];

@@ -218,8 +218,8 @@ TEST(SweepThreads, ManyThreadsHandOnThePointsOfOneInOrder) {
                     SameFloat(a.evaluation.result.stockTankOilGravity));
         EXPECT_THAT(b.evaluation.result.oilFormationVolumeFactor,
                     SameFloat(a.evaluation.result.oilFormationVolumeFactor));
-        EXPECT_EQ(b.evaluation.warningTexts(WarningAbout::result),
-                  a.evaluation.warningTexts(WarningAbout::result));
+        EXPECT_EQ(b.evaluation.warningsAbout(WarningAbout::result),
+                  a.evaluation.warningsAbout(WarningAbout::result));
     }
     EXPECT_GT(alone.faults, 0);
     EXPECT_EQ(together.faults, alone.faults);
