@@ -530,10 +530,14 @@ TEST_F(Batch, MetricColumnsAreTheFieldColumnsConverted) {
         }
     };
 
-    // Every default column keeps its place, the new ones after them.
+    // Every default column keeps its place, the new ones after them; the warnings' codes stay
+    // last.
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        EXPECT_TRUE(std::equal(defaults[r].begin(), defaults[r].end(), rows[r].begin())) << r;
+        ASSERT_FALSE(defaults[r].empty());
+        EXPECT_TRUE(std::equal(defaults[r].begin(), defaults[r].end() - 1, rows[r].begin())) << r;
+        EXPECT_EQ(rows[r].back(), defaults[r].back()) << r;
     }
+    EXPECT_EQ(rows[0].back(), "warning_codes");
     check(rows, {{"oil_formation_volume_factor_rm3_sm3", "oil_formation_volume_factor", same},
                  {"gas_oil_ratio_sm3_sm3", "gas_oil_ratio", volumeRatio},
                  {"stock_tank_oil_density_kg_m3", "stock_tank_oil_density", density},
@@ -647,7 +651,9 @@ TEST_F(Batch, ControlBytesOfACaseAreShownEscaped) {
     const auto rows = csvRows(outcome.out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NE(rows[1][10].find("\"\\x1b[2J\\x00x\" was ignored"), std::string::npos) << rows[1][10];
-    EXPECT_EQ(rows[2].back(), "\\x1b]0;title\\x07") << outcome.out;
+    EXPECT_EQ(rows[0][12], "error_text");
+    EXPECT_EQ(rows[2][12], "\\x1b]0;title\\x07") << outcome.out;
+    EXPECT_EQ(rows[1].back(), "ignored-values");
 }
 
 // A list saved by an editor with a byte order mark reads as without it.

@@ -406,7 +406,7 @@ TEST_F(Summary, GivesTheAnswersAndARowPerStage) {
               "\n"
               "stage  pressure  temperature  vapour fraction  gas-oil ratio  gas gravity  "
               "heating value\n"
-              "          psia        deg F    moles per mole        SCF/STB      air = 1        "
+              "           psia        deg F          mol/mol        SCF/STB      air = 1        "
               "BTU/SCF\n"
               "    1     500.0         75.0           .34970          488.8        .6794         "
               "1152.8\n"
