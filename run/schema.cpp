@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include <sepflash/sepflash.hpp>
 
@@ -35,19 +34,32 @@ constexpr auto kStageTemperature = [](auto& c) -> auto& {
 constexpr int kFractionDecimals = 4;
 constexpr int kConditionDecimals = 1;
 
-// What a row stands on beyond its public description: the single it reads and sets.
+// Where a row's single lies in the case: a member, or a slot of the composition or of a stage
+// list; none of them for the stage count.
 struct FieldPlace {
-    const float& (*get)(const FluidCase&) = nullptr;  // nullptr: the stage count
-    float& (*set)(FluidCase&) = nullptr;
+    float FluidCase::*scalar = nullptr;
+    Composition FluidCase::*composition = nullptr;
+    StageValues FluidCase::*stages = nullptr;
+    std::size_t index = 0;
 
-    constexpr FieldPlace() = default;
-    template <class Accessor>
-    constexpr explicit FieldPlace(Accessor accessor) : get(accessor), set(accessor) {}
-};
-
-constexpr std::string_view kStageLabels[kMaxStages] = {
-    "Stage 1", "Stage 2", "Stage 3", "Stage 4", "Stage 5",
-    "Stage 6", "Stage 7", "Stage 8", "Stage 9", "Stage 10",
+    float* in(FluidCase& c) const {
+        if (scalar != nullptr) {
+            return &(c.*scalar);
+        }
+        if (composition != nullptr) {
+            return &(c.*composition)[index];
+        }
+        return stages != nullptr ? &(c.*stages)[index] : nullptr;
+    }
+    const float* in(const FluidCase& c) const {
+        if (scalar != nullptr) {
+            return &(c.*scalar);
+        }
+        if (composition != nullptr) {
+            return &(c.*composition)[index];
+        }
+        return stages != nullptr ? &(c.*stages)[index] : nullptr;
+    }
 };
 
 constexpr std::string_view kPressureNames[kMaxStages] = {
@@ -84,8 +96,8 @@ struct FieldTable {
     std::array<FieldPlace, kFieldCount> places{};
 };
 
-template <std::size_t... I>
-constexpr FieldTable makeFields(std::index_sequence<I...> /*components*/) {
+// The fields in the order of the questions.
+constexpr FieldTable buildFields() {
     FieldTable table;
     std::size_t n = 0;
     const auto add = [&](CaseField row, FieldPlace place) {
@@ -93,72 +105,50 @@ constexpr FieldTable makeFields(std::index_sequence<I...> /*components*/) {
         table.places[n] = place;
         ++n;
     };
-    ((add({kComponents[I].field, Quantity::moleFraction, FigureKind::real, kComponentLabels[I],
-           kFractionDecimals, 0, "feed_composition", "feedComposition", static_cast<int>(I),
-           "The reservoir fluid's mole fraction of this component."},
-          FieldPlace(kFraction<I>))),
-     ...);
+    for (std::size_t i = 0; i < kComponentCount; ++i) {
+        add({kComponents[i].field, Quantity::moleFraction, FigureKind::real, kComponentLabels[i],
+             kFractionDecimals, 0, "feed_composition", "feedComposition", static_cast<int>(i),
+             "The reservoir fluid's mole fraction of this component."},
+            {nullptr, &FluidCase::feedComposition, nullptr, i});
+    }
     add({"heptanes_plus_specific_gravity", Quantity::specificGravity, FigureKind::real,
          "Heptanes-plus specific gravity", 4, 0, "plus_specific_gravity", "plusSpecificGravity", -1,
          "The heptanes-plus fraction's specific gravity (water = 1)."},
-        FieldPlace([](auto& c) -> auto& { return c.plusSpecificGravity; }));
+        {&FluidCase::plusSpecificGravity});
     add({"heptanes_plus_molecular_weight", Quantity::molecularWeight, FigureKind::real,
          "Heptanes-plus molecular weight", 1, 0, "plus_molecular_weight", "plusMolecularWeight", -1,
          "The heptanes-plus fraction's molecular weight [lb/lb-mole]."},
-        FieldPlace([](auto& c) -> auto& { return c.plusMolecularWeight; }));
+        {&FluidCase::plusMolecularWeight});
     add({"stage_count", Quantity::count, FigureKind::count, "Stages", 0, 0, "stage_count",
          "stageCount", -1, "The number of separator stages, the stock tank the last."},
-        FieldPlace());
-    return table;
-}
-
-template <std::size_t... S>
-constexpr void addStageFields(FieldTable& table, std::size_t n,
-                              std::index_sequence<S...> /*slots*/) {
-    const auto add = [&](CaseField row, FieldPlace place) {
-        table.rows[n] = row;
-        table.places[n] = place;
-        ++n;
-    };
-    ((add({kPressureNames[S], Quantity::pressure, FigureKind::real, kPressureLabels[S],
-           kConditionDecimals, static_cast<int>(S + 1), "stage_pressure", "stagePressure",
-           static_cast<int>(S), "The stage's pressure [psia]."},
-          FieldPlace(kStagePressure<S>)),
-      add({kTemperatureNames[S], Quantity::temperature, FigureKind::real, kTemperatureLabels[S],
-           kConditionDecimals, static_cast<int>(S + 1), "stage_temperature", "stageTemperature",
-           static_cast<int>(S), "The stage's temperature [deg F]."},
-          FieldPlace(kStageTemperature<S>))),
-     ...);
-}
-
-constexpr FieldTable buildFields() {
-    FieldTable table = makeFields(std::make_index_sequence<kComponentCount>{});
-    std::size_t n = kComponentCount + 3;
-    addStageFields(table, n, std::make_index_sequence<kMaxStages>{});
-    n += 2 * kMaxStages;
-    const std::array<std::pair<CaseField, FieldPlace>, 4> conditions = {{
-        {{"reservoir_pressure", Quantity::pressure, FigureKind::real, "Reservoir pressure",
-          kConditionDecimals, 0, "reservoir_pressure", "reservoirPressure", -1,
-          "The reservoir pressure [psia]."},
-         FieldPlace([](auto& c) -> auto& { return c.reservoirPressure; })},
-        {{"reservoir_temperature", Quantity::temperature, FigureKind::real, "Reservoir temperature",
-          kConditionDecimals, 0, "reservoir_temperature", "reservoirTemperature", -1,
-          "The reservoir temperature [deg F]."},
-         FieldPlace([](auto& c) -> auto& { return c.reservoirTemperature; })},
-        {{"standard_pressure", Quantity::pressure, FigureKind::real, "Standard pressure", 2, 0,
-          "standard_pressure", "standardPressure", -1,
-          "The standard pressure of the gas volumes [psia]."},
-         FieldPlace([](auto& c) -> auto& { return c.standardPressure; })},
-        {{"standard_temperature", Quantity::temperature, FigureKind::real, "Standard temperature",
-          kConditionDecimals, 0, "standard_temperature", "standardTemperature", -1,
-          "The standard temperature of the gas volumes [deg F]."},
-         FieldPlace([](auto& c) -> auto& { return c.standardTemperature; })},
-    }};
-    for (const auto& [row, place] : conditions) {
-        table.rows[n] = row;
-        table.places[n] = place;
-        ++n;
+        {});
+    for (std::size_t s = 0; s < kMaxStages; ++s) {
+        const auto stage = static_cast<int>(s);
+        add({kPressureNames[s], Quantity::pressure, FigureKind::real, kPressureLabels[s],
+             kConditionDecimals, stage + 1, "stage_pressure", "stagePressure", stage,
+             "The stage's pressure [psia]."},
+            {nullptr, nullptr, &FluidCase::stagePressure, s});
+        add({kTemperatureNames[s], Quantity::temperature, FigureKind::real, kTemperatureLabels[s],
+             kConditionDecimals, stage + 1, "stage_temperature", "stageTemperature", stage,
+             "The stage's temperature [deg F]."},
+            {nullptr, nullptr, &FluidCase::stageTemperature, s});
     }
+    add({"reservoir_pressure", Quantity::pressure, FigureKind::real, "Reservoir pressure",
+         kConditionDecimals, 0, "reservoir_pressure", "reservoirPressure", -1,
+         "The reservoir pressure [psia]."},
+        {&FluidCase::reservoirPressure});
+    add({"reservoir_temperature", Quantity::temperature, FigureKind::real, "Reservoir temperature",
+         kConditionDecimals, 0, "reservoir_temperature", "reservoirTemperature", -1,
+         "The reservoir temperature [deg F]."},
+        {&FluidCase::reservoirTemperature});
+    add({"standard_pressure", Quantity::pressure, FigureKind::real, "Standard pressure", 2, 0,
+         "standard_pressure", "standardPressure", -1,
+         "The standard pressure of the gas volumes [psia]."},
+        {&FluidCase::standardPressure});
+    add({"standard_temperature", Quantity::temperature, FigureKind::real, "Standard temperature",
+         kConditionDecimals, 0, "standard_temperature", "standardTemperature", -1,
+         "The standard temperature of the gas volumes [deg F]."},
+        {&FluidCase::standardTemperature});
     return table;
 }
 
@@ -210,26 +200,24 @@ double CaseField::read(const FluidCase& fluidCase) const {
     if (!isRow(*this)) {
         throw std::invalid_argument("not a row of the case's fields");
     }
-    const FieldPlace& place = placeOf(*this);
-    if (place.get == nullptr) {
-        return static_cast<double>(fluidCase.stageCount);
-    }
-    return static_cast<double>(place.get(fluidCase));
+    const float* value = placeOf(*this).in(fluidCase);
+    return value == nullptr ? static_cast<double>(fluidCase.stageCount)
+                            : static_cast<double>(*value);
 }
 
 void CaseField::write(FluidCase& fluidCase, double value) const {
     if (!isRow(*this)) {
         throw std::invalid_argument("not a row of the case's fields");
     }
-    const FieldPlace& place = placeOf(*this);
-    if (place.set == nullptr) {
+    float* single = placeOf(*this).in(fluidCase);
+    if (single == nullptr) {
         if (!(std::trunc(value) == value && value >= INT32_MIN && value <= INT32_MAX)) {
             throw std::invalid_argument("stage_count must be a whole number");
         }
         fluidCase.stageCount = static_cast<std::int32_t>(value);
         return;
     }
-    place.set(fluidCase) = static_cast<float>(value);
+    *single = static_cast<float>(value);
 }
 
 std::span<const TrainComposition> trainCompositions() {
