@@ -17,20 +17,6 @@ namespace sepflash {
 
 namespace {
 
-// Where a field's single lies in the case, read or set: each converts to both accessors.
-template <std::size_t Component>
-constexpr auto kFraction = [](auto& c) -> auto& {
-    return c.feedComposition[Component];
-};
-template <std::size_t Slot>
-constexpr auto kStagePressure = [](auto& c) -> auto& {
-    return c.stagePressure[Slot];
-};
-template <std::size_t Slot>
-constexpr auto kStageTemperature = [](auto& c) -> auto& {
-    return c.stageTemperature[Slot];
-};
-
 constexpr int kFractionDecimals = 4;
 constexpr int kConditionDecimals = 1;
 

@@ -119,6 +119,13 @@ constexpr ValueFormat tableFormat(int width, int decimals, bool widen = false) {
 SEPFLASH_API std::string formatValue(double value, FigureKind kind, const ValueFormat& format);
 SEPFLASH_API void appendValue(std::string& out, double value, FigureKind kind,
                               const ValueFormat& format);
+// A figure as the method gave it.
+inline std::string formatValue(float value, FigureKind kind, const ValueFormat& format) {
+    return formatValue(static_cast<double>(value), kind, format);
+}
+inline void appendValue(std::string& out, float value, FigureKind kind, const ValueFormat& format) {
+    appendValue(out, static_cast<double>(value), kind, format);
+}
 
 // A field of the case. Its value is always a number: a mole fraction, a pressure, the stage
 // count. The stage fields of stages beyond the case's count take no part in a run.
