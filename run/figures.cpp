@@ -1,6 +1,7 @@
 // The table of output figures. A new figure is a row here (with its slot, and its ask when it
 // is asked for on its own) and its computation; every writer takes the rest from the table.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -196,6 +197,13 @@ int askOf(std::string_view word) {
     throw std::invalid_argument("no figure is asked for by \"" + std::string(word) + "\"");
 }
 
+template <class Row>
+const Row* rowNamed(std::span<const Row> rows, std::string_view name) {
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [name](const Row& row) { return row.name == name; });
+    return found == rows.end() ? nullptr : &*found;
+}
+
 bool convertsAny(const UnitSystem& units) {
     for (const UnitConversion& conversion : units.conversions) {
         if (!conversion.suffix.empty()) {
@@ -245,21 +253,11 @@ std::span<const StageFigure> stageFigures() {
 }
 
 const CaseFigure* findCaseFigure(std::string_view name) {
-    for (const CaseFigure& row : kCaseFigures) {
-        if (row.name == name) {
-            return &row;
-        }
-    }
-    return nullptr;
+    return rowNamed(std::span<const CaseFigure>(kCaseFigures), name);
 }
 
 const StageFigure* findStageFigure(std::string_view name) {
-    for (const StageFigure& row : kStageFigures) {
-        if (row.name == name) {
-            return &row;
-        }
-    }
-    return nullptr;
+    return rowNamed(std::span<const StageFigure>(kStageFigures), name);
 }
 
 Wanted& Wanted::ask(std::string_view word, bool on) {

@@ -48,26 +48,52 @@ struct FieldPlace {
     }
 };
 
-constexpr std::string_view kPressureNames[kMaxStages] = {
-    "stage_1_pressure", "stage_2_pressure",  "stage_3_pressure", "stage_4_pressure",
-    "stage_5_pressure", "stage_6_pressure",  "stage_7_pressure", "stage_8_pressure",
-    "stage_9_pressure", "stage_10_pressure",
+// A stage field's name and label, made at compile time from its stage's number: "stage_10_pressure"
+// and "Stage 10 pressure". The rows' views point into this table.
+struct Text {
+    std::array<char, 24> chars{};
+    std::size_t size = 0;
+
+    constexpr void append(std::string_view part) {
+        for (const char c : part) {
+            chars[size++] = c;
+        }
+    }
+    constexpr void appendNumber(std::size_t number) {
+        if (number >= 10) {
+            appendNumber(number / 10);
+        }
+        chars[size++] = static_cast<char>('0' + (number % 10));
+    }
+    constexpr std::string_view view() const { return {chars.data(), size}; }
 };
-constexpr std::string_view kTemperatureNames[kMaxStages] = {
-    "stage_1_temperature", "stage_2_temperature",  "stage_3_temperature", "stage_4_temperature",
-    "stage_5_temperature", "stage_6_temperature",  "stage_7_temperature", "stage_8_temperature",
-    "stage_9_temperature", "stage_10_temperature",
+
+struct StageTexts {
+    Text name;
+    Text label;
 };
-constexpr std::string_view kPressureLabels[kMaxStages] = {
-    "Stage 1 pressure", "Stage 2 pressure",  "Stage 3 pressure", "Stage 4 pressure",
-    "Stage 5 pressure", "Stage 6 pressure",  "Stage 7 pressure", "Stage 8 pressure",
-    "Stage 9 pressure", "Stage 10 pressure",
-};
-constexpr std::string_view kTemperatureLabels[kMaxStages] = {
-    "Stage 1 temperature", "Stage 2 temperature",  "Stage 3 temperature", "Stage 4 temperature",
-    "Stage 5 temperature", "Stage 6 temperature",  "Stage 7 temperature", "Stage 8 temperature",
-    "Stage 9 temperature", "Stage 10 temperature",
-};
+
+constexpr StageTexts stageTexts(std::size_t stage, std::string_view field) {
+    StageTexts texts;
+    texts.name.append("stage_");
+    texts.name.appendNumber(stage);
+    texts.name.append("_");
+    texts.name.append(field);
+    texts.label.append("Stage ");
+    texts.label.appendNumber(stage);
+    texts.label.append(" ");
+    texts.label.append(field);
+    return texts;
+}
+
+// Each stage's pressure's, then its temperature's.
+constexpr std::array<std::array<StageTexts, 2>, kMaxStages> kStageTexts = [] {
+    std::array<std::array<StageTexts, 2>, kMaxStages> texts{};
+    for (std::size_t s = 0; s < kMaxStages; ++s) {
+        texts[s] = {stageTexts(s + 1, "pressure"), stageTexts(s + 1, "temperature")};
+    }
+    return texts;
+}();
 
 // The component's label for people: its name with a capital, "n-Butane" as chemists write it.
 constexpr std::string_view kComponentLabels[kComponentCount] = {
@@ -110,13 +136,13 @@ constexpr FieldTable buildFields() {
         {});
     for (std::size_t s = 0; s < kMaxStages; ++s) {
         const auto stage = static_cast<int>(s);
-        add({kPressureNames[s], Quantity::pressure, FigureKind::real, kPressureLabels[s],
-             kConditionDecimals, stage + 1, "stage_pressure", "stagePressure", stage,
-             "The stage's pressure [psia]."},
+        add({kStageTexts[s][0].name.view(), Quantity::pressure, FigureKind::real,
+             kStageTexts[s][0].label.view(), kConditionDecimals, stage + 1, "stage_pressure",
+             "stagePressure", stage, "The stage's pressure [psia]."},
             {nullptr, nullptr, &FluidCase::stagePressure, s});
-        add({kTemperatureNames[s], Quantity::temperature, FigureKind::real, kTemperatureLabels[s],
-             kConditionDecimals, stage + 1, "stage_temperature", "stageTemperature", stage,
-             "The stage's temperature [deg F]."},
+        add({kStageTexts[s][1].name.view(), Quantity::temperature, FigureKind::real,
+             kStageTexts[s][1].label.view(), kConditionDecimals, stage + 1, "stage_temperature",
+             "stageTemperature", stage, "The stage's temperature [deg F]."},
             {nullptr, nullptr, &FluidCase::stageTemperature, s});
     }
     add({"reservoir_pressure", Quantity::pressure, FigureKind::real, "Reservoir pressure",

@@ -21,21 +21,26 @@ constexpr double kBaraPerPsia = kPascalsPerPsi / kPascalsPerBar;
 constexpr double kMegajoulesPerSm3PerBtuPerScf =
     (kJoulesPerBtu / kCubicMetresPerCubicFoot) / kJoulesPerMegajoule;
 
-// Field units convert nothing: each quantity's text alone. In the order of Quantity.
+// A quantity no system converts: its unit's text alone.
+constexpr UnitConversion unitText(std::string_view unit) {
+    return {0.0, 1.0, 1.0, "", unit};
+}
+
+// Field units convert nothing. In the order of Quantity.
 constexpr std::array<UnitConversion, kQuantityCount> kFieldUnits = {{
-    {0.0, 1.0, 1.0, "", "psia"},
-    {0.0, 1.0, 1.0, "", "deg F"},
-    {0.0, 1.0, 1.0, "", "bbl/STB"},
-    {0.0, 1.0, 1.0, "", "SCF/STB"},
-    {0.0, 1.0, 1.0, "", "lb/ft3"},
-    {0.0, 1.0, 1.0, "", "BTU/SCF"},
-    {0.0, 1.0, 1.0, "", "deg API"},
-    {0.0, 1.0, 1.0, "", "air = 1"},
-    {0.0, 1.0, 1.0, "", "water = 1"},
-    {0.0, 1.0, 1.0, "", "lb/lb-mole"},
-    {0.0, 1.0, 1.0, "", "mol/mol"},
-    {0.0, 1.0, 1.0, "", ""},
-    {0.0, 1.0, 1.0, "", ""},
+    unitText("psia"),
+    unitText("deg F"),
+    unitText("bbl/STB"),
+    unitText("SCF/STB"),
+    unitText("lb/ft3"),
+    unitText("BTU/SCF"),
+    unitText("deg API"),
+    unitText("air = 1"),
+    unitText("water = 1"),
+    unitText("lb/lb-mole"),
+    unitText("mol/mol"),
+    unitText(""),
+    unitText(""),
 }};
 
 constexpr UnitConversion same(Quantity quantity) {
@@ -57,7 +62,7 @@ constexpr std::array<UnitSystem, 2> kUnitSystems = {{
          same(Quantity::oilGravity),
          same(Quantity::gasGravity),
          same(Quantity::specificGravity),
-         {0.0, 1.0, 1.0, "", "g/mol"},
+         unitText("g/mol"),
          same(Quantity::moleFraction),
          same(Quantity::count),
          same(Quantity::none),
