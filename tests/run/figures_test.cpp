@@ -132,6 +132,23 @@ TEST(StageFigures, AFigureThatFaultsIsLeftEmptyWithAWarning) {
                   {About::figure, "figure-empty", "stage_1_shrinkage_factor",
                    "the shrinkage factor of stage 1 is left empty: it needs the stage's liquid "
                    "density"}}));
+
+    // Without a stock tank oil volume no stage has a shrinkage factor, which is said once; the
+    // densities do not need it.
+    e = examples().front();
+    e.result.stockTankOilDensity = 0.0f;
+    const sepflash::Evaluation noOil = withStageFigures(e);
+    for (std::size_t s = 0; s < e.result.stages.size(); ++s) {
+        EXPECT_TRUE(std::isnan(stageFigure(noOil, s, "shrinkage_factor"))) << s;
+        EXPECT_GT(stageFigure(noOil, s, "liquid_density"), 0.0f) << s;
+    }
+    ASSERT_EQ(noOil.warnings.size(), 1u);
+    EXPECT_EQ(noOil.warnings[0].code, sepflash::warning_code::kFigureEmpty);
+    EXPECT_TRUE(noOil.warnings[0].subject.ends_with("shrinkage_factor"))
+        << noOil.warnings[0].subject;
+    EXPECT_EQ(noOil.warnings[0].text,
+              "the shrinkage factors are left empty: the stock tank oil volume gives REAL divide "
+              "by zero");
 }
 
 // A running sum broken at one stage is left empty from there on, whether the stage's own ratio

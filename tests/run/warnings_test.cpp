@@ -15,6 +15,7 @@
 
 #include "core/fluid_case.hpp"
 #include "core/warning.hpp"
+#include "flash/separator_train.hpp"
 #include "support/worked_case.hpp"
 
 namespace sepflash {
@@ -158,6 +159,50 @@ TEST(Warnings, NoCaseHasAPressureAtOrBelowZeroOrATemperatureAtOrBelowAbsoluteZer
     c.stagePressure[1] = 1e-3f;
     c.stageTemperature[1] = -459.6f;
     EXPECT_EQ(count(inputWarnings(c), "at or below"), 0);
+}
+
+// Each of the result's warnings names the figure, the stage or the field it is about.
+TEST(Warnings, TheResultsWarningsSayWhatTheyAreAbout) {
+    const FluidCase sound = soundCase();
+    const TrainResult worked = runSeparatorTrain(sound);
+    EXPECT_TRUE(resultWarnings(sound, worked).empty());
+    struct Row {
+        void (*spoil)(FluidCase&, TrainResult&);
+        std::string_view code;
+        std::string_view subject;
+        std::string_view text;  // its start
+    };
+    const Row rows[] = {
+        {[](FluidCase&, TrainResult& r) { r.stages[1].converged = false; },
+         warning_code::kFlashNotConverged, "stage_2", "the flash of stage 2 stopped after"},
+        {[](FluidCase&, TrainResult& r) { r.oilFormationVolumeFactor = 0.5f; },
+         warning_code::kVolumeFactorRange, "oil_formation_volume_factor",
+         "the oil formation volume factor, 0.5 bbl/STB, is below 1"},
+        {[](FluidCase&, TrainResult& r) { r.stockTankOilGravity = 90.0f; },
+         warning_code::kOilGravityRange, "stock_tank_oil_gravity",
+         "the stock tank oil gravity, 90 deg API, is outside 5 to 80 deg API"},
+        {[](FluidCase&, TrainResult& r) { r.separatorGasGravity = 9.0f; },
+         warning_code::kGasGravityBeyondComponents, "separator_gas_gravity",
+         "the separator gas gravity, 9, is above"},
+        {[](FluidCase&, TrainResult& r) { r.separatorGasHeatingValue = 9000.0f; },
+         warning_code::kHeatingValueBeyondComponents, "separator_gas_heating_value",
+         "the separator gas heating value, 9000 BTU/SCF, is above"},
+        {[](FluidCase& c, TrainResult&) { c.reservoirPressure = 2000.0f; },
+         warning_code::kNotALiquid, "reservoir_pressure",
+         "the fluid may not be a liquid at reservoir pressure"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        FluidCase c = sound;
+        TrainResult result = worked;
+        row.spoil(c, result);
+        const std::vector<Warning> warnings = resultWarnings(c, result);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].about, WarningAbout::result);
+        EXPECT_EQ(warnings[0].code, row.code);
+        EXPECT_EQ(warnings[0].subject, row.subject);
+        EXPECT_TRUE(warnings[0].text.starts_with(row.text)) << warnings[0].text;
+    }
 }
 
 }  // namespace
