@@ -172,8 +172,8 @@ TEST(Api, WarningsComeFromTheReaderTheCaseAndTheResult) {
     EXPECT_TRUE(warnings[0].text.starts_with("the answer \"4,000\" to")) << warnings[0].text;
     EXPECT_EQ(warnings[0].about, sepflash::WarningAbout::answers);
     EXPECT_EQ(warnings[0].code, sepflash::warning_code::kIgnoredValues);
-    EXPECT_EQ(warnings[0].subject,
-              "line_20");  // after the fractions, the heptanes plus and 2 stages
+    // The reservoir pressure's line, after the fractions, the heptanes plus and two stages.
+    EXPECT_EQ(warnings[0].subject, "line_20");
     // Both stages above 4 psia.
     const std::vector<sepflash::Warning> above = sepflash::caseWarnings(four);
     ASSERT_EQ(above.size(), 2u);

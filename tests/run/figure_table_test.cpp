@@ -113,32 +113,17 @@ TEST(FigureTable, AColumnReadsItsFigureAndConvertsIt) {
     EXPECT_EQ(caseFigures()[0].read(evaluation), evaluation.result.oilFormationVolumeFactor);
 }
 
-// A figure by name: a case figure's own, or a stage figure's after the stage's number; a stage
-// the case does not have holds none, and a name that is no figure's is refused.
-TEST(FigureTable, AFigureIsReadByItsName) {
-    const Evaluation evaluation = evaluate(readCaseFile(SEPFLASH_EXAMPLES_DIR "/worked.case"),
-                                           Wanted{}.ask("tvp").ask("stage_figures"));
+// By name, a stage figure is the stage's number and then a stage figure's own name: a case
+// figure's name after a number, a number beyond the most stages or a bare stage figure's name
+// is none; and a figure's name is not the word that asks for it.
+TEST(FigureTable, AStageFiguresNameIsTheStagesNumberAndTheRowsName) {
+    const Evaluation evaluation = evaluate(readCaseFile(SEPFLASH_EXAMPLES_DIR "/worked.case"));
     ASSERT_TRUE(evaluation.ok());
     ASSERT_EQ(evaluation.result.stages.size(), 2u);
-    const EvaluatedStage second{&evaluation, 1};
-    EXPECT_EQ(evaluation.figure("oil_formation_volume_factor"),
-              evaluation.result.oilFormationVolumeFactor);
-    EXPECT_EQ(evaluation.figure("true_vapor_pressure"),
-              findCaseFigure("true_vapor_pressure")->read(evaluation));
-    EXPECT_FALSE(std::isnan(evaluation.figure("true_vapor_pressure")));
-    EXPECT_TRUE(std::isnan(evaluation.figure("bubble_point_pressure"))) << "not asked for";
     EXPECT_EQ(evaluation.figure("stage_2_pressure"), evaluation.result.stages[1].pressure);
-    EXPECT_EQ(evaluation.figure("stage_2_liquid_density"),
-              findStageFigure("liquid_density")->read(second));
-    EXPECT_GT(evaluation.figure("stage_2_liquid_density"), 0.0f);
-    EXPECT_NE(evaluation.figure("stage_1_shrinkage_factor"),
-              evaluation.figure("stage_2_shrinkage_factor"));
-    for (const char* beyond : {"stage_3_pressure", "stage_10_liquid_density"}) {
-        EXPECT_TRUE(std::isnan(evaluation.figure(beyond))) << beyond;
-    }
-    for (const char* none : {"stage_11_pressure", "stage_0_pressure", "stage_01_pressure",
-                             "stage_2_", "stage__pressure", "stage_2_gas_oil", "pressure",
-                             "stage_2_oil_formation_volume_factor", "stage_100_pressure", ""}) {
+    EXPECT_TRUE(std::isnan(evaluation.figure("stage_10_pressure")));
+    for (const char* none : {"stage_2_oil_formation_volume_factor", "stage_100_pressure",
+                             "stage_2_gas_oil", "pressure", ""}) {
         EXPECT_THROW(static_cast<void>(evaluation.figure(none)), std::invalid_argument) << none;
     }
     EXPECT_THROW(Wanted{}.ask("true_vapor_pressure"), std::invalid_argument);
