@@ -144,8 +144,7 @@ TEST(StageFigures, AFigureThatFaultsIsLeftEmptyWithAWarning) {
     }
     ASSERT_EQ(noOil.warnings.size(), 1u);
     EXPECT_EQ(noOil.warnings[0].code, sepflash::warning_code::kFigureEmpty);
-    EXPECT_TRUE(noOil.warnings[0].subject.ends_with("shrinkage_factor"))
-        << noOil.warnings[0].subject;
+    EXPECT_EQ(noOil.warnings[0].subject, "shrinkage_factor");  // the row's, of every stage
     EXPECT_EQ(noOil.warnings[0].text,
               "the shrinkage factors are left empty: the stock tank oil volume gives REAL divide "
               "by zero");
