@@ -3,22 +3,32 @@
 // JavaScript number; a number coming in is rounded to the nearest single. Errors cross as plain
 // objects, with the error report as the console shows it.
 //
+// Everything crosses by name. The engine gives sepflash.js the library's schema (the case's
+// fields, the figures, the compositions, the unit systems and the warnings' codes, each a row);
+// it reads a case from an object by each field's JavaScript name, and gives a case and a result
+// as objects keyed by the rows' names. So a new field or figure is a row of the library's
+// tables, and neither this file nor sepflash.js lists them.
+//
 // No exception crosses into JavaScript, either way. A C++ exception thrown out of a call reaches
 // JavaScript as a bare WebAssembly.Exception, its object never freed; and an exception of either
 // kind that unwinds through the module's frames leaves the module's stack pointer where the
 // throw left it, so that after some two hundred thousand of them every call fails with "memory
 // access out of bounds". So each call's body runs under guarded, which returns what it throws as
-// { thrown: the error }, and the calls take plain numbers, strings and Float64Arrays, which
-// embind converts before the module runs, rather than reading JavaScript values of any type
-// from within: sepflash.js has checked each option, and hands over only what it has checked.
+// { thrown: the error }; and the engine reads only what sepflash.js has checked and copied into
+// plain objects and arrays of numbers, whose reading cannot throw, checking each value's type
+// before it converts it, so that a caller of the engine itself meets an error record, not a
+// JavaScript exception.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <optional>
@@ -27,6 +37,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
@@ -40,86 +51,86 @@ namespace {
 using emscripten::val;
 using namespace sepflash;
 
-// A case and a result cross as numbers in a Float64Array, which costs one copy where building
-// objects field by field from here would cost a call into JavaScript for each number. The
-// layouts, which sepflash.js reads and writes:
-//   case (kCaseNumbers)  feedComposition[12], plusMolecularWeight, plusSpecificGravity,
-//                        stageCount, reservoirPressure, reservoirTemperature, stagePressure[10],
-//                        stageTemperature[10], standardPressure, standardTemperature
-//   result               the five answers, stockTankOilMoles, stockTankOilDensity,
-//                        oilComposition[12], gasComposition[12], the count of stages and each
-//                        stage's numbers; then, for each case figure of the table, whether the
-//                        evaluation holds it and its value
-//   stage                pressure, temperature, vaporFraction, iterationCount, converged,
-//                        gasMoles, liquidComposition[12], vaporComposition[12], gasGravity,
-//                        gasHeatingValue, gasOilRatio, cumulativeGasOilRatio, liquidDensity,
-//                        shrinkageFactor; then the stage figures as the result's
-// A figure not worked out is NaN.
+// --- names and values ------------------------------------------------------------------------
 
-constexpr std::size_t kCaseNumbers = kComponentCount + 5 + 2 * kMaxStages + 2;
-
-using Numbers = std::vector<double>;
-
-void put(Numbers& n, float value) {
-    n.push_back(static_cast<double>(value));
+// Every access by a key embind makes afresh, or copies, costs calls into JavaScript beyond the
+// access itself; a result is some hundred values, a grid a million results. So each key is a
+// JavaScript string made once, and objects are read and written through the handles.
+val get(const val& object, const val& key) {
+    return val::take_ownership(
+        emscripten::internal::_emval_get_property(object.as_handle(), key.as_handle()));
 }
 
-template <class Values>
-void putAll(Numbers& n, const Values& values) {
-    for (const float value : values) {
-        put(n, value);
+void put(const val& object, const val& key, const val& value) {
+    emscripten::internal::_emval_set_property(object.as_handle(), key.as_handle(),
+                                              value.as_handle());
+}
+
+val name(std::string_view text) {
+    return val(std::string(text));
+}
+
+// The keys of one table's rows, in its order.
+template <class Rows, class Name>
+std::vector<val> keysOf(const Rows& rows, Name nameOf) {
+    std::vector<val> keys;
+    keys.reserve(rows.size());
+    for (const auto& row : rows) {
+        keys.push_back(name(nameOf(row)));
     }
+    return keys;
 }
 
-void putCase(Numbers& n, const FluidCase& c) {
-    putAll(n, c.feedComposition);
-    put(n, c.plusMolecularWeight);
-    put(n, c.plusSpecificGravity);
-    n.push_back(c.stageCount);
-    put(n, c.reservoirPressure);
-    put(n, c.reservoirTemperature);
-    putAll(n, c.stagePressure);
-    putAll(n, c.stageTemperature);
-    put(n, c.standardPressure);
-    put(n, c.standardTemperature);
-}
+struct Keys {
+    std::vector<val> caseFields =
+        keysOf(sepflash::caseFields(), [](const auto& f) { return f.javascript; });
+    std::vector<val> caseFigures =
+        keysOf(sepflash::caseFigures(), [](const auto& f) { return f.javascript; });
+    std::vector<val> caseFigureNames =
+        keysOf(sepflash::caseFigures(), [](const auto& f) { return f.name; });
+    std::vector<val> stageFigures =
+        keysOf(sepflash::stageFigures(), [](const auto& f) { return f.javascript; });
+    std::vector<val> stageFigureNames =
+        keysOf(sepflash::stageFigures(), [](const auto& f) { return f.name; });
+    std::vector<val> trainCompositions =
+        keysOf(sepflash::trainCompositions(), [](const auto& c) { return c.javascript; });
+    std::vector<val> stageCompositions =
+        keysOf(sepflash::stageCompositions(), [](const auto& c) { return c.javascript; });
+    std::vector<val> indices;  // 0, 1, ...: the places of a list
+    val stages = name("stages");
+    val figures = name("figures");
+    val arrayClass = val::global("Array");
 
-template <class Figure, class Source>
-void putFigures(Numbers& n, std::span<const Figure> table, const Wanted& wanted,
-                const Source& source) {
-    for (const Figure& figure : table) {
-        const bool held = figure.heldFor(wanted);
-        n.push_back(held ? 1.0 : 0.0);
-        put(n, held ? figure.read(source) : std::numeric_limits<float>::quiet_NaN());
-    }
-}
-
-void putResult(Numbers& n, const Evaluation& evaluation, const Wanted& wanted) {
-    const TrainResult& r = evaluation.result;
-    for (const float value :
-         {r.oilFormationVolumeFactor, r.stockTankOilGravity, r.gasOilRatio, r.separatorGasGravity,
-          r.separatorGasHeatingValue, r.stockTankOilMoles, r.stockTankOilDensity}) {
-        put(n, value);
-    }
-    putAll(n, r.oilComposition);
-    putAll(n, r.gasComposition);
-    n.push_back(static_cast<double>(r.stages.size()));
-    for (const StageResult& s : r.stages) {
-        put(n, s.pressure);
-        put(n, s.temperature);
-        put(n, s.vaporFraction);
-        n.push_back(s.iterationCount);
-        n.push_back(s.converged ? 1.0 : 0.0);
-        put(n, s.gasMoles);
-        putAll(n, s.liquidComposition);
-        putAll(n, s.vaporComposition);
-        for (const float value : {s.gasGravity, s.gasHeatingValue, s.gasOilRatio,
-                                  s.cumulativeGasOilRatio, s.liquidDensity, s.shrinkageFactor}) {
-            put(n, value);
+    Keys() {
+        for (std::size_t i = 0; i < std::max<std::size_t>(kComponentCount, kMaxStages); ++i) {
+            indices.emplace_back(static_cast<int>(i));
         }
-        putFigures(n, stageFigures(), wanted, s);
     }
-    putFigures(n, caseFigures(), wanted, evaluation);
+    const val& index(int i) const { return indices.at(static_cast<std::size_t>(i)); }
+};
+
+const Keys& keys() {
+    static const Keys made;
+    return made;
+}
+
+constexpr std::string_view kKinds[] = {"real", "count", "flag"};
+static_assert(std::size(kKinds) == static_cast<std::size_t>(FigureKind::flag) + 1);
+
+// The quantities by their names in JavaScript's case, in the order of Quantity, so that the page
+// can tell the composition's fields and the units of a row.
+constexpr std::string_view kQuantities[] = {
+    "pressure",     "temperature", "volumeRatio", "gasOilRatio",     "density",
+    "heatingValue", "oilGravity",  "gasGravity",  "specificGravity", "molecularWeight",
+    "moleFraction", "count",       "none",
+};
+static_assert(std::size(kQuantities) == kQuantityCount);
+
+constexpr std::string_view kAbout[] = {"answers", "input", "result", "figure", "study"};
+static_assert(std::size(kAbout) == static_cast<std::size_t>(WarningAbout::study) + 1);
+
+val text(std::string_view bytes) {
+    return val(validUtf8(bytes));
 }
 
 // A copy the JavaScript side owns, not a view of the module's memory, which may move.
@@ -129,26 +140,186 @@ val bytesCopy(std::string_view bytes) {
             bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()))));
 }
 
-// The numbers of a call, as a view of the module's memory, which sepflash.js copies at once:
-// no copy made here, and none kept past the next call, whose numbers replace these. Made last
-// in a call, since what is allocated after it could move the memory under the view.
-val numbersView(Numbers& n) {
-    static Numbers kept;
-    kept.swap(n);
-    return val(emscripten::typed_memory_view(kept.size(), kept.data()));
+// A list of numbers as a JavaScript array: one copy out of a view of the module's memory, where
+// an array filled number by number would cost three calls into JavaScript for each.
+template <std::size_t N>
+val numberList(const std::array<float, N>& values) {
+    std::array<double, N> wide{};
+    std::transform(values.begin(), values.end(), wide.begin(),
+                   [](float v) { return static_cast<double>(v); });
+    return keys().arrayClass.call<val>("from", val(emscripten::typed_memory_view(N, wide.data())));
 }
 
-val strings(const std::vector<std::string>& texts) {
-    val array = val::array();
-    for (const std::string& text : texts) {
-        array.call<void>("push", val(validUtf8(text)));
+// A figure as its member of a result: a flag as true or false, a count as a number, and a real
+// as its number; one worked out only when asked for is null where it was not, or could not be
+// had (one every evaluation holds gives its number, NaN where its arithmetic met a fault).
+template <class Row>
+val memberValue(const Row& row, bool held, float value) {
+    if (!held) {
+        return val::null();
     }
-    return array;
+    switch (row.kind) {
+        case FigureKind::flag:
+            return val(value != 0.0f);
+        case FigureKind::count:
+            return val(static_cast<double>(value));
+        case FigureKind::real:
+            break;
+    }
+    if (row.ask >= 0 && std::isnan(value)) {
+        return val::null();
+    }
+    return val(static_cast<double>(value));
 }
 
-val text(std::string_view bytes) {
-    return val(validUtf8(bytes));
+// A figure in the result's figures, which hold those the evaluation holds, by the schema's names:
+// null where it has none.
+template <class Row>
+val heldValue(const Row& row, float value) {
+    if (row.kind == FigureKind::real && std::isnan(value)) {
+        return val::null();
+    }
+    return memberValue(row, true, value);
 }
+
+// --- the schema ------------------------------------------------------------------------------
+
+val unitTexts(Quantity quantity) {
+    val units = val::object();
+    for (const UnitSystem& system : unitSystems()) {
+        put(units, name(system.name), name(system.unit(quantity)));
+    }
+    return units;
+}
+
+std::string_view quantityName(Quantity quantity) {
+    return kQuantities[static_cast<std::size_t>(quantity)];
+}
+
+val caseFieldRows() {
+    val rows = val::array();
+    int n = 0;
+    for (const CaseField& field : caseFields()) {
+        val row = val::object();
+        row.set("name", name(field.name));
+        row.set("javascript", name(field.javascript));
+        row.set("index", field.index);
+        row.set("python", name(field.python));
+        row.set("label", name(field.label));
+        row.set("kind", name(kKinds[static_cast<std::size_t>(field.kind)]));
+        row.set("quantity", name(quantityName(field.quantity)));
+        row.set("units", unitTexts(field.quantity));
+        row.set("decimals", field.decimals);
+        row.set("stage", field.stage);
+        row.set("description", name(field.description));
+        rows.set(n++, row);
+    }
+    return rows;
+}
+
+template <class Figure>
+val figureRows(std::span<const Figure> table) {
+    val rows = val::array();
+    int n = 0;
+    for (const Figure& figure : table) {
+        val row = val::object();
+        row.set("name", name(figure.name));
+        row.set("javascript", name(figure.javascript));
+        row.set("label", name(figure.label));
+        row.set("heading", name(figure.heading));
+        row.set("kind", name(kKinds[static_cast<std::size_t>(figure.kind)]));
+        row.set("quantity", name(quantityName(figure.quantity)));
+        row.set("units", unitTexts(figure.quantity));
+        row.set("decimals", figure.decimals);
+        row.set("mayBeAbsent", figure.mayBeAbsent);
+        // Worked out only when asked for, by its word; -1 and "": every evaluation holds it.
+        row.set("ask", figure.ask);
+        row.set("option", name(figure.option));
+        row.set("description", name(figure.description));
+        rows.set(n++, row);
+    }
+    return rows;
+}
+
+template <class Composition>
+val compositionRows(std::span<const Composition> table) {
+    val rows = val::array();
+    int n = 0;
+    for (const Composition& composition : table) {
+        val row = val::object();
+        row.set("name", name(composition.name));
+        row.set("javascript", name(composition.javascript));
+        row.set("description", name(composition.description));
+        rows.set(n++, row);
+    }
+    return rows;
+}
+
+val schemaCall() {
+    val o = val::object();
+    o.set("caseFields", caseFieldRows());
+    o.set("caseFigures", figureRows(caseFigures()));
+    o.set("stageFigures", figureRows(stageFigures()));
+    o.set("trainCompositions", compositionRows(trainCompositions()));
+    o.set("stageCompositions", compositionRows(stageCompositions()));
+    val systems = val::array();
+    int n = 0;
+    for (const UnitSystem& system : unitSystems()) {
+        val row = val::object();
+        row.set("name", name(system.name));
+        val units = val::object();
+        for (std::size_t q = 0; q < kQuantityCount; ++q) {
+            put(units, name(kQuantities[q]), name(system.unit(static_cast<Quantity>(q))));
+        }
+        row.set("units", units);
+        systems.set(n++, row);
+    }
+    o.set("unitSystems", systems);
+    val codes = val::array();
+    n = 0;
+    for (const WarningCode& code : kWarningCodes) {
+        val row = val::object();
+        row.set("code", name(code.code));
+        row.set("about", name(kAbout[static_cast<std::size_t>(code.about)]));
+        row.set("meaning", name(code.meaning));
+        codes.set(n++, row);
+    }
+    o.set("warningCodes", codes);
+    val components = val::array();
+    n = 0;
+    for (const Component& component : kComponents) {
+        components.set(n++, name(component.name));
+    }
+    o.set("componentNames", components);
+    val kinds = val::array();
+    n = 0;
+    for (const std::string_view kind : kKinds) {
+        kinds.set(n++, name(kind));
+    }
+    o.set("kinds", kinds);
+    return o;
+}
+
+// The value in the report's editing with d decimals, without the field's leading blanks:
+// ".9388", "1501.1", in a field of 24 columns (constants' fixedWidth, which bounds the decimals
+// sepflash.js asks for): a value too wide for it is all asterisks, and so is a NaN.
+constexpr int kFixedWidth = 24;
+
+val constantsCall() {
+    val o = val::object();
+    o.set("version", std::string(version()));
+    o.set("componentCount", static_cast<int>(kComponentCount));
+    o.set("maxStages", kMaxStages);
+    o.set("defaultSweepPoints", kDefaultSweepPoints);
+    o.set("maxGridPoints", static_cast<double>(kMaxGridPoints));
+    o.set("fixedWidth", kFixedWidth);
+    o.set("warningPrefix", std::string(kWarningPrefix));
+    o.set("notePrefix", std::string(kNotePrefix));
+    o.set("reportFileName", std::string(kReportFileName));
+    return o;
+}
+
+// --- to JavaScript ---------------------------------------------------------------------------
 
 val errorObject(const FatalError& error) {
     std::ostringstream report;
@@ -195,39 +366,107 @@ val guarded(const Body& body) {
     }
 }
 
-constexpr std::string_view kAbout[] = {"answers", "input", "result", "figure"};
+val warningObject(const Warning& warning) {
+    val w = val::object();
+    w.set("about", name(kAbout[static_cast<std::size_t>(warning.about)]));
+    w.set("code", name(warning.code));
+    w.set("subject", name(warning.subject));
+    w.set("text", text(warning.text));
+    return w;
+}
 
-// [{ about, text }], or null for none, which most evaluations have.
-val warningList(const std::vector<Warning>& warnings) {
-    if (warnings.empty()) {
-        return val::null();
-    }
+// [{ about, code, subject, text }], in order.
+val warningList(std::span<const Warning> warnings) {
     val list = val::array();
+    int n = 0;
     for (const Warning& warning : warnings) {
-        val w = val::object();
-        w.set("about", std::string(kAbout[static_cast<std::size_t>(warning.about)]));
-        w.set("text", text(warning.text));
-        list.call<void>("push", w);
+        list.set(n++, warningObject(warning));
     }
     return list;
 }
 
-// An evaluation whole: { numbers: the case (or none), the result (or none), warnings, error }.
+// Every field of the case by its JavaScript name, a list's by its index: the stage lists hold
+// every slot, as the case does.
+val caseObject(const FluidCase& fluidCase) {
+    const Keys& k = keys();
+    val o = val::object();
+    const std::span<const CaseField> fields = caseFields();
+    std::vector<std::pair<std::string_view, val>> lists;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const CaseField& field = fields[i];
+        const val value(field.read(fluidCase));
+        if (field.index < 0) {
+            put(o, k.caseFields[i], value);
+            continue;
+        }
+        auto known = std::find_if(lists.begin(), lists.end(),
+                                  [&](const auto& list) { return list.first == field.javascript; });
+        if (known == lists.end()) {
+            lists.emplace_back(field.javascript, val::array());
+            put(o, k.caseFields[i], lists.back().second);
+            known = std::prev(lists.end());
+        }
+        put(known->second, k.index(field.index), value);
+    }
+    return o;
+}
+
+// The train's result with the figures the evaluation holds for wanted: each figure and each
+// composition by its JavaScript name, the stages likewise, and figures, those held by the
+// schema's names.
+val resultObject(const Evaluation& evaluation, const Wanted& wanted) {
+    const Keys& k = keys();
+    val o = val::object();
+    val figures = val::object();
+    const std::span<const CaseFigure> table = caseFigures();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const CaseFigure& row = table[i];
+        const bool held = row.heldFor(wanted);
+        const float value = held ? row.read(evaluation) : std::numeric_limits<float>::quiet_NaN();
+        put(o, k.caseFigures[i], memberValue(row, held, value));
+        if (held) {
+            put(figures, k.caseFigureNames[i], heldValue(row, value));
+        }
+    }
+    const std::span<const TrainComposition> compositions = trainCompositions();
+    for (std::size_t i = 0; i < compositions.size(); ++i) {
+        put(o, k.trainCompositions[i], numberList(compositions[i].read(evaluation.result)));
+    }
+    val stages = val::array();
+    const std::span<const StageFigure> stageTable = stageFigures();
+    const std::span<const StageComposition> stageComposition = stageCompositions();
+    for (std::size_t s = 0; s < evaluation.result.stages.size(); ++s) {
+        const EvaluatedStage stage{&evaluation, s};
+        val so = val::object();
+        val held = val::object();
+        for (std::size_t i = 0; i < stageTable.size(); ++i) {
+            const StageFigure& row = stageTable[i];
+            const bool isHeld = row.heldFor(wanted);
+            const float value = isHeld ? row.read(stage) : std::numeric_limits<float>::quiet_NaN();
+            put(so, k.stageFigures[i], memberValue(row, isHeld, value));
+            if (isHeld) {
+                put(held, k.stageFigureNames[i], heldValue(row, value));
+            }
+        }
+        for (std::size_t i = 0; i < stageComposition.size(); ++i) {
+            put(so, k.stageCompositions[i], numberList(stageComposition[i].read(stage.stage())));
+        }
+        put(so, k.figures, held);
+        put(stages, k.index(static_cast<int>(s)), so);
+    }
+    put(o, k.stages, stages);
+    put(o, k.figures, figures);
+    return o;
+}
+
+// An evaluation whole: { case (or null), result (or null), warnings, error (or null) }.
 val evaluationObject(const Evaluation& evaluation, const Wanted& wanted,
                      const std::optional<FluidCase>& fluidCase) {
-    Numbers n;
-    n.push_back(fluidCase ? 1.0 : 0.0);
-    if (fluidCase) {
-        putCase(n, *fluidCase);
-    }
-    n.push_back(evaluation.ok() ? 1.0 : 0.0);
-    if (evaluation.ok()) {
-        putResult(n, evaluation, wanted);
-    }
     val o = val::object();
+    o.set("case", fluidCase ? caseObject(*fluidCase) : val::null());
+    o.set("result", evaluation.ok() ? resultObject(evaluation, wanted) : val::null());
     o.set("warnings", warningList(evaluation.warnings));
     o.set("error", evaluation.error ? errorObject(*evaluation.error) : val::null());
-    o.set("numbers", numbersView(n));
     return o;
 }
 
@@ -252,8 +491,9 @@ std::optional<float> optionalOf(double value) {
     return static_cast<float>(value);
 }
 
-// The numbers of a layout, which sepflash.js always passes as a Float64Array: anything else
-// could make the copy throw in JavaScript, through this module's frames.
+// The numbers of a request (the stages of a sweep or of the optimiser), which sepflash.js always
+// passes as a Float64Array: anything else could make the copy throw in JavaScript, through this
+// module's frames.
 std::vector<double> numbersOf(const val& numbers) {
     if (!numbers.instanceof (val::global("Float64Array"))) {
         throw std::invalid_argument("the engine takes its numbers as a Float64Array");
@@ -261,79 +501,49 @@ std::vector<double> numbersOf(const val& numbers) {
     return emscripten::convertJSArrayToNumberVector<double>(numbers);
 }
 
-// Reads the layouts above, each number rounded to the nearest single.
-class Reader {
-public:
-    explicit Reader(const val& numbers) : n_(numbersOf(numbers)) {}
+bool isObject(const val& value) {
+    return !value.isNull() && value.typeOf().as<std::string>() == "object";
+}
 
-    float single() { return static_cast<float>(next()); }
-    double next() { return at_ < n_.size() ? n_[at_++] : 0.0; }
-    template <class Values>
-    void fill(Values& values) {
-        for (float& value : values) {
-            value = single();
+// A case from the plain object sepflash.js makes of one it has checked: each field by its
+// JavaScript name (a list's member by its index), each real rounded to the nearest single.
+FluidCase caseOf(const val& fluid) {
+    if (!isObject(fluid)) {
+        throw std::invalid_argument("the engine takes a case as an object");
+    }
+    const Keys& k = keys();
+    FluidCase fluidCase;
+    const std::span<const CaseField> fields = caseFields();
+    // The lists met so far, by name: the stage lists' members alternate.
+    std::vector<std::pair<std::string_view, val>> lists;
+    const auto listOf = [&](std::size_t i) -> const val& {
+        const std::string_view list = fields[i].javascript;
+        for (const auto& [name, array] : lists) {
+            if (name == list) {
+                return array;
+            }
         }
-    }
-
-    FluidCase fluidCase() {
-        FluidCase c;
-        fill(c.feedComposition);
-        c.plusMolecularWeight = single();
-        c.plusSpecificGravity = single();
-        c.stageCount = wholeOf(next());
-        c.reservoirPressure = single();
-        c.reservoirTemperature = single();
-        fill(c.stagePressure);
-        fill(c.stageTemperature);
-        c.standardPressure = single();
-        c.standardTemperature = single();
-        return c;
-    }
-
-    // The figures are worked out again where they are wanted; their numbers are passed over.
-    void skipFigures(std::size_t count) { at_ += 2 * count; }
-
-    TrainResult result() {
-        TrainResult r;
-        r.oilFormationVolumeFactor = single();
-        r.stockTankOilGravity = single();
-        r.gasOilRatio = single();
-        r.separatorGasGravity = single();
-        r.separatorGasHeatingValue = single();
-        r.stockTankOilMoles = single();
-        r.stockTankOilDensity = single();
-        fill(r.oilComposition);
-        fill(r.gasComposition);
-        const auto count = static_cast<std::size_t>(std::clamp(next(), 0.0, double{kMaxStages}));
-        for (std::size_t i = 0; i < count; ++i) {
-            StageResult s;
-            s.pressure = single();
-            s.temperature = single();
-            s.vaporFraction = single();
-            s.iterationCount = wholeOf(next());
-            s.converged = next() != 0.0;
-            s.gasMoles = single();
-            fill(s.liquidComposition);
-            fill(s.vaporComposition);
-            s.gasGravity = single();
-            s.gasHeatingValue = single();
-            s.gasOilRatio = single();
-            s.cumulativeGasOilRatio = single();
-            s.liquidDensity = single();
-            s.shrinkageFactor = single();
-            skipFigures(stageFigures().size());
-            r.stages.push_back(s);
+        val array = get(fluid, k.caseFields[i]);
+        if (!array.isArray()) {
+            throw std::invalid_argument("the engine takes a case's " + std::string(list)
+                                        + " as an array");
         }
-        return r;
+        return lists.emplace_back(list, std::move(array)).second;
+    };
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const CaseField& field = fields[i];
+        const val value =
+            field.index < 0 ? get(fluid, k.caseFields[i]) : get(listOf(i), k.index(field.index));
+        if (!value.isNumber()) {
+            throw std::invalid_argument("the engine takes a case's " + std::string(field.name)
+                                        + " as a number");
+        }
+        const auto number = value.as<double>();
+        field.write(fluidCase, field.kind == FigureKind::count
+                                   ? static_cast<double>(wholeOf(number))
+                                   : number);
     }
-
-private:
-    std::vector<double> n_;
-    std::size_t at_ = 0;
-};
-
-FluidCase caseOf(const val& numbers) {
-    return Reader(numbers).fluidCase();
+    return fluidCase;
 }
 
 // What sepflash.js names by its place in a list: vary ("pressure", "temperature") and the
@@ -343,24 +553,20 @@ Enum chosen(std::int32_t place) {
     return static_cast<Enum>(std::clamp(place, 0, 1));
 }
 
-// --- the calls -------------------------------------------------------------------------------
-
-// The figures asked for: the stage figures, and those of the case figures whose bits are set,
-// bit i for caseFigures()[i] (those with a word: tvp, vl4, pb).
-Wanted wantedOf(bool stageFigures, std::uint32_t figures) {
+// The figures asked for, by the words of their rows ("tvp vl4"), blanks between them.
+Wanted wantedOf(const std::string& words) {
     Wanted wanted;
-    wanted.stageFigures = stageFigures;
-    const std::span<const CaseFigure> table = caseFigures();
-    for (std::size_t i = 0; i < table.size() && i < 32; ++i) {
-        if (table[i].needs != nullptr && ((figures >> i) & 1U) != 0) {
-            wanted.*table[i].needs = true;
-        }
+    std::istringstream in(words);
+    for (std::string word; in >> word;) {
+        wanted.ask(word);
     }
     return wanted;
 }
 
-val evaluateAnswersCall(const std::string& answers, bool stageFigures, std::uint32_t figures) {
-    const Wanted wanted = wantedOf(stageFigures, figures);
+// --- the calls -------------------------------------------------------------------------------
+
+val evaluateAnswersCall(const std::string& answers, const std::string& asked) {
+    const Wanted wanted = wantedOf(asked);
     FluidCase fluidCase;
     Evaluation evaluation = evaluateAnswers(answers, wanted, &fluidCase);
     // A case that could not be read is no case; an error of the train still has its case.
@@ -374,33 +580,32 @@ val evaluateAnswersCall(const std::string& answers, bool stageFigures, std::uint
             readCase(in, &records);
         } catch (const FatalError&) {
         }
-        for (std::string& warning : answerWarnings(records)) {
-            evaluation.warnings.push_back({WarningAbout::answers, std::move(warning)});
+        for (Warning& warning : answerWarnings(records)) {
+            evaluation.warnings.push_back(std::move(warning));
         }
     }
     return evaluationObject(evaluation, wanted,
                             read ? std::optional<FluidCase>(fluidCase) : std::nullopt);
 }
 
-val evaluateCaseCall(const val& fluid, bool stageFigures, std::uint32_t figures) {
-    const Wanted wanted = wantedOf(stageFigures, figures);
+val evaluateCaseCall(const val& fluid, const std::string& asked) {
+    const Wanted wanted = wantedOf(asked);
     const FluidCase fluidCase = caseOf(fluid);
     return evaluationObject(evaluate(fluidCase, wanted), wanted, fluidCase);
 }
 
-// { numbers: the case, or empty, warnings: [the reader's], error | null }
+// { case, or null, warnings: [the reader's], error | null }
 val readCaseCall(const std::string& answers) {
     val o = val::object();
-    std::vector<std::string> warnings;
-    Numbers n;
+    std::vector<Warning> warnings;
     try {
-        putCase(n, readCase(answers, warnings));
+        o.set("case", caseObject(readCase(answers, warnings)));
         o.set("error", val::null());
     } catch (const FatalError& error) {
+        o.set("case", val::null());
         o.set("error", errorObject(error));
     }
-    o.set("warnings", strings(warnings));
-    o.set("numbers", numbersView(n));
+    o.set("warnings", warningList(warnings));
     return o;
 }
 
@@ -418,37 +623,76 @@ val answerRecordsCall(const std::string& answers) {
         o.set("error", errorObject(error));
     }
     val list = val::array();
+    int n = 0;
     for (const AnswerRecord& record : records) {
         val r = val::object();
         r.set("question", text(record.question));
         r.set("line", text(record.line));
         r.set("value", record.value);
         r.set("null", record.null);
-        list.call<void>("push", r);
+        list.set(n++, r);
     }
     o.set("records", list);
     return o;
 }
 
 val caseWarningsCall(const val& fluid) {
-    return strings(caseWarnings(caseOf(fluid)));
+    return warningList(caseWarnings(caseOf(fluid)));
 }
 
-// The report for the numbers of a case and of its result.
-val resultsReportCall(const val& fluid, const val& result) {
-    const std::string bytes = formatResultsReport(caseOf(fluid), Reader(result).result());
-    return bytesCopy(bytes);
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The report of the case and of its result. A figure has no way back into a TrainResult but its
+// train, so the case's train is run again, which gives the very bits of every run of the case,
+// and the result given must hold them: what the report prints of the result (the answers, the
+// compositions) is checked figure by figure, so that it never prints another case's train.
+val resultsReportCall(const val& fluid, const val& given) {
+    const FluidCase fluidCase = caseOf(fluid);
+    const TrainResult result = runSeparatorTrain(fluidCase);
+    if (!isObject(given)) {
+        throw std::invalid_argument("the engine takes a result as an object");
+    }
+    Evaluation evaluation;
+    evaluation.result = result;
+    const Keys& k = keys();
+    const auto differs = [](std::string_view what) {
+        return std::invalid_argument("the result is not the case's: its " + std::string(what)
+                                     + " is not the case's train's");
+    };
+    const std::span<const CaseFigure> table = caseFigures();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].ask >= 0) {
+            continue;
+        }
+        const val value = get(given, k.caseFigures[i]);
+        if (!value.isNumber()
+            || !sameBits(value.as<double>(), static_cast<double>(table[i].read(evaluation)))) {
+            throw differs(table[i].javascript);
+        }
+    }
+    const std::span<const TrainComposition> compositions = trainCompositions();
+    for (std::size_t i = 0; i < compositions.size(); ++i) {
+        const val list = get(given, k.trainCompositions[i]);
+        const Composition& own = compositions[i].read(result);
+        if (!list.isArray() || list["length"].as<double>() != static_cast<double>(own.size())) {
+            throw differs(compositions[i].javascript);
+        }
+        for (std::size_t c = 0; c < own.size(); ++c) {
+            const val value = get(list, k.index(static_cast<int>(c)));
+            if (!value.isNumber() || !sameBits(value.as<double>(), static_cast<double>(own[c]))) {
+                throw differs(compositions[i].javascript);
+            }
+        }
+    }
+    return bytesCopy(formatResultsReport(fluidCase, result));
 }
 
 // The answers of the dialogue that read back as the case, bit for bit, one a line.
 val toAnswersCall(const val& fluid) {
     return val(answersOfCase(caseOf(fluid)));
 }
-
-// The value in the report's editing with d decimals, without the field's leading blanks:
-// ".9388", "1501.1", in a field of 24 columns (constants' fixedWidth, which bounds the decimals
-// sepflash.js asks for): a value too wide for it is all asterisks, and so is a NaN.
-constexpr int kFixedWidth = 24;
 
 val fixedTextCall(double value, std::int32_t decimals) {
     const std::string field = formatFixedField(static_cast<float>(value), kFixedWidth, decimals);
@@ -458,6 +702,19 @@ val fixedTextCall(double value, std::int32_t decimals) {
 
 val shortestCall(double value) {
     return val(shortestDecimal(static_cast<float>(value)));
+}
+
+// A value for people through the library's formatter, in a table's editing: decimals decimals
+// right-aligned in width columns, "-" for none, true or false for a flag; width 0, without the
+// blanks before it (in a field of fixedWidth columns).
+val formatValueCall(double value, std::int32_t kind, std::int32_t width, std::int32_t decimals) {
+    const auto figureKind = static_cast<FigureKind>(std::clamp(kind, 0, 2));
+    if (width > 0) {
+        return val(formatValue(value, figureKind, tableFormat(width, decimals)));
+    }
+    const std::string field = formatValue(value, figureKind, tableFormat(kFixedWidth, decimals));
+    const std::size_t first = field.find_first_not_of(' ');
+    return val(first == std::string::npos ? std::string() : field.substr(first));
 }
 
 // The stages of a sweep or a grid, four numbers a stage: stage, start, stop, points (start and
@@ -477,61 +734,48 @@ std::vector<StageSweep> stageSweepsOf(const val& stages) {
 }
 
 // Points first to first + count - 1 of a sweep of one stage, or a grid of two, on this thread:
-// { pointCount, numbers, errors, warnings, error }, error the request's problem, "" when none.
-// sepflash.js asks for a grid's points a block at a time, so that the engine's memory holds one
-// block's numbers, never the whole grid's: a grid at the library's limit of points, a few
-// kilobytes each, would not fit the module's memory. Each point is worked out alone, so the
-// blocks give the very points of one call.
-// numbers: for each point its index, the swept stages' two values, whether it is at the case's
-// own, whether it has a result, then the result's numbers; errors and warnings: those of the
-// points that have any, { point, error } and { point, warnings }.
+// { pointCount, points, error }, error the request's problem, "" when none. sepflash.js asks for
+// a grid's points a block at a time, so that the engine's handles to the block's objects are a
+// block's, never the whole grid's. Each point is worked out alone, so the blocks give the very
+// points of one call. points: [{ index, stageValues: the swept stages' values, atCaseValue,
+// result | null, error | null, warnings }].
 val sweepCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
-              std::uint32_t figures, std::int32_t first, std::int32_t count) {
+              const std::string& asked, std::int32_t first, std::int32_t count) {
     const FluidCase fluidCase = caseOf(fluid);
     SweepRequest request;
     request.vary = chosen<SweptQuantity>(vary);
     request.maxTemperature = optionalOf(maxTemperature);
     request.stages = stageSweepsOf(stages);
-    const Wanted wanted = wantedOf(false, figures);
-    request.trueVaporPressure = wanted.trueVaporPressure;
-    request.vaporPressureVl4 = wanted.vaporPressureVl4;
-    request.bubblePoint = wanted.bubblePoint;
+    request.figures = wantedOf(asked);
     val o = val::object();
     const ResolvedSweep resolved = resolveSweep(fluidCase, request);
     o.set("error", resolved.error);
-    Numbers n;
-    val errors = val::array();
-    val warnings = val::array();
+    val points = val::array();
     if (resolved.grid) {
         const SweepGrid& grid = *resolved.grid;
         o.set("pointCount", grid.pointCount());
+        const std::size_t swept = std::min(request.stages.size(), kMaxSweptStages);
         const std::int32_t end =
             std::min(std::max(first, 0) + std::max(count, 0), grid.pointCount());
+        int n = 0;
         for (std::int32_t index = std::max(first, 0); index < end; ++index) {
             const SweepPoint point = grid.evaluate(fluidCase, index);
-            n.push_back(point.index);
-            putAll(n, point.pressure);
-            n.push_back(point.atCasePressure ? 1.0 : 0.0);
-            n.push_back(point.computed() ? 1.0 : 0.0);
-            if (point.computed()) {
-                putResult(n, point.evaluation, grid.wanted());
-            } else {
-                val e = val::object();
-                e.set("point", point.index);
-                e.set("error", errorObject(*point.fault()));
-                errors.call<void>("push", e);
+            val p = val::object();
+            p.set("index", point.index);
+            val values = val::array();
+            for (std::size_t s = 0; s < swept; ++s) {
+                values.set(static_cast<int>(s), static_cast<double>(point.pressure[s]));
             }
-            if (!point.evaluation.warnings.empty()) {
-                val w = val::object();
-                w.set("point", point.index);
-                w.set("warnings", warningList(point.evaluation.warnings));
-                warnings.call<void>("push", w);
-            }
+            p.set("stageValues", values);
+            p.set("atCaseValue", point.atCasePressure);
+            p.set("result",
+                  point.computed() ? resultObject(point.evaluation, grid.wanted()) : val::null());
+            p.set("error", point.computed() ? val::null() : errorObject(*point.fault()));
+            p.set("warnings", warningList(point.evaluation.warnings));
+            points.set(n++, p);
         }
     }
-    o.set("errors", errors);
-    o.set("warnings", warnings);
-    o.set("numbers", numbersView(n));
+    o.set("points", points);
     return o;
 }
 
@@ -589,8 +833,7 @@ val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, st
         const FluidCase found = caseOfOptimum(fluidCase, optimum);
         Wanted wanted;
         if (plan.vaporPressure) {
-            (plan.vaporPressure->kind == VaporPressureKind::vl4 ? wanted.vaporPressureVl4
-                                                                : wanted.trueVaporPressure) = true;
+            wanted.ask(plan.vaporPressure->kind == VaporPressureKind::vl4 ? "vl4" : "tvp");
         }
         o.set("found", evaluationObject(evaluate(found, wanted), wanted, found));
     }
@@ -603,10 +846,11 @@ val realOrNull(double value) {
 }
 
 // The heptanes plus fitted to the tests (the text of a tests file), on this thread: { error: the
-// tests' or the request's problem, "" when none, found, numbers: the fitted case's (none when
+// tests' or the request's problem, "" when none, found, case: the fitted case (null when
 // nothing was found), objectiveBefore, objectiveAfter, candidates, trains, faults, warnings:
-// the case's and the fit's, figures: [{ test, line, figure, weight, measured, before, after,
-// residualBefore, residualAfter }] }, each figure null where it is NaN.
+// the case's, then the fit's own (a line each, with no code), figures: [{ test, line, figure,
+// weight, measured, before, after, residualBefore, residualAfter }] }, each figure null where it
+// is NaN.
 val fitCall(const val& fluid, const std::string& tests, bool specificGravity, double mwMin,
             double mwMax, double sgMin, double sgMax) {
     const FluidCase fluidCase = caseOf(fluid);
@@ -633,10 +877,19 @@ val fitCall(const val& fluid, const std::string& tests, bool specificGravity, do
     o.set("candidates", result.candidates);
     o.set("trains", result.trains);
     o.set("faults", result.faults);
-    std::vector<std::string> warnings = caseWarnings(fluidCase);
-    warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
-    o.set("warnings", strings(warnings));
+    val warnings = warningList(caseWarnings(fluidCase));
+    int n = warnings["length"].as<int>();
+    for (const std::string& line : result.warnings) {
+        val w = val::object();
+        w.set("about", name(kAbout[static_cast<std::size_t>(WarningAbout::study)]));
+        w.set("code", val::null());
+        w.set("subject", val::null());
+        w.set("text", text(line));
+        warnings.set(n++, w);
+    }
+    o.set("warnings", warnings);
     val figures = val::array();
+    n = 0;
     for (const FittedFigure& f : result.figures) {
         val figure = val::object();
         figure.set("test", f.test);
@@ -648,58 +901,10 @@ val fitCall(const val& fluid, const std::string& tests, bool specificGravity, do
         figure.set("after", realOrNull(static_cast<double>(f.after)));
         figure.set("residualBefore", realOrNull(f.residualBefore));
         figure.set("residualAfter", realOrNull(f.residualAfter));
-        figures.call<void>("push", figure);
+        figures.set(n++, figure);
     }
     o.set("figures", figures);
-    Numbers n;
-    if (result.found) {
-        putCase(n, result.fitted);
-    }
-    o.set("numbers", numbersView(n));
-    return o;
-}
-
-val componentNamesCall() {
-    val names = val::array();
-    for (const Component& component : kComponents) {
-        names.call<void>("push", std::string(component.name));
-    }
-    return names;
-}
-
-// The figure table's names and kinds, for the result's figures: { case: [...], stage: [...] }.
-template <class Figure>
-val figureNames(std::span<const Figure> table) {
-    constexpr std::string_view kKinds[] = {"real", "count", "flag"};
-    val list = val::array();
-    for (const Figure& figure : table) {
-        val f = val::object();
-        f.set("name", std::string(figure.name));
-        f.set("kind", std::string(kKinds[static_cast<std::size_t>(figure.kind)]));
-        // Worked out only when asked for, by its word where it has one.
-        f.set("optional", figure.needs != nullptr);
-        f.set("option", std::string(figure.option));
-        list.call<void>("push", f);
-    }
-    return list;
-}
-
-val constantsCall() {
-    val o = val::object();
-    val figures = val::object();
-    figures.set("case", figureNames(caseFigures()));
-    figures.set("stage", figureNames(stageFigures()));
-    o.set("figures", figures);
-    o.set("caseNumbers", static_cast<double>(kCaseNumbers));
-    o.set("version", std::string(version()));
-    o.set("componentCount", static_cast<int>(kComponentCount));
-    o.set("maxStages", kMaxStages);
-    o.set("defaultSweepPoints", kDefaultSweepPoints);
-    o.set("maxGridPoints", static_cast<double>(kMaxGridPoints));
-    o.set("fixedWidth", kFixedWidth);
-    o.set("warningPrefix", std::string(kWarningPrefix));
-    o.set("notePrefix", std::string(kNotePrefix));
-    o.set("reportFileName", std::string(kReportFileName));
+    o.set("case", result.found ? caseObject(result.fitted) : val::null());
     return o;
 }
 
@@ -719,7 +924,7 @@ struct Guarded<call> {
 EMSCRIPTEN_BINDINGS(sepflash) {
     using emscripten::function;
     function("constants", &Guarded<&constantsCall>::invoke);
-    function("componentNames", &Guarded<&componentNamesCall>::invoke);
+    function("schema", &Guarded<&schemaCall>::invoke);
     function("evaluateAnswers", &Guarded<&evaluateAnswersCall>::invoke);
     function("evaluateCase", &Guarded<&evaluateCaseCall>::invoke);
     function("readCase", &Guarded<&readCaseCall>::invoke);
@@ -729,6 +934,7 @@ EMSCRIPTEN_BINDINGS(sepflash) {
     function("toAnswers", &Guarded<&toAnswersCall>::invoke);
     function("fixedText", &Guarded<&fixedTextCall>::invoke);
     function("shortest", &Guarded<&shortestCall>::invoke);
+    function("formatValue", &Guarded<&formatValueCall>::invoke);
     function("sweep", &Guarded<&sweepCall>::invoke);
     function("optimize", &Guarded<&optimizeCall>::invoke);
     function("fit", &Guarded<&fitCall>::invoke);

@@ -14,11 +14,14 @@
 //
 // Every number of a case or a result is the exact single the engine holds, as a JavaScript
 // number; a number given is rounded to the nearest single, as the engine takes it. A case is a
-// plain object: feedComposition (12 mole fractions, in the order of componentNames),
-// plusMolecularWeight [lb/lb-mole], plusSpecificGravity (water = 1), stageCount (up to
-// MAX_STAGES; at or below 0, no stages), reservoirPressure [psia], reservoirTemperature
-// [deg F], stagePressure and stageTemperature (one value a stage, stage 1 first),
-// standardPressure, standardTemperature.
+// plain object of the case's fields (schema.caseFields), each by its JavaScript name and a
+// list's members by their index: feedComposition (12 mole fractions, in the order of
+// componentNames), plusSpecificGravity (water = 1), plusMolecularWeight [lb/lb-mole], stageCount
+// (up to MAX_STAGES; at or below 0, no stages), stagePressure [psia] and stageTemperature
+// [deg F] (one value a stage, stage 1 first), reservoirPressure, reservoirTemperature,
+// standardPressure, standardTemperature. A result holds each figure (schema.caseFigures, and in
+// each of its stages schema.stageFigures) and each composition by its JavaScript name. A warning
+// is a Warning, { about, code, subject, text }, whose string is its text.
 // Answers may be a string or the bytes of a file (Uint8Array, ArrayBuffer).
 //
 // Each call takes the options of the Python function of its name, in JavaScript's case
@@ -38,10 +41,6 @@
   // The largest magnitude the engine takes for a real: the largest single, plus just under half
   // a unit in its last place.
   const LARGEST_REAL = 3.4028235677973362e38;
-  const SCALARS = [
-    'plusMolecularWeight', 'plusSpecificGravity', 'reservoirPressure', 'reservoirTemperature',
-    'standardPressure', 'standardTemperature',
-  ];
 
   // The error that ended a reading or a train: the error report's message, code and status,
   // where it arose (context), the answer that failed (line, counted from 1, and text; null
@@ -85,32 +84,27 @@
     }
   }
 
-  function checkCase(fluid, maxStages, componentCount) {
-    if (fluid === null || typeof fluid !== 'object') {
-      throw new TypeError('a case must be an object');
+  // A warning: what the program warns of, as a record. code is stable from one release to the
+  // next (schema.warningCodes lists each with what it means); subject names what it is about in
+  // the schema's names ("methane", "stage_2_pressure", "composition"); text is the program's line
+  // without its "sepflash: warning: "; about is where it comes from: 'answers', 'input',
+  // 'result', 'figure' or 'study' (a fit's own, which have no code or subject yet). As a string,
+  // its text.
+  class Warning {
+    constructor({ about, code, subject, text }) {
+      this.about = about;
+      this.code = code;
+      this.subject = subject;
+      this.text = text;
     }
-    // At or below 0 no stage is asked for, as the reader takes such a count.
-    const count = fluid.stageCount;
-    if (!Number.isInteger(count) || count < -(2 ** 31) || count > maxStages) {
-      throw new RangeError(`stageCount must be a whole number up to ${maxStages}, not ${count}`);
-    }
-    const feed = fluid.feedComposition;
-    if (!Array.isArray(feed) || feed.length !== componentCount) {
-      throw new TypeError(`feedComposition must be an array of ${componentCount} numbers`);
-    }
-    feed.forEach((value, i) => checkReal(value, `feedComposition[${i}]`));
-    for (const name of SCALARS) {
-      checkReal(fluid[name], name);
-    }
-    for (const name of ['stagePressure', 'stageTemperature']) {
-      const values = fluid[name];
-      if (!Array.isArray(values) || values.length < Math.max(count, 0)
-          || values.length > maxStages) {
-        throw new TypeError(`${name} must be an array of stageCount to ${maxStages} numbers`);
-      }
-      values.forEach((value, i) => checkReal(value, `${name}[${i}]`));
+
+    toString() {
+      return this.text;
     }
   }
+
+  const warningsOf = (records) => (records || []).map((w) => (w instanceof Warning ? w
+    : new Warning(w)));
 
   function optionalReal(value, what) {
     if (value !== undefined && value !== null) {
@@ -210,142 +204,15 @@
     return taken;
   }
 
-  const NULL_WHEN_NAN = (value) => (Number.isNaN(value) ? null : value);
   const camelCase = (name) => name.replace(/_([a-z0-9])/g, (_, c) => c.toUpperCase());
-
-  // The numbers of a case, a result and a sweep as the engine lays them out (bindings.cpp),
-  // copied out of the engine's memory, where the next call puts its own.
-  class Numbers {
-    constructor(view) {
-      this.numbers = view.slice();
-      this.at = 0;
-    }
-
-    next() {
-      return this.numbers[this.at++];
-    }
-
-    take(count) {
-      // A plain loop: Array.from of a typed array costs several times more.
-      const values = new Array(count);
-      for (let i = 0; i < count; ++i) {
-        values[i] = this.numbers[this.at++];
-      }
-      return values;
-    }
-
-    fluidCase(componentCount, maxStages) {
-      const c = { feedComposition: this.take(componentCount) };
-      c.plusMolecularWeight = this.next();
-      c.plusSpecificGravity = this.next();
-      c.stageCount = this.next();
-      c.reservoirPressure = this.next();
-      c.reservoirTemperature = this.next();
-      c.stagePressure = this.take(maxStages);
-      c.stageTemperature = this.take(maxStages);
-      c.standardPressure = this.next();
-      c.standardTemperature = this.next();
-      return c;
-    }
-
-    figures(table) {
-      const figures = {};
-      for (const { name, kind } of table) {
-        const held = this.next();
-        const value = this.next();
-        if (held) {
-          figures[name] = kind === 'flag' ? value !== 0 : kind === 'count' ? value
-            : NULL_WHEN_NAN(value);
-        }
-      }
-      return figures;
-    }
-
-    result(componentCount, figureTable) {
-      const r = {};
-      for (const name of ['oilFormationVolumeFactor', 'stockTankOilGravity', 'gasOilRatio',
-        'separatorGasGravity', 'separatorGasHeatingValue', 'stockTankOilMoles',
-        'stockTankOilDensity']) {
-        r[name] = this.next();
-      }
-      r.oilComposition = this.take(componentCount);
-      r.gasComposition = this.take(componentCount);
-      const count = this.next();
-      r.stages = [];
-      for (let i = 0; i < count; ++i) {
-        const s = {};
-        s.pressure = this.next();
-        s.temperature = this.next();
-        s.vaporFraction = this.next();
-        s.iterationCount = this.next();
-        s.converged = this.next() !== 0;
-        s.gasMoles = this.next();
-        s.liquidComposition = this.take(componentCount);
-        s.vaporComposition = this.take(componentCount);
-        s.gasGravity = this.next();
-        s.gasHeatingValue = this.next();
-        s.gasOilRatio = this.next();
-        s.cumulativeGasOilRatio = NULL_WHEN_NAN(this.next());
-        s.liquidDensity = NULL_WHEN_NAN(this.next());
-        s.shrinkageFactor = NULL_WHEN_NAN(this.next());
-        s.figures = this.figures(figureTable.stage);
-        r.stages.push(s);
-      }
-      r.figures = this.figures(figureTable.case);
-      // Each figure worked out only when asked for, by its name in JavaScript's case: null
-      // where it was not, or could not be worked out.
-      for (const { name, field } of figureTable.optional) {
-        r[field] = r.figures[name] ?? null;
-      }
-      return r;
-    }
-  }
-
-  function packCase(c, maxStages, count) {
-    const n = new Float64Array(count);
-    let at = 0;
-    const put = (value) => {
-      n[at++] = value;
-    };
-    const putStages = (values) => {
-      for (let i = 0; i < maxStages; ++i) {
-        put(values[i] || 0);
-      }
-    };
-    c.feedComposition.forEach(put);
-    [c.plusMolecularWeight, c.plusSpecificGravity, c.stageCount, c.reservoirPressure,
-      c.reservoirTemperature].forEach(put);
-    putStages(c.stagePressure);
-    putStages(c.stageTemperature);
-    put(c.standardPressure);
-    put(c.standardTemperature);
-    return n;
-  }
-
-  // The figures are worked out again where they are wanted: a result's are left out.
-  function packResult(r, figureTable) {
-    const n = [r.oilFormationVolumeFactor, r.stockTankOilGravity, r.gasOilRatio,
-      r.separatorGasGravity, r.separatorGasHeatingValue, r.stockTankOilMoles,
-      r.stockTankOilDensity, ...r.oilComposition,
-      ...r.gasComposition, r.stages.length];
-    const noFigures = (table) => table.flatMap(() => [0, NaN]);
-    for (const s of r.stages) {
-      n.push(s.pressure, s.temperature, s.vaporFraction, s.iterationCount, s.converged ? 1 : 0,
-        s.gasMoles, ...s.liquidComposition, ...s.vaporComposition, s.gasGravity,
-        s.gasHeatingValue, s.gasOilRatio, s.cumulativeGasOilRatio ?? NaN,
-        s.liquidDensity ?? NaN, s.shrinkageFactor ?? NaN, ...noFigures(figureTable.stage));
-    }
-    n.push(...noFigures(figureTable.case));
-    return Float64Array.from(n);
-  }
 
   // The engine's calls, each of which returns what it threw as { thrown }, never letting an
   // exception cross (bindings.cpp says why): here it is thrown as a JavaScript error, a
   // FatalError where the engine's was one, an Error with its message otherwise.
   const ENGINE_CALLS = [
-    'constants', 'componentNames', 'evaluateAnswers', 'evaluateCase', 'readCase', 'answerRecords',
-    'caseWarnings', 'resultsReport', 'toAnswers', 'fixedText', 'shortest', 'sweep', 'optimize',
-    'fit',
+    'constants', 'schema', 'evaluateAnswers', 'evaluateCase', 'readCase', 'answerRecords',
+    'caseWarnings', 'resultsReport', 'toAnswers', 'fixedText', 'shortest', 'formatValue', 'sweep',
+    'optimize', 'fit',
   ];
 
   function thrownError(thrown) {
@@ -370,41 +237,132 @@
     return engine;
   }
 
-  // The points of a sweep or a grid the engine works out in one call: a block's numbers, some
-  // twenty megabytes at most (of ten stages), rather than a whole grid's, which would not fit
-  // its memory.
+  // The points of a sweep or a grid the engine works out in one call: a block's objects, rather
+  // than a whole grid's, whose handles would crowd the engine's memory.
   const SWEEP_BLOCK = 4096;
+
+  function deepFreeze(value) {
+    if (value !== null && typeof value === 'object') {
+      Object.values(value).forEach(deepFreeze);
+      Object.freeze(value);
+    }
+    return value;
+  }
 
   function make(module) {
     const engine = guardedEngine(module);
     const constants = engine.constants();
+    // The library's schema: each case field, figure and composition a row, in the library's
+    // order, with its names (the schema's, Python's and JavaScript's), label, units in each unit
+    // system and decimals; the unit systems; the warnings' codes with what each means.
+    const schema = deepFreeze(engine.schema());
     const MAX_STAGES = constants.maxStages;
     const COMPONENT_COUNT = constants.componentCount;
-    const componentNames = Object.freeze(engine.componentNames());
-    const figureTable = constants.figures;
-    figureTable.optional = figureTable.case.filter((f) => f.optional)
-      .map(({ name }) => ({ name, field: camelCase(name) }));
-    // A case checked, as the engine takes it.
-    const packed = (fluid) => {
-      checkCase(fluid, MAX_STAGES, COMPONENT_COUNT);
-      return packCase(fluid, MAX_STAGES, constants.caseNumbers);
-    };
+    const componentNames = schema.componentNames;
     const fatal = (error) => (error ? new FatalError(error) : null);
 
-    // The options of each call, as Python's keywords of the same call, in JavaScript's case.
-    // The figures beyond the five answers are asked for by their words in the figure table
-    // (tvp, vl4, pb), as the tools' options and Python's keywords name them; a run also takes
-    // stageFigures, and a study jobs.
-    const figureOptions = {};
-    for (const f of figureTable.case) {
-      if (f.optional && f.option) {
-        figureOptions[f.option] = OPTION_KINDS.flag;
+    // The case's lists, each from the rows of its members: a stage list holds a value a stage,
+    // any other as many as it has rows.
+    const countField = schema.caseFields.find((field) => field.kind === 'count');
+    const lists = new Map();
+    for (const field of schema.caseFields) {
+      if (field.index >= 0) {
+        const list = lists.get(field.javascript)
+          || { name: field.javascript, length: 0, stages: field.stage > 0 };
+        list.length = Math.max(list.length, field.index + 1);
+        lists.set(field.javascript, list);
       }
     }
-    const RUN_OPTIONS = { stageFigures: OPTION_KINDS.flag, ...figureOptions };
+
+    function checkList(fluid, list, count) {
+      const values = fluid[list.name];
+      if (list.stages) {
+        if (!Array.isArray(values) || values.length < Math.max(count, 0)
+            || values.length > list.length) {
+          throw new TypeError(`${list.name} must be an array of ${countField.javascript} to `
+            + `${list.length} numbers`);
+        }
+      } else if (!Array.isArray(values) || values.length !== list.length) {
+        throw new TypeError(`${list.name} must be an array of ${list.length} numbers`);
+      }
+      values.forEach((value, i) => checkReal(value, `${list.name}[${i}]`));
+    }
+
+    function checkCase(fluid) {
+      if (fluid === null || typeof fluid !== 'object') {
+        throw new TypeError('a case must be an object');
+      }
+      // At or below 0 no stage is asked for, as the reader takes such a count.
+      const count = fluid[countField.javascript];
+      if (!Number.isInteger(count) || count < -(2 ** 31) || count > MAX_STAGES) {
+        throw new RangeError(`${countField.javascript} must be a whole number up to `
+          + `${MAX_STAGES}, not ${count}`);
+      }
+      for (const field of schema.caseFields) {
+        if (field.index === 0) {
+          checkList(fluid, lists.get(field.javascript), count);
+        } else if (field.index < 0 && field.kind === 'real') {
+          checkReal(fluid[field.javascript], field.javascript);
+        }
+      }
+    }
+
+    // A case checked, as the engine takes it: a plain object of numbers made here, each list
+    // full (a stage not given is 0), so that nothing the engine reads is the caller's own (a
+    // getter) or can throw.
+    function packed(fluid) {
+      checkCase(fluid);
+      const plain = {};
+      for (const field of schema.caseFields) {
+        const given = fluid[field.javascript];
+        if (field.index < 0) {
+          plain[field.javascript] = given;
+        } else {
+          const list = plain[field.javascript] || (plain[field.javascript] = []);
+          list[field.index] = given[field.index] ?? 0;
+        }
+      }
+      return plain;
+    }
+
+    // What the report prints of a result, as the engine checks it against the case's train.
+    function packedResult(result) {
+      if (result === null || typeof result !== 'object') {
+        throw new TypeError('a result must be an object');
+      }
+      const plain = {};
+      for (const figure of schema.caseFigures) {
+        if (figure.ask < 0) {
+          plain[figure.javascript] = result[figure.javascript];
+        }
+      }
+      for (const composition of schema.trainCompositions) {
+        const values = result[composition.javascript];
+        plain[composition.javascript] = Array.isArray(values) ? values.slice() : null;
+      }
+      return plain;
+    }
+
+    // The options that ask for figures beyond the five answers, each the word of its rows in
+    // JavaScript's case (stage_figures is stageFigures, tvp is tvp): { option: word }. The
+    // tools' options and Python's keywords are the same words.
+    const asks = (rows) => Object.fromEntries(rows.filter((row) => row.ask >= 0 && row.option)
+      .map((row) => [camelCase(row.option), row.option]));
+    const RUN_ASKS = { ...asks(schema.stageFigures), ...asks(schema.caseFigures) };
+    // The stage figures play no part in a sweep.
+    const STUDY_ASKS = asks(schema.caseFigures);
+    const flags = (words) => Object.fromEntries(Object.keys(words)
+      .map((option) => [option, OPTION_KINDS.flag]));
+    // The words the engine asks for, of the options taken.
+    const askedOf = (taken, words) => Object.keys(words).filter((option) => taken[option])
+      .map((option) => words[option]).join(' ');
+
+    // The options of each call, as Python's keywords of the same call, in JavaScript's case; a
+    // study also takes jobs.
+    const RUN_OPTIONS = flags(RUN_ASKS);
     const RUN_MANY_OPTIONS = { jobs: OPTION_KINDS.jobs, ...RUN_OPTIONS };
     const SWEEP_OPTIONS = {
-      vary: VARY, maxTemperature: OPTION_KINDS.real, jobs: OPTION_KINDS.jobs, ...figureOptions,
+      vary: VARY, maxTemperature: OPTION_KINDS.real, jobs: OPTION_KINDS.jobs, ...flags(STUDY_ASKS),
     };
     const OPTIMIZE_OPTIONS = {
       stages: OPTION_KINDS.stages,
@@ -426,41 +384,25 @@
       jobs: OPTION_KINDS.jobs,
     };
 
-    // The engine's bits of the figures asked for: bit i for the case figure i of the table.
-    function figureBits(taken) {
-      let bits = 0;
-      figureTable.case.forEach((f, i) => {
-        if (f.optional && f.option && taken[f.option]) {
-          bits |= 2 ** i;
-        }
-      });
-      return bits;
-    }
-
-    // { case, result, error, warnings } of the engine's { numbers, warnings, error }.
-    function evaluationOf(e) {
-      const n = new Numbers(e.numbers);
-      const fluid = n.next() ? n.fluidCase(COMPONENT_COUNT, MAX_STAGES) : null;
-      const result = n.next() ? n.result(COMPONENT_COUNT, figureTable) : null;
-      return { case: fluid, result, error: fatal(e.error), warnings: e.warnings || [] };
-    }
+    // { case, result, error, warnings } of the engine's.
+    const evaluationOf = (e) => ({
+      case: e.case, result: e.result, error: fatal(e.error), warnings: warningsOf(e.warnings),
+    });
 
     function evaluateTaken(source, taken) {
-      const stageFigures = !!taken.stageFigures;
-      const bits = figureBits(taken);
+      const words = askedOf(taken, RUN_ASKS);
       if (source !== null && typeof source === 'object' && !(source instanceof Uint8Array)
           && !(source instanceof ArrayBuffer)) {
-        const evaluation = evaluationOf(engine.evaluateCase(packed(source), stageFigures, bits));
-        evaluation.case.readerWarnings = source.readerWarnings || [];
-        const reader = evaluation.case.readerWarnings.map((text) => ({ about: 'answers', text }));
-        evaluation.warnings = reader.concat(evaluation.warnings);
+        const evaluation = evaluationOf(engine.evaluateCase(packed(source), words));
+        evaluation.case.readerWarnings = warningsOf(source.readerWarnings);
+        evaluation.warnings = evaluation.case.readerWarnings.concat(evaluation.warnings);
         return evaluation;
       }
-      return evaluationOf(engine.evaluateAnswers(answerBytes(source), stageFigures, bits));
+      return evaluationOf(engine.evaluateAnswers(answerBytes(source), words));
     }
 
     // An evaluation whole, which never throws for the case or its train: { case, result, error,
-    // warnings }, warnings [{ about, text }] with about 'answers', 'input', 'result' or 'figure'.
+    // warnings }, each warning a Warning, its about 'answers', 'input', 'result' or 'figure'.
     // From answers, the case is null when they could not be read.
     function evaluate(source, options = {}) {
       return evaluateTaken(source, optionsOf('evaluate', options, RUN_OPTIONS));
@@ -471,42 +413,36 @@
       if (evaluation.error) {
         return evaluation.error;
       }
-      evaluation.result.warnings = evaluation.warnings.map((w) => w.text);
+      evaluation.result.warnings = evaluation.warnings.slice();
       return evaluation.result;
     }
 
     function stagesSwept(call, fluid, stages, options) {
       const taken = optionsOf(call, options, SWEEP_OPTIONS);
-      const fluidNumbers = packed(fluid);
+      const fluidCase = packed(fluid);
       const stageNumbers = Float64Array.from(stages.flatMap(
         (s) => [s.stage, s.start ?? NaN, s.stop ?? NaN, s.points],
       ));
-      const sweptBlock = (first) => engine.sweep(fluidNumbers, stageNumbers, taken.vary ?? 0,
-        taken.maxTemperature ?? NaN, figureBits(taken), first, SWEEP_BLOCK);
+      const words = askedOf(taken, STUDY_ASKS);
       const points = [];
       let pointCount = 0;
       do {
-        const swept = sweptBlock(points.length);
+        const swept = engine.sweep(fluidCase, stageNumbers, taken.vary ?? 0,
+          taken.maxTemperature ?? NaN, words, points.length, SWEEP_BLOCK);
         if (swept.error) {
           throw new RangeError(swept.error);
         }
         pointCount = swept.pointCount;
-        const errors = new Map(swept.errors.map((e) => [e.point, fatal(e.error)]));
-        const warnings = new Map(swept.warnings.map((w) => [w.point, w.warnings]));
-        const n = new Numbers(swept.numbers);
-        while (n.at < n.numbers.length) {
-          const index = n.next();
-          const values = n.take(2).slice(0, stages.length);
-          const atCaseValue = n.next() !== 0;
-          const result = n.next() ? n.result(COMPONENT_COUNT, figureTable) : null;
-          if (result) {
-            result.warnings = (warnings.get(index) || []).map((w) => w.text);
+        for (const p of swept.points) {
+          if (p.result) {
+            p.result.warnings = warningsOf(p.warnings);
           }
           points.push({
-            index, stageValues: values, result, error: errors.get(index) || null, atCaseValue,
+            index: p.index, stageValues: p.stageValues, result: p.result, error: fatal(p.error),
+            atCaseValue: p.atCaseValue,
           });
         }
-        if (n.numbers.length === 0) {
+        if (swept.points.length === 0) {
           break;
         }
       } while (points.length < pointCount);
@@ -531,29 +467,31 @@
       return sweptStage(stage, start, stop, points);
     }
 
+    // The kinds of value, which the engine takes by their place.
+    const KINDS = schema.kinds;
+
     return Object.freeze({
       version: constants.version,
       COMPONENT_COUNT,
       MAX_STAGES,
       MAX_GRID_POINTS: constants.maxGridPoints,
       componentNames,
+      schema,
       FatalError,
+      Warning,
 
       // An all-zero case: no stages, every value 0.
       emptyCase() {
-        return {
-          feedComposition: new Array(COMPONENT_COUNT).fill(0),
-          plusMolecularWeight: 0,
-          plusSpecificGravity: 0,
-          stageCount: 0,
-          reservoirPressure: 0,
-          reservoirTemperature: 0,
-          stagePressure: new Array(MAX_STAGES).fill(0),
-          stageTemperature: new Array(MAX_STAGES).fill(0),
-          standardPressure: 0,
-          standardTemperature: 0,
-          readerWarnings: [],
-        };
+        const fluid = {};
+        for (const field of schema.caseFields) {
+          if (field.index < 0) {
+            fluid[field.javascript] = 0;
+          } else {
+            (fluid[field.javascript] || (fluid[field.javascript] = []))[field.index] = 0;
+          }
+        }
+        fluid.readerWarnings = [];
+        return fluid;
       },
 
       // The case the answers give, with readerWarnings (a line that held more than one value);
@@ -563,9 +501,8 @@
         if (read.error) {
           throw new FatalError(read.error);
         }
-        const fluid = new Numbers(read.numbers).fluidCase(COMPONENT_COUNT, MAX_STAGES);
-        fluid.readerWarnings = read.warnings;
-        return fluid;
+        read.case.readerWarnings = warningsOf(read.warnings);
+        return read.case;
       },
 
       // Each answer as the reader takes it, up to the first it cannot read:
@@ -576,12 +513,16 @@
         return read;
       },
 
-      // The train's result: the five answers, stockTankOilMoles, stockTankOilDensity, the
-      // compositions, stages, the warnings (the reader's, the input's, the result's, the
-      // figures') and figures (by the tools' column names). stageFigures adds each stage's
-      // cumulativeGasOilRatio, liquidDensity and shrinkageFactor; tvp the trueVaporPressure,
-      // vl4 the vaporPressureVl4 and pb the bubblePointPressure [psia]; each null where it was
-      // not asked for or could not be worked out. Throws FatalError for a fault of the train.
+      // The train's result: each figure of schema.caseFigures by its JavaScript name (the five
+      // answers, stockTankOilMoles, stockTankOilDensity, ...), the compositions, stages (each
+      // with the figures of schema.stageFigures and its compositions), the warnings (the
+      // reader's, the input's, the result's, the figures') and figures (those the evaluation
+      // holds, by the tools' column names). Each figure worked out only when asked for is null
+      // where it was not asked for or could not be worked out: stageFigures asks for each
+      // stage's cumulativeGasOilRatio, liquidDensity and shrinkageFactor, tvp for the
+      // trueVaporPressure, vl4 the vaporPressureVl4 and pb the bubblePointPressure [psia], each
+      // option the word of its rows (schema's option). Throws FatalError for a fault of the
+      // train.
       run(fluid, options = {}) {
         const outcome = runResult(evaluateTaken(fluid, optionsOf('run', options, RUN_OPTIONS)));
         if (outcome instanceof FatalError) {
@@ -626,14 +567,15 @@
         return lines;
       },
 
-      // Suspicious input, one line each, as the program warns of it.
+      // Suspicious input, a Warning each, as the program warns of it.
       caseWarnings(fluid) {
-        return engine.caseWarnings(packed(fluid));
+        return warningsOf(engine.caseWarnings(packed(fluid)));
       },
 
-      // The exact bytes the program writes to "Results" for the case and its result.
+      // The exact bytes the program writes to "Results" for the case and its result, which must
+      // be the case's own: an Error where what the report prints of it is not.
       resultsReport(fluid, result) {
-        return engine.resultsReport(packed(fluid), packResult(result, figureTable));
+        return engine.resultsReport(packed(fluid), packedResult(result));
       },
 
       // The answers of the dialogue that read back as the case, bit for bit, one a line.
@@ -684,7 +626,7 @@
           const evaluation = evaluationOf(found.found);
           optimumCase = evaluation.case;
           result = evaluation.result;
-          result.warnings = evaluation.warnings.map((w) => w.text);
+          result.warnings = evaluation.warnings;
         }
         return {
           case: optimumCase, result, trains: found.trains, faults: found.faults,
@@ -708,10 +650,9 @@
         if (fitted.error) {
           throw new RangeError(fitted.error);
         }
-        const readerWarnings = fluid.readerWarnings || [];
-        let fittedCase = null;
-        if (fitted.found) {
-          fittedCase = new Numbers(fitted.numbers).fluidCase(COMPONENT_COUNT, MAX_STAGES);
+        const readerWarnings = warningsOf(fluid.readerWarnings);
+        const fittedCase = fitted.case;
+        if (fittedCase) {
           fittedCase.readerWarnings = readerWarnings;
         }
         return {
@@ -723,9 +664,34 @@
           candidates: fitted.candidates,
           trains: fitted.trains,
           faults: fitted.faults,
-          warnings: readerWarnings.concat(fitted.warnings),
+          warnings: readerWarnings.concat(warningsOf(fitted.warnings)),
           figures: fitted.figures,
         };
+      },
+
+      // A value for people, as the tools' tables write it, through the library's one formatter:
+      // kind as a row's ('real', 'count' or 'flag'), decimals decimals in width columns
+      // (right-aligned; width 0: without blanks before it), asterisks where it does not fit,
+      // "-" where there is no value (null or NaN), true or false for a flag. A row's own
+      // decimals are those for people: formatValue(value, row.kind, 0, row.decimals).
+      formatValue(value, kind = 'real', width = 0, decimals = 0) {
+        if (value !== null) {
+          aNumber(value, 'value');
+        }
+        if (!KINDS.includes(kind)) {
+          throw new RangeError(`kind must be ${KINDS.map((k) => `'${k}'`).join(', ')}, not `
+            + `${shown(kind)}`);
+        }
+        whole(width, 'width');
+        whole(decimals, 'decimals');
+        const most = constants.fixedWidth;
+        if (width < 0 || width > most) {
+          throw new RangeError(`width must be 0 to ${most}, not ${width}`);
+        }
+        if (decimals < 0 || decimals > most - 2) {
+          throw new RangeError(`decimals must be 0 to ${most - 2}, not ${decimals}`);
+        }
+        return engine.formatValue(value ?? NaN, KINDS.indexOf(kind), width, decimals);
       },
 
       // A value as the report edits it with that many decimals (".9388", "1501.1"), asterisks
