@@ -17,7 +17,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <bitset>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -31,6 +30,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,6 +41,7 @@
 
 #include <sepflash/sepflash.hpp>
 
+#include "edge.hpp"
 #include "toolkit/answers.hpp"
 
 namespace py = pybind11;
@@ -97,65 +99,30 @@ namespace {
 // text it came from.
 struct BoundCase {
     FluidCase fluid;
-    std::vector<std::string> readerWarnings;
+    std::vector<Warning> readerWarnings;
 };
-
-// The keywords that ask for figures beyond the five answers, each costing a run nothing unless
-// given: run's and run_many's, in the order of their signatures, and the studies' after the
-// first. A keyword's place is also its bit in a pickled result, so a later figure is one more
-// row at the end, and every function that takes these keywords takes it.
-struct ExtraKeyword {
-    const char* name;
-    bool Wanted::*wanted;
-    // Where an evaluation holds the figure; nullptr for the stage figures, held in each stage.
-    float Evaluation::*value;
-};
-
-constexpr std::array<ExtraKeyword, 4> kExtraKeywords = {{
-    {"stage_figures", &Wanted::stageFigures, nullptr},
-    {"tvp", &Wanted::trueVaporPressure, &Evaluation::trueVaporPressure},
-    {"pb", &Wanted::bubblePoint, &Evaluation::bubblePointPressure},
-    {"vl4", &Wanted::vaporPressureVl4, &Evaluation::vaporPressureVl4},
-}};
-constexpr std::size_t kStageFiguresKeyword = 0;
-constexpr std::size_t kTrueVaporPressureKeyword = 1;
-// A study's points are results of the case, never with stage figures: the studies take the
-// keywords after them.
-static_assert(kExtraKeywords[kStageFiguresKeyword].value == nullptr);
-
-// The keywords a result was made with, by their place in kExtraKeywords.
-using Extras = std::bitset<kExtraKeywords.size()>;
-
-Extras extrasWith(std::size_t keyword) {
-    return Extras().set(keyword);
-}
-
-// The keyword of a figure of the evaluation.
-constexpr std::size_t keywordOf(float Evaluation::*value) {
-    for (std::size_t k = 0; k < kExtraKeywords.size(); ++k) {
-        if (kExtraKeywords[k].value == value) {
-            return k;
-        }
-    }
-    return kExtraKeywords.size();
-}
 
 // A train's evaluation with every warning that belongs to it: the reader's, then the case's and
-// the result's own, then those of the extra figures, as the texts Python shows (the
-// evaluation's own list is left empty). What it was made for says which figures it holds, as
-// the tools' columns hold them.
+// the result's own, then those of the extra figures (the evaluation's own list is left empty).
+// What it was made for says which figures it holds, as the tools' columns hold them. Shared
+// with the result's stages, which read their figures from it: a result never changes.
 struct BoundResult {
-    Evaluation evaluation;  // never holds an error: a fault is raised or kept instead
-    std::vector<std::string> warnings;
-    Extras made;
+    // Never holds an error: a fault is raised or kept instead.
+    std::shared_ptr<const Evaluation> evaluation;
+    std::vector<Warning> warnings;
+    Wanted made;
 
-    const TrainResult& train() const { return evaluation.result; }
+    const TrainResult& train() const { return evaluation->result; }
 };
 
-// One stage of a result, and whether the result was made with its extra figures.
+// One stage of a result, and what the result was made for, of the stages' figures alone.
 struct BoundStage {
-    StageResult stage;
-    bool stageFigures = false;
+    std::shared_ptr<const Evaluation> evaluation;
+    std::size_t index = 0;
+    Wanted made;
+
+    EvaluatedStage source() const { return {evaluation.get(), index}; }
+    const StageResult& stage() const { return evaluation->result.stages[index]; }
 };
 
 // A point of a sweep or a grid, and an optimum, as Python holds them: plain values, their
@@ -229,59 +196,106 @@ template <>
 struct type_caster<sepflash::BoundFit> : ConstructedOnly<sepflash::BoundFit> {};
 template <>
 struct type_caster<sepflash::FittedFigure> : ConstructedOnly<sepflash::FittedFigure> {};
+template <>
+struct type_caster<sepflash::Warning> : ConstructedOnly<sepflash::Warning> {};
 
 }  // namespace pybind11::detail
 
 namespace sepflash {
 namespace {
 
-Wanted wantedOf(Extras extras) {
-    Wanted wanted;
-    for (std::size_t k = 0; k < kExtraKeywords.size(); ++k) {
-        wanted.*kExtraKeywords[k].wanted = extras[k];
-    }
-    return wanted;
+// The keywords that ask for figures beyond the five answers, each costing a run nothing unless
+// given: run's and run_many's, the words of the figure table's asks, and the studies' (whose
+// points are results, never with stage figures) those of the result's figures. A function's
+// signature needs their number when it is compiled; the module checks it against the table's
+// when it is imported, and the words themselves come from the table.
+constexpr std::size_t kRunKeywordCount = 4;
+constexpr std::size_t kStudyKeywordCount = 3;
+
+const std::vector<std::string>& runKeywords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> all;
+        for (const edge::FigureKeyword& keyword : edge::figureKeywords()) {
+            all.push_back(keyword.word);
+        }
+        return all;
+    }();
+    return words;
 }
 
-// A function of the leading parameters and then one flag for each keyword of Is, in their
-// order, which calls body with the leading parameters and the extras the flags ask for.
+const std::vector<std::string>& studyKeywords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> ofResult;
+        for (const edge::FigureKeyword& keyword : edge::figureKeywords()) {
+            if (keyword.ofResult) {
+                ofResult.push_back(keyword.word);
+            }
+        }
+        return ofResult;
+    }();
+    return words;
+}
+
+// A function of the leading parameters and then one flag for each keyword of words, in their
+// order, which calls body with the leading parameters and what the flags ask for.
 template <std::size_t>
 using Flag = bool;
 
 template <class... Leading, class Body, std::size_t... Is>
-auto withExtraKeywords(Body body, std::index_sequence<Is...> /*keywords*/) {
-    return [body](Leading... leading, Flag<Is>... flags) {
-        Extras extras;
-        ((extras[Is] = flags), ...);
-        return body(leading..., extras);
+auto withFigureKeywords(Body body, const std::vector<std::string>& words,
+                        std::index_sequence<Is...> /*keywords*/) {
+    return [body, &words](Leading... leading, Flag<Is>... flags) {
+        Wanted wanted;
+        ((flags ? static_cast<void>(wanted.ask(words[Is])) : static_cast<void>(0)), ...);
+        return body(leading..., wanted);
     };
 }
 
-// Defines the function name of Leading's parameters, named by args, then the keywords of Is,
+// Defines the function name of Leading's parameters, named by args, then the keywords of words,
 // each False unless given.
 template <class... Leading, class Body, std::size_t... Is, class... Args>
-void defineWithExtras(py::module_& m, const char* name, Body body,
-                      std::index_sequence<Is...> keywords, const char* doc, const Args&... args) {
-    m.def(name, withExtraKeywords<Leading...>(std::move(body), keywords), args...,
-          (py::arg(kExtraKeywords[Is].name) = false)..., doc);
+void defineWithFigures(py::module_& m, const char* name, Body body,
+                       const std::vector<std::string>& words, std::index_sequence<Is...> keywords,
+                       const char* doc, const Args&... args) {
+    m.def(name, withFigureKeywords<Leading...>(std::move(body), words, keywords), args...,
+          (py::arg(words[Is].c_str()) = false)..., doc);
 }
 
-template <std::size_t... Is>
-constexpr auto afterTheFirst(std::index_sequence<Is...> /*keywords*/) {
-    return std::index_sequence<(Is + 1)...>{};
-}
+constexpr auto kRunKeywords = std::make_index_sequence<kRunKeywordCount>{};
+constexpr auto kStudyKeywords = std::make_index_sequence<kStudyKeywordCount>{};
 
-constexpr auto kRunKeywords = std::make_index_sequence<kExtraKeywords.size()>{};
-constexpr auto kStudyKeywords =
-    afterTheFirst(std::make_index_sequence<kExtraKeywords.size() - 1>{});
+// The asks of a result's stages: those of the stage figures' words.
+std::uint32_t stageAsks() {
+    static const std::uint32_t asks = [] {
+        std::uint32_t bits = 0;
+        for (const StageFigure& figure : stageFigures()) {
+            if (figure.ask >= 0) {
+                bits |= std::uint32_t{1} << figure.ask;
+            }
+        }
+        return bits;
+    }();
+    return asks;
+}
 
 // An evaluation that ran, its warnings after those given.
-BoundResult boundResult(Evaluation evaluation, std::vector<std::string> warnings, Extras made) {
-    for (Warning& warning : evaluation.warnings) {
-        warnings.push_back(std::move(warning.text));
+BoundResult boundResult(Evaluation evaluation, std::vector<Warning> warnings, const Wanted& made) {
+    if (warnings.empty()) {
+        warnings = std::move(evaluation.warnings);
+    } else {
+        std::move(evaluation.warnings.begin(), evaluation.warnings.end(),
+                  std::back_inserter(warnings));
     }
     evaluation.warnings.clear();
-    return {std::move(evaluation), std::move(warnings), made};
+    Wanted kept;
+    kept.asks = made.asks;
+    return {std::make_shared<const Evaluation>(std::move(evaluation)), std::move(warnings), kept};
+}
+
+BoundStage boundStage(const BoundResult& result, std::size_t index) {
+    Wanted made;
+    made.asks = result.made.asks & stageAsks();
+    return {result.evaluation, index, made};
 }
 
 // The Python class sepflash.FatalError, written in Python (sepflash/_errors.py) so that it is an
@@ -329,10 +343,18 @@ std::string shortest(float value) {
     return {text, std::to_chars(text, std::end(text), value).ptr};
 }
 
+std::string objectRepr(py::handle value) {
+    return py::repr(value).cast<std::string>();
+}
+
 // Bit for bit: a NaN equals a NaN of the same bits, and -0 differs from +0, as a result's bits
 // are what the engine promises.
 bool sameBits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 template <std::size_t n>
@@ -342,42 +364,47 @@ bool sameBits(const std::array<float, n>& a, const std::array<float, n>& b) {
 }
 
 bool sameBits(const FluidCase& a, const FluidCase& b) {
-    return sameBits(a.feedComposition, b.feedComposition)
-           && sameBits(a.plusMolecularWeight, b.plusMolecularWeight)
-           && sameBits(a.plusSpecificGravity, b.plusSpecificGravity) && a.stageCount == b.stageCount
-           && sameBits(a.reservoirPressure, b.reservoirPressure)
-           && sameBits(a.reservoirTemperature, b.reservoirTemperature)
-           && sameBits(a.stagePressure, b.stagePressure)
-           && sameBits(a.stageTemperature, b.stageTemperature)
-           && sameBits(a.standardPressure, b.standardPressure)
-           && sameBits(a.standardTemperature, b.standardTemperature);
+    const std::span<const CaseField> fields = caseFields();
+    return std::all_of(fields.begin(), fields.end(), [&](const CaseField& field) {
+        return sameBits(field.read(a), field.read(b));
+    });
 }
 
-bool sameBits(const StageResult& a, const StageResult& b) {
-    return sameBits(a.pressure, b.pressure) && sameBits(a.temperature, b.temperature)
-           && sameBits(a.vaporFraction, b.vaporFraction) && a.iterationCount == b.iterationCount
-           && a.converged == b.converged && sameBits(a.gasMoles, b.gasMoles)
-           && sameBits(a.liquidComposition, b.liquidComposition)
-           && sameBits(a.vaporComposition, b.vaporComposition)
-           && sameBits(a.gasGravity, b.gasGravity) && sameBits(a.gasHeatingValue, b.gasHeatingValue)
-           && sameBits(a.gasOilRatio, b.gasOilRatio)
-           && sameBits(a.cumulativeGasOilRatio, b.cumulativeGasOilRatio)
-           && sameBits(a.liquidDensity, b.liquidDensity)
-           && sameBits(a.shrinkageFactor, b.shrinkageFactor);
+bool sameBits(const EvaluatedStage& a, const EvaluatedStage& b) {
+    for (const StageFigure& figure : stageFigures()) {
+        if (!sameBits(figure.read(a), figure.read(b))) {
+            return false;
+        }
+    }
+    for (const StageComposition& composition : stageCompositions()) {
+        if (!sameBits(composition.read(a.stage()), composition.read(b.stage()))) {
+            return false;
+        }
+    }
+    return true;
 }
 
-bool sameBits(const TrainResult& a, const TrainResult& b) {
-    return sameBits(a.oilFormationVolumeFactor, b.oilFormationVolumeFactor)
-           && sameBits(a.stockTankOilGravity, b.stockTankOilGravity)
-           && sameBits(a.gasOilRatio, b.gasOilRatio)
-           && sameBits(a.separatorGasGravity, b.separatorGasGravity)
-           && sameBits(a.separatorGasHeatingValue, b.separatorGasHeatingValue)
-           && sameBits(a.oilComposition, b.oilComposition)
-           && sameBits(a.gasComposition, b.gasComposition)
-           && sameBits(a.stockTankOilMoles, b.stockTankOilMoles)
-           && sameBits(a.stockTankOilDensity, b.stockTankOilDensity)
-           && std::equal(a.stages.begin(), a.stages.end(), b.stages.begin(), b.stages.end(),
-                         [](const StageResult& x, const StageResult& y) { return sameBits(x, y); });
+// Every value a result shows, by the rows that show them.
+bool sameBits(const Evaluation& a, const Evaluation& b) {
+    for (const CaseFigure& figure : caseFigures()) {
+        if (!sameBits(figure.read(a), figure.read(b))) {
+            return false;
+        }
+    }
+    for (const TrainComposition& composition : trainCompositions()) {
+        if (!sameBits(composition.read(a.result), composition.read(b.result))) {
+            return false;
+        }
+    }
+    if (a.result.stages.size() != b.result.stages.size()) {
+        return false;
+    }
+    for (std::size_t s = 0; s < a.result.stages.size(); ++s) {
+        if (!sameBits(EvaluatedStage{&a, s}, EvaluatedStage{&b, s})) {
+            return false;
+        }
+    }
+    return true;
 }
 
 template <std::size_t n>
@@ -395,6 +422,32 @@ py::tuple toTuple(const std::vector<std::string>& lines) {
         tuple[i] = toStr(lines[i]);
     }
     return tuple;
+}
+
+py::tuple toTuple(const std::vector<Warning>& warnings) {
+    py::tuple tuple(warnings.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        tuple[i] = py::cast(warnings[i]);
+    }
+    return tuple;
+}
+
+// What Python shows of a warning: where it comes from plays no part.
+bool sameWarning(const Warning& a, const Warning& b) {
+    return a.code == b.code && a.subject == b.subject && a.text == b.text;
+}
+
+bool sameWarnings(const std::vector<Warning>& a, const std::vector<Warning>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), &sameWarning);
+}
+
+std::vector<std::string> textsOf(const std::vector<Warning>& warnings) {
+    std::vector<std::string> texts;
+    texts.reserve(warnings.size());
+    for (const Warning& warning : warnings) {
+        texts.push_back(warning.text);
+    }
+    return texts;
 }
 
 // The single an answer with this value gives: refused where the reader refuses a magnitude,
@@ -519,37 +572,33 @@ py::object fieldFigure(const Figure<Source>& figure, const Source& source) {
         case FigureKind::real:
             break;
     }
-    if (figure.needs != nullptr && std::isnan(value)) {
+    if (figure.ask >= 0 && std::isnan(value)) {
         return py::none();
     }
     return py::float_(static_cast<double>(value));
 }
 
-// Whether a converted figure is None where its field figure is NaN. A result's figures that
-// need nothing are the train's answers, which are there whenever it ran; a stage's, but for its
-// pressure and temperature (the case's own), come from arithmetic of the stage's own, which
-// leaves one NaN where it met a fault.
-bool convertedMayBeNone(const CaseFigure& figure) {
-    return figure.needs != nullptr;
-}
-
-bool convertedMayBeNone(const StageFigure& figure) {
-    return figure.needs != nullptr
-           || (figure.quantity != Quantity::pressure && figure.quantity != Quantity::temperature);
-}
-
 // A figure in a unit system: the library's conversion in double, rounded to the nearest single,
 // as the batch and sweep tools write it. The CSVs print singles in their shortest form, so only
-// this makes a figure read from one equal to the attribute.
+// this makes a figure read from one equal to the attribute. None where the figure may be absent
+// and is: the stages' pressures and temperatures are the case's own, and the train's answers
+// are there whenever it ran.
 template <class Source>
 py::object convertedFigure(const Figure<Source>& figure, const UnitSystem& units,
                            const Source& source) {
     const float value = figure.read(source);
-    if (convertedMayBeNone(figure) && std::isnan(value)) {
+    if (figure.mayBeAbsent && std::isnan(value)) {
         return py::none();
     }
     const auto converted = static_cast<float>(convert(value, figure.quantity, units));
     return py::float_(static_cast<double>(converted));
+}
+
+template <class Source>
+py::object attributeObject(const edge::FigureAttribute<Source>& attribute, const Source& source) {
+    return attribute.units == nullptr
+               ? fieldFigure(*attribute.figure, source)
+               : convertedFigure(*attribute.figure, *attribute.units, source);
 }
 
 template <class Source>
@@ -585,12 +634,12 @@ py::dict figureDict(const FigureColumns<Figure<Source>>& columns, const Source& 
 
 // One evaluation of the case, as every front end makes one; its fault is thrown here, where
 // run raises it and run_many keeps it with its case.
-BoundResult runCase(const BoundCase& bound, Extras extras) {
-    Evaluation evaluation = evaluate(bound.fluid, wantedOf(extras));
+BoundResult runCase(const BoundCase& bound, const Wanted& wanted) {
+    Evaluation evaluation = evaluate(bound.fluid, wanted);
     if (evaluation.error) {
         throw *evaluation.error;
     }
-    return boundResult(std::move(evaluation), bound.readerWarnings, extras);
+    return boundResult(std::move(evaluation), bound.readerWarnings, wanted);
 }
 
 // How often a long call lets the interpreter run its signal handlers: short enough that an
@@ -747,7 +796,7 @@ void freeApart(std::vector<BoundCase>&& cases) noexcept {
 // so the workers take no block more than a window ahead of the last it made: the results waiting
 // stay few, whatever the number of cases, and so does what an interrupt has to let go. When a
 // handler raises, the workers stop at the case they are running, and its exception is raised.
-py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras extras) {
+py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, const Wanted& wanted) {
     // Blocks small enough that every thread gets several, so that a short list is spread too.
     const std::size_t blockCases =
         std::clamp<std::size_t>(cases.size() / (4 * jobs), 1, kMostCasesInABlock);
@@ -817,7 +866,7 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, Extras ex
                     }
                     Outcome& outcome = block->outcomes[i - first];
                     try {
-                        outcome.result = runCase(cases[i], extras);
+                        outcome.result = runCase(cases[i], wanted);
                     } catch (const FatalError& error) {
                         outcome.error = error;
                     }
@@ -1008,83 +1057,107 @@ std::size_t threadCount(const GivenInteger& jobs, std::size_t caseCount) {
     return std::min<std::size_t>(threadCount(jobs), std::max<std::size_t>(caseCount, 1));
 }
 
-using RealField = float FluidCase::*;
-using StageField = StageValues FluidCase::*;
-
-void defineReal(py::class_<BoundCase>& cls, const char* name, RealField field, const char* doc) {
-    cls.def_property(
-        name, [field](const BoundCase& c) { return static_cast<double>(c.fluid.*field); },
-        [field, name](BoundCase& c, const py::object& value) {
-            c.fluid.*field = toSingle(realOf(value, name), name);
-        },
-        doc);
-}
-
-void defineComposition(py::class_<BoundCase>& cls, const char* name, const char* doc) {
-    cls.def_property(
-        name, [](const BoundCase& c) { return toTuple(c.fluid.feedComposition); },
-        [name](BoundCase& c, const py::object& values) {
-            c.fluid.feedComposition = toSingles<kComponentCount>(realsOf(values, name), name);
-        },
-        doc);
-}
-
-// A stage field takes a value for each stage of the case, so that a two-stage case is edited
-// with two values, or all ten slots. Every value is checked before any is stored, so a refused
-// one leaves the field as it was.
-void defineStageValues(py::class_<BoundCase>& cls, const char* name, StageField field,
-                       const char* doc) {
-    cls.def_property(
-        name, [field](const BoundCase& c) { return toTuple(c.fluid.*field); },
-        [field, name](BoundCase& c, const py::object& values) {
-            const std::vector<double> given = realsOf(values, name);
-            const auto used =
-                static_cast<std::size_t>(std::clamp(c.fluid.stageCount, 0, kMaxStages));
-            if (given.size() != used && given.size() != kMaxStages) {
-                std::string allowed = std::to_string(kMaxStages);
-                if (used != kMaxStages) {
-                    allowed =
-                        std::to_string(used) + " (one per stage of stage_count) or " + allowed;
-                }
-                throw py::value_error(std::string(name) + " takes " + allowed + " values, not "
-                                      + std::to_string(given.size()));
-            }
-            StageValues stored = c.fluid.*field;
-            for (std::size_t i = 0; i < given.size(); ++i) {
-                stored[i] = toSingle(given[i], name);
-            }
-            c.fluid.*field = stored;
-        },
-        doc);
-}
-
 // The stage counts a case may hold: the engine's arrays have kMaxStages slots.
-std::int32_t checkedStageCount(std::optional<long long> count) {
+std::int32_t checkedStageCount(std::optional<long long> count, const std::string& name) {
     if (!count || *count < 0 || *count > kMaxStages) {
-        throw py::value_error("stage_count must be 0 to " + std::to_string(kMaxStages) + ", not "
+        throw py::value_error(name + " must be 0 to " + std::to_string(kMaxStages) + ", not "
                               + (!count ? "an integer that large" : std::to_string(*count)));
     }
     return static_cast<std::int32_t>(*count);
 }
 
-void setStageCount(BoundCase& c, const py::object& value) {
-    c.fluid.stageCount = checkedStageCount(integerOf(value, "stage_count"));
+// A property's value as Python shows it: a float, the count as an int, a tuple of floats.
+py::object propertyValue(const edge::CaseProperty& property, const FluidCase& fluid) {
+    if (property.isList()) {
+        py::tuple values(property.rows.size());
+        for (std::size_t i = 0; i < property.rows.size(); ++i) {
+            values[i] = py::float_(property.rows[i]->read(fluid));
+        }
+        return values;
+    }
+    const double value = property.rows.front()->read(fluid);
+    if (property.kind() == FigureKind::count) {
+        return py::int_(static_cast<long long>(value));
+    }
+    return py::float_(value);
+}
+
+// Sets a property from a Python value as an answer with that value would set it. A list takes
+// one value per row, or, per stage, one for each stage of the case, the rest keeping theirs;
+// every value is checked before any is stored, so a refused one leaves the property as it was.
+void setProperty(const edge::CaseProperty& property, FluidCase& fluid, py::handle value) {
+    const std::string& name = property.name;
+    if (!property.isList()) {
+        const CaseField& row = *property.rows.front();
+        if (property.kind() == FigureKind::count) {
+            row.write(fluid, checkedStageCount(integerOf(value, name), name));
+        } else {
+            row.write(fluid, toSingle(realOf(value, name), name.c_str()));
+        }
+        return;
+    }
+    const std::vector<double> given = realsOf(value, name.c_str());
+    const std::size_t all = property.rows.size();
+    if (property.perStage()) {
+        const std::size_t held = property.heldBy(fluid);
+        if (given.size() != held && given.size() != all) {
+            std::string allowed = std::to_string(all);
+            if (held != all) {
+                allowed = std::to_string(held) + " (one per stage of "
+                          + edge::stageCountProperty().name + ") or " + allowed;
+            }
+            throw py::value_error(name + " takes " + allowed + " values, not "
+                                  + std::to_string(given.size()));
+        }
+    } else if (given.size() != all) {
+        throw py::value_error(name + " takes exactly " + std::to_string(all) + " values, not "
+                              + std::to_string(given.size()));
+    }
+    std::vector<float> singles;
+    singles.reserve(given.size());
+    for (const double real : given) {
+        singles.push_back(toSingle(real, name.c_str()));
+    }
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        property.rows[i]->write(fluid, singles[i]);
+    }
+}
+
+// The case as Python writes it: every property by its keyword, a stage property with the values
+// of the case's stages, each value in its shortest form, so that it evaluates back to the case
+// (but for the slots past the stage count and the reader's warnings).
+std::string caseRepr(const BoundCase& c) {
+    std::string text = "Case(";
+    for (const edge::CaseProperty& property : edge::caseProperties()) {
+        text += text.size() > 5 ? ", " : "";
+        text += property.name + "=";
+        if (!property.isList()) {
+            appendValue(text, property.rows.front()->read(c.fluid), property.kind(), kPythonFormat);
+            continue;
+        }
+        const std::size_t shown =
+            property.perStage() ? property.heldBy(c.fluid) : property.rows.size();
+        text += "(";
+        for (std::size_t i = 0; i < shown; ++i) {
+            text += i > 0 ? ", " : "";
+            appendValue(text, property.rows[i]->read(c.fluid), property.kind(), kPythonFormat);
+        }
+        text += shown == 1 ? ",)" : ")";
+    }
+    return text + ")";
 }
 
 // A pickle's state holds the values' bits, little-endian on every machine, so that a pickle made
-// on one loads with the same bits on another, a NaN's payload and all; and each warning's bytes
-// as they are, since they need not be UTF-8. The number first says which layout follows: a
-// case's is 1; a stage's 2, which after the values says whether its result was made with the
-// stage figures; a result's 3, which after the values and the stages says which keywords it was
-// made with (a bit each, by its place among kExtraKeywords) and then holds the figure of each
-// keyword given after the first two (whose figures are the stages' and the true vapour
-// pressure's, in their places of the older layouts). A result's layout 2, from before the
-// keywords after those two, and layout 1 of both, which did not say, still load.
-constexpr int kCaseLayout = 1;
-constexpr int kStageLayout = 2;
-constexpr int kResultLayout = 3;
-// The keywords of a result's layout 2.
-constexpr std::size_t kLayout2Keywords = 2;
+// on one loads with the same bits on another, a NaN's payload and all. The number first says
+// which layout follows. From 1.5 a state names what its values are, by the schema's names (a
+// case's fields; a result's and a stage's figures and compositions), so that a row added to the
+// schema reads an older pickle without it as one more layout would; each warning is a Warning.
+// The layouts before held the values in an order of their own, kept below as the names of what
+// they held, and the warnings' texts alone, which load with an empty code and subject.
+constexpr int kCaseLayout = 2;
+constexpr int kStageLayout = 3;
+constexpr int kResultLayout = 4;
+constexpr int kWarningLayout = 1;
 
 class StateWriter {
 public:
@@ -1102,26 +1175,31 @@ public:
     }
     void integer(std::int32_t value) { word(static_cast<std::uint32_t>(value)); }
     void flag(bool value) { word(value ? 1 : 0); }
-    py::bytes bytes() const { return py::bytes(bytes_); }
-
-    // A field of a struct, as the field lists below name them for both directions.
-    void operator()(const float& value) { real(value); }
-    void operator()(const std::int32_t& value) { integer(value); }
-    void operator()(const bool& value) { flag(value); }
-    void operator()(const double& value) {
+    void wide(double value) {
         const auto bits = std::bit_cast<std::uint64_t>(value);
         word(static_cast<std::uint32_t>(bits));
         word(static_cast<std::uint32_t>(bits >> 32));
     }
-    template <std::size_t n>
-    void operator()(const std::array<float, n>& values) {
-        reals(values);
+    // A value of a row of that kind: a real's bits, a count's integer, a flag's 0 or 1.
+    void value(FigureKind kind, double value) {
+        switch (kind) {
+            case FigureKind::count:
+                integer(static_cast<std::int32_t>(value));
+                break;
+            case FigureKind::flag:
+                flag(value != 0);
+                break;
+            case FigureKind::real:
+                real(static_cast<float>(value));
+                break;
+        }
     }
-    // A field of a case, named for the checks of its reading.
-    template <class T>
-    void operator()(const T& value, const char* /*field*/) {
-        (*this)(value);
-    }
+    py::bytes bytes() const { return py::bytes(bytes_); }
+
+    // A field of a struct, as the field lists of the fit name them for both directions.
+    void operator()(const float& value) { real(value); }
+    void operator()(const std::int32_t& value) { integer(value); }
+    void operator()(const double& value) { wide(value); }
 
 private:
     std::string bytes_;
@@ -1160,23 +1238,25 @@ public:
         }
         return value == 1;
     }
-    std::size_t left() const { return rest_.size(); }
+    double wide() {
+        const std::uint64_t low = word();
+        return std::bit_cast<double>(low | (std::uint64_t{word()} << 32));
+    }
+    double value(FigureKind kind) {
+        switch (kind) {
+            case FigureKind::count:
+                return integer();
+            case FigureKind::flag:
+                return flag() ? 1.0 : 0.0;
+            case FigureKind::real:
+                break;
+        }
+        return real();
+    }
 
     void operator()(float& value) { value = real(); }
     void operator()(std::int32_t& value) { value = integer(); }
-    void operator()(bool& value) { value = flag(); }
-    void operator()(double& value) {
-        const std::uint64_t low = word();
-        value = std::bit_cast<double>(low | (std::uint64_t{word()} << 32));
-    }
-    template <std::size_t n>
-    void operator()(std::array<float, n>& values) {
-        reals(values);
-    }
-    template <class T>
-    void operator()(T& value, const char* /*field*/) {
-        (*this)(value);
-    }
+    void operator()(double& value) { value = wide(); }
 
     void finish() const {
         if (!rest_.empty()) {
@@ -1190,6 +1270,77 @@ private:
     const char* type_;
 };
 
+struct StateBytes {
+    int layout = 0;
+    std::string_view bytes;
+};
+
+// The layout of a state, from 1 to newest.
+int stateLayout(const py::tuple& state, const char* type, int newest) {
+    if (state.empty() || !py::isinstance<py::int_>(state[0])
+        || py::isinstance<py::bool_>(state[0])) {
+        throw malformedState(type);
+    }
+    int overflow = 0;
+    const long long layout = PyLong_AsLongLongAndOverflow(state[0].ptr(), &overflow);
+    if (overflow != 0 || layout < 1 || layout > newest) {
+        throw malformedState(type);
+    }
+    return static_cast<int>(layout);
+}
+
+std::string_view bytesItem(py::handle item, const char* type) {
+    if (!py::isinstance<py::bytes>(item)) {
+        throw malformedState(type);
+    }
+    char* data = nullptr;
+    Py_ssize_t length = 0;
+    if (PyBytes_AsStringAndSize(item.ptr(), &data, &length) != 0) {
+        throw py::error_already_set();
+    }
+    return {data, static_cast<std::size_t>(length)};
+}
+
+void expectItems(const py::tuple& state, std::size_t size, const char* type) {
+    if (state.size() != size) {
+        throw malformedState(type);
+    }
+}
+
+// The bytes of a state of this many items, of a layout from 1 to newest.
+StateBytes stateBytes(const py::tuple& state, std::size_t size, const char* type, int newest) {
+    const int layout = stateLayout(state, type, newest);
+    expectItems(state, size, type);
+    return {layout, bytesItem(state[1], type)};
+}
+
+std::int32_t stateInteger(py::handle item, const char* owner) {
+    if (!py::isinstance<py::int_>(item) || py::isinstance<py::bool_>(item)) {
+        throw malformedState(owner);
+    }
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(item.ptr(), &overflow);
+    if (overflow != 0 || value < 0 || value > std::numeric_limits<std::int32_t>::max()) {
+        throw malformedState(owner);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// An item of a pickled state that must be an instance of the module's class T holding a value,
+// which one made by __new__ alone does not.
+template <class T>
+const T& boundItem(py::handle item, const char* owner) {
+    if (!py::isinstance<T>(item)) {
+        throw malformedState(owner);
+    }
+    try {
+        return item.cast<const T&>();
+    } catch (const py::type_error&) {
+        throw malformedState(owner);
+    }
+}
+
+// The fit's warnings, texts alone: each as bytes, since they need not be UTF-8.
 py::tuple warningBytes(const std::vector<std::string>& lines) {
     py::tuple tuple(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -1198,206 +1349,160 @@ py::tuple warningBytes(const std::vector<std::string>& lines) {
     return tuple;
 }
 
-struct StateBytes {
-    int layout = 0;
-    std::string_view bytes;
-};
+py::tuple warningsState(const std::vector<Warning>& warnings) {
+    return toTuple(warnings);
+}
 
-// The bytes of a state of this many items, of a layout from 1 to newest.
-StateBytes stateBytes(const py::tuple& state, std::size_t size, const char* type, int newest) {
-    if (state.size() != size || !py::isinstance<py::int_>(state[0])
-        || py::isinstance<py::bool_>(state[0]) || !py::isinstance<py::bytes>(state[1])) {
+// The warnings of a state: Warning objects, or in a layout before them the texts alone, as bytes.
+std::vector<Warning> stateWarnings(py::handle item, const char* type, bool asTexts) {
+    if (!py::isinstance<py::tuple>(item)) {
         throw malformedState(type);
     }
-    int overflow = 0;
-    const long long layout = PyLong_AsLongLongAndOverflow(state[0].ptr(), &overflow);
-    if (overflow != 0 || layout < 1 || layout > newest) {
-        throw malformedState(type);
-    }
-    char* data = nullptr;
-    Py_ssize_t length = 0;
-    if (PyBytes_AsStringAndSize(state[1].ptr(), &data, &length) != 0) {
-        throw py::error_already_set();
-    }
-    return {static_cast<int>(layout), {data, static_cast<std::size_t>(length)}};
-}
-
-// The extras a result was made with, as a word of its state.
-static_assert(kExtraKeywords.size() <= 32);
-
-void writeExtras(StateWriter& out, Extras made) {
-    out.word(static_cast<std::uint32_t>(made.to_ulong()));
-}
-
-// Refuses a bit of a keyword at or past the first the layout does not know.
-Extras readExtras(StateReader& in, std::size_t known) {
-    const std::uint32_t word = in.word();
-    if ((word >> known) != 0) {
-        throw in.malformed();
-    }
-    return {word};
-}
-
-// A pickle of layout 1 does not say whether the stages' extra figures were asked for: they were
-// where one of them is there.
-bool holdsStageFigures(const StageResult& stage) {
-    for (const StageFigure& figure : stageFigures()) {
-        if (figure.needs == &Wanted::stageFigures && !std::isnan(figure.read(stage))) {
-            return true;
+    std::vector<Warning> warnings;
+    for (const py::handle warning : item) {
+        if (asTexts) {
+            Warning text;
+            text.text = std::string(bytesItem(warning, type));
+            warnings.push_back(std::move(text));
+        } else {
+            warnings.push_back(boundItem<Warning>(warning, type));
         }
     }
-    return false;
+    return warnings;
 }
 
-std::vector<std::string> stateWarnings(const py::tuple& state, const char* type) {
-    if (!py::isinstance<py::tuple>(state[2])) {
+bool sameObject(py::handle a, py::handle b) {
+    return a.ptr() == b.ptr();
+}
+
+// The names a state holds its values by, a tuple of str, made once so that a pickle of many
+// objects holds it once.
+py::tuple namesTuple(const std::vector<std::string_view>& names) {
+    py::tuple tuple(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        tuple[i] = py::str(names[i].data(), names[i].size());
+    }
+    return tuple;
+}
+
+std::vector<std::string> stateNames(py::handle item, const char* type) {
+    if (!py::isinstance<py::tuple>(item)) {
         throw malformedState(type);
     }
-    std::vector<std::string> lines;
-    for (const py::handle line : state[2]) {
-        if (!py::isinstance<py::bytes>(line)) {
+    std::vector<std::string> names;
+    for (const py::handle name : item) {
+        if (!py::isinstance<py::str>(name)) {
             throw malformedState(type);
         }
-        lines.push_back(line.cast<std::string>());
+        names.push_back(name.cast<std::string>());
     }
-    return lines;
+    return names;
 }
 
-// The fields of each pickled struct, in the order of their bytes, once for both directions:
-// the struct for reading it back, the const struct for writing it. A case's are named as its
-// properties, for the checks of what was read.
-template <class Io, class Fluid>
-void fluidFields(Io& io, Fluid& f) {
-    io(f.feedComposition, "feed_composition");
-    io(f.plusMolecularWeight, "plus_molecular_weight");
-    io(f.plusSpecificGravity, "plus_specific_gravity");
-    io(f.stageCount, "stage_count");
-    io(f.reservoirPressure, "reservoir_pressure");
-    io(f.reservoirTemperature, "reservoir_temperature");
-    io(f.stagePressure, "stage_pressure");
-    io(f.stageTemperature, "stage_temperature");
-    io(f.standardPressure, "standard_pressure");
-    io(f.standardTemperature, "standard_temperature");
-}
-
-// Puts each field of a case read from a pickle through the checks of its setter, which store it
-// as it is stored: a pickle's bytes may have been made by anyone, and the engine indexes its
-// stage arrays by the stage count, so a case holds nothing its setters would refuse.
-class FluidChecks {
-public:
-    void operator()(float& value, const char* field) {
-        value = toSingle(static_cast<double>(value), field);
-    }
-    template <std::size_t n>
-    void operator()(std::array<float, n>& values, const char* field) {
-        for (float& value : values) {
-            (*this)(value, field);
+// The case's fields in the order its states hold them, and the tuple of their names.
+const py::tuple& caseFieldNames() {
+    static const py::tuple& names = *new py::tuple([] {
+        std::vector<std::string_view> all;
+        for (const CaseField& field : caseFields()) {
+            all.push_back(field.name);
         }
-    }
-    void operator()(std::int32_t& stageCount, const char* /*field*/) {
-        stageCount = checkedStageCount(stageCount);
-    }
+        return namesTuple(all);
+    }());
+    return names;
+}
+
+// The order of a case's fields in layout 1, by the Python names of their properties.
+constexpr std::array<std::string_view, 10> kCaseLayout1 = {
+    "feed_composition",   "plus_molecular_weight", "plus_specific_gravity", "stage_count",
+    "reservoir_pressure", "reservoir_temperature", "stage_pressure",        "stage_temperature",
+    "standard_pressure",  "standard_temperature",
 };
 
-template <class Io, class Stage>
-void stageFields(Io& io, Stage& s) {
-    io(s.pressure);
-    io(s.temperature);
-    io(s.vaporFraction);
-    io(s.iterationCount);
-    io(s.converged);
-    io(s.gasMoles);
-    io(s.liquidComposition);
-    io(s.vaporComposition);
-    io(s.gasGravity);
-    io(s.gasHeatingValue);
-    io(s.gasOilRatio);
-    io(s.cumulativeGasOilRatio);
-    io(s.liquidDensity);
-    io(s.shrinkageFactor);
-}
-
-// The result's own fields, before its stages, the true vapour pressure as the first layout put it.
-template <class Io, class Train, class Tvp>
-void resultFields(Io& io, Train& t, Tvp& trueVaporPressure) {
-    io(t.oilFormationVolumeFactor);
-    io(t.stockTankOilGravity);
-    io(t.gasOilRatio);
-    io(t.separatorGasGravity);
-    io(t.separatorGasHeatingValue);
-    io(t.oilComposition);
-    io(t.gasComposition);
-    io(t.stockTankOilMoles);
-    io(t.stockTankOilDensity);
-    io(trueVaporPressure);
-}
-
-void writeFluid(StateWriter& out, const FluidCase& f) {
-    fluidFields(out, f);
-}
-
-FluidCase readFluid(StateReader& in) {
-    FluidCase f;
-    fluidFields(in, f);
-    try {
-        FluidChecks checks;
-        fluidFields(checks, f);
-    } catch (const py::value_error& refused) {
-        throw py::value_error(std::string(in.malformed().what()) + ": " + refused.what());
-    }
-    return f;
-}
-
-void writeStage(StateWriter& out, const StageResult& s) {
-    stageFields(out, s);
-}
-
-StageResult readStage(StateReader& in) {
-    StageResult s;
-    stageFields(in, s);
-    return s;
-}
-
-void writeResult(StateWriter& out, const BoundResult& r) {
-    resultFields(out, r.train(), r.evaluation.trueVaporPressure);
-    out.word(static_cast<std::uint32_t>(r.train().stages.size()));
-    for (const StageResult& stage : r.train().stages) {
-        writeStage(out, stage);
-    }
-    writeExtras(out, r.made);
-    for (std::size_t k = kLayout2Keywords; k < kExtraKeywords.size(); ++k) {
-        if (r.made[k]) {
-            out.real(r.evaluation.*kExtraKeywords[k].value);
+std::vector<const CaseField*> caseLayout1Fields() {
+    std::vector<const CaseField*> fields;
+    for (const std::string_view python : kCaseLayout1) {
+        for (const edge::CaseProperty& property : edge::caseProperties()) {
+            if (property.name == python) {
+                fields.insert(fields.end(), property.rows.begin(), property.rows.end());
+            }
         }
     }
+    return fields;
 }
 
-BoundResult readResult(StateReader& in, int layout) {
-    BoundResult r;
-    TrainResult& t = r.evaluation.result;
-    resultFields(in, t, r.evaluation.trueVaporPressure);
-    // A result has a stage for each of its case's, which are kMaxStages at most.
-    const std::uint32_t stages = in.word();
-    if (stages > static_cast<std::uint32_t>(kMaxStages)) {
-        throw in.malformed();
+const edge::CaseProperty& propertyOf(const CaseField& field) {
+    for (const edge::CaseProperty& property : edge::caseProperties()) {
+        if (std::find(property.rows.begin(), property.rows.end(), &field) != property.rows.end()) {
+            return property;
+        }
     }
-    t.stages.reserve(stages);
-    for (std::uint32_t s = 0; s < stages; ++s) {
-        t.stages.push_back(readStage(in));
+    throw std::logic_error("a case field of no property");
+}
+
+void writeFluid(StateWriter& out, const FluidCase& fluid) {
+    for (const CaseField& field : caseFields()) {
+        out.value(field.kind, field.read(fluid));
     }
-    if (layout >= 2) {
-        r.made = readExtras(in, layout >= 3 ? kExtraKeywords.size() : kLayout2Keywords);
+}
+
+// The fields of a case read from a pickle, each through the checks of its setter, which store it
+// as it is stored: a pickle's bytes may have been made by anyone, and the engine indexes its
+// stage arrays by the stage count, so a case holds nothing its setters would refuse. A field a
+// state does not hold is 0, as in Case().
+FluidCase readFluid(StateReader& in, const std::vector<const CaseField*>& fields) {
+    FluidCase fluid;
+    for (const CaseField* field : fields) {
+        const double value = in.value(field->kind);
+        const std::string& name = propertyOf(*field).name;
+        try {
+            if (field->kind == FigureKind::count) {
+                field->write(fluid, checkedStageCount(static_cast<long long>(value), name));
+            } else {
+                field->write(fluid, toSingle(value, name.c_str()));
+            }
+        } catch (const py::value_error& refused) {
+            throw py::value_error(std::string(in.malformed().what()) + ": " + refused.what());
+        }
+    }
+    return fluid;
+}
+
+std::vector<const CaseField*> fieldsNamed(const std::vector<std::string>& names) {
+    std::vector<const CaseField*> fields;
+    for (const std::string& name : names) {
+        const CaseField* field = findCaseField(name);
+        if (field == nullptr || std::find(fields.begin(), fields.end(), field) != fields.end()) {
+            throw malformedState("Case");
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+BoundCase caseFromState(const py::tuple& state) {
+    constexpr const char* kType = "Case";
+    const int layout = stateLayout(state, kType, kCaseLayout);
+    if (layout == 1) {
+        expectItems(state, 3, kType);
+        StateReader in(bytesItem(state[1], kType), kType);
+        static const std::vector<const CaseField*> fields = caseLayout1Fields();
+        BoundCase c{readFluid(in, fields), stateWarnings(state[2], kType, true)};
+        in.finish();
+        return c;
+    }
+    expectItems(state, 4, kType);
+    std::vector<const CaseField*> fields;
+    if (sameObject(state[1], caseFieldNames())) {
+        for (const CaseField& field : caseFields()) {
+            fields.push_back(&field);
+        }
     } else {
-        r.made[kTrueVaporPressureKeyword] = !std::isnan(r.evaluation.trueVaporPressure);
-        r.made[kStageFiguresKeyword] =
-            std::any_of(t.stages.begin(), t.stages.end(), holdsStageFigures);
+        fields = fieldsNamed(stateNames(state[1], kType));
     }
-    for (std::size_t k = kLayout2Keywords; k < kExtraKeywords.size(); ++k) {
-        if (r.made[k]) {
-            r.evaluation.*kExtraKeywords[k].value = in.real();
-        }
-    }
-    return r;
+    StateReader in(bytesItem(state[2], kType), kType);
+    BoundCase c{readFluid(in, fields), stateWarnings(state[3], kType, false)};
+    in.finish();
+    return c;
 }
 
 // pybind11's pickling works from protocol 2 on; protocols 0 and 1 would rebuild the object with
@@ -1415,83 +1520,504 @@ void definePickle(py::class_<T>& cls, GetState getState, SetState setState) {
         py::arg("protocol"));
 }
 
-std::string caseRepr(const BoundCase& c) {
-    const FluidCase& f = c.fluid;
-    const auto used = static_cast<std::size_t>(std::clamp(f.stageCount, 0, kMaxStages));
-    auto stages = [used](const StageValues& values) {
-        std::string text = "(";
-        for (std::size_t i = 0; i < used; ++i) {
-            text += (i > 0 ? ", " : "") + shortest(values[i]);
-        }
-        return text + (used == 1 ? ",)" : ")");
-    };
-    return "Case(stage_count=" + std::to_string(f.stageCount) + ", stage_pressure="
-           + stages(f.stagePressure) + ", stage_temperature=" + stages(f.stageTemperature)
-           + ", reservoir_pressure=" + shortest(f.reservoirPressure)
-           + ", reservoir_temperature=" + shortest(f.reservoirTemperature)
-           + ", standard_pressure=" + shortest(f.standardPressure)
-           + ", standard_temperature=" + shortest(f.standardTemperature)
-           + ", plus_molecular_weight=" + shortest(f.plusMolecularWeight)
-           + ", plus_specific_gravity=" + shortest(f.plusSpecificGravity) + ")";
+// Where the train's own figures lie (those of no slot), for a result rebuilt from a pickle: the
+// figure table reads them but gives no way to set them. The module refuses to import if a
+// figure of the table is missing here.
+struct TrainPlace {
+    std::string_view figure;
+    float TrainResult::*real = nullptr;
+};
+struct StagePlace {
+    std::string_view figure;
+    float StageResult::*real = nullptr;
+    std::int32_t StageResult::*count = nullptr;
+    bool StageResult::*flag = nullptr;
+};
+constexpr std::array<TrainPlace, 7> kTrainPlaces = {{
+    {"oil_formation_volume_factor", &TrainResult::oilFormationVolumeFactor},
+    {"stock_tank_oil_gravity", &TrainResult::stockTankOilGravity},
+    {"gas_oil_ratio", &TrainResult::gasOilRatio},
+    {"separator_gas_gravity", &TrainResult::separatorGasGravity},
+    {"separator_gas_heating_value", &TrainResult::separatorGasHeatingValue},
+    {"stock_tank_oil_moles", &TrainResult::stockTankOilMoles},
+    {"stock_tank_oil_density", &TrainResult::stockTankOilDensity},
+}};
+constexpr std::array<StagePlace, 9> kStagePlaces = {{
+    {"pressure", &StageResult::pressure},
+    {"temperature", &StageResult::temperature},
+    {"vapor_fraction", &StageResult::vaporFraction},
+    {"iteration_count", nullptr, &StageResult::iterationCount},
+    {"converged", nullptr, nullptr, &StageResult::converged},
+    {"gas_moles", &StageResult::gasMoles},
+    {"gas_gravity", &StageResult::gasGravity},
+    {"gas_heating_value", &StageResult::gasHeatingValue},
+    {"gas_oil_ratio", &StageResult::gasOilRatio},
+}};
+
+template <class Places>
+const auto* placeOf(const Places& places, std::string_view figure) {
+    const auto found = std::find_if(places.begin(), places.end(),
+                                    [&](const auto& place) { return place.figure == figure; });
+    return found == places.end() ? nullptr : &*found;
 }
 
-void defineCase(py::module_& m) {
-    py::class_<BoundCase> cls(
-        m, "Case",
-        R"(A separator case: the feed, the stages, the reservoir and the standard conditions.
+// The figures of the table that the module could not set from a pickle, for the import's check.
+std::string figuresWithoutPlace() {
+    std::string missing;
+    for (const CaseFigure& figure : caseFigures()) {
+        if (figure.slot < 0 && placeOf(kTrainPlaces, figure.name) == nullptr) {
+            missing += " " + std::string(figure.name);
+        }
+    }
+    for (const StageFigure& figure : stageFigures()) {
+        if (figure.slot < 0 && placeOf(kStagePlaces, figure.name) == nullptr) {
+            missing += " stage's " + std::string(figure.name);
+        }
+    }
+    return missing;
+}
 
-Case() is all zero; read_case and read_case_file fill one from the answers
-of the dialogue. Every real field holds a single-precision value: a float
-set here is rounded once to the nearest single, ties to even, exactly as
-an answer with that value would be, and a magnitude below the smallest
-normal single becomes 0. A NaN, an infinity or a magnitude above the
-largest answer the reader accepts raises ValueError.
+// The slots an evaluation holds for each stage, by the stage figures' rows.
+std::size_t stageSlots() {
+    std::size_t slots = 0;
+    for (const StageFigure& figure : stageFigures()) {
+        slots = std::max(slots, static_cast<std::size_t>(std::max(figure.slot + 1, 0)));
+    }
+    return slots;
+}
 
-Array fields read as tuples and are set whole (case.stage_pressure =
-(...)), so that an element assignment is an error rather than a silent
-edit of a copy. A stage field takes one value per stage of stage_count,
-the slots past it keeping theirs, or all 10. A value of the wrong type
-raises TypeError naming the field.
+void setFigure(Evaluation& evaluation, const CaseFigure& figure, double value) {
+    if (figure.slot >= 0) {
+        evaluation.setFigureAt(static_cast<std::size_t>(figure.slot), static_cast<float>(value));
+    } else {
+        evaluation.result.*(placeOf(kTrainPlaces, figure.name)->real) = static_cast<float>(value);
+    }
+}
+
+void setStageFigure(Evaluation& evaluation, std::size_t stage, const StageFigure& figure,
+                    double value) {
+    if (figure.slot >= 0) {
+        evaluation.stageFigureValues[(stage * evaluation.stageFigureSlots)
+                                     + static_cast<std::size_t>(figure.slot)] =
+            static_cast<float>(value);
+        return;
+    }
+    StageResult& result = evaluation.result.stages[stage];
+    const StagePlace& place = *placeOf(kStagePlaces, figure.name);
+    if (place.real != nullptr) {
+        result.*place.real = static_cast<float>(value);
+    } else if (place.count != nullptr) {
+        result.*place.count = static_cast<std::int32_t>(value);
+    } else {
+        result.*place.flag = value != 0;
+    }
+}
+
+// The composition a row reads, to be set: the rows hand out the composition of the result they
+// are given, which here is the module's own, never const.
+template <class Source>
+Composition& compositionIn(const CompositionRow<Source>& row, Source& source) {
+    return const_cast<Composition&>(row.read(source));  // NOLINT(*-const-cast)
+}
+
+// What a state of a result or a stage holds of each, in its order: a figure or a composition.
+template <class FigureRow, class CompositionRow>
+struct StateItem {
+    const FigureRow* figure = nullptr;
+    const CompositionRow* composition = nullptr;
+};
+using CaseItem = StateItem<CaseFigure, TrainComposition>;
+using StageItem = StateItem<StageFigure, StageComposition>;
+
+template <class Item, class Figures, class Compositions>
+std::vector<Item> itemsNamed(const std::vector<std::string_view>& names, Figures figures,
+                             Compositions compositions, const char* type) {
+    std::vector<Item> items;
+    for (const std::string_view name : names) {
+        Item item;
+        for (const auto& figure : figures) {
+            item.figure = figure.name == name ? &figure : item.figure;
+        }
+        for (const auto& composition : compositions) {
+            item.composition = composition.name == name ? &composition : item.composition;
+        }
+        const bool twice = std::any_of(items.begin(), items.end(), [&](const Item& other) {
+            return (item.figure != nullptr && other.figure == item.figure)
+                   || (item.composition != nullptr && other.composition == item.composition);
+        });
+        if ((item.figure == nullptr && item.composition == nullptr) || twice) {
+            throw malformedState(type);
+        }
+        items.push_back(item);
+    }
+    // A state without a figure of the train's own would leave it 0: a result of no train.
+    for (const auto& figure : figures) {
+        const bool held = std::any_of(items.begin(), items.end(),
+                                      [&](const Item& item) { return item.figure == &figure; });
+        if (!held && figure.slot < 0) {
+            throw malformedState(type);
+        }
+    }
+    for (const auto& composition : compositions) {
+        if (std::none_of(items.begin(), items.end(),
+                         [&](const Item& item) { return item.composition == &composition; })) {
+            throw malformedState(type);
+        }
+    }
+    return items;
+}
+
+std::vector<CaseItem> caseItems(const std::vector<std::string_view>& names) {
+    return itemsNamed<CaseItem>(names, caseFigures(), trainCompositions(), "Result");
+}
+
+std::vector<StageItem> stageItems(const std::vector<std::string_view>& names, const char* type) {
+    return itemsNamed<StageItem>(names, stageFigures(), stageCompositions(), type);
+}
+
+template <class Rows, class Compositions>
+std::vector<std::string_view> namesOfRows(Rows figures, Compositions compositions) {
+    std::vector<std::string_view> names;
+    for (const auto& figure : figures) {
+        names.push_back(figure.name);
+    }
+    for (const auto& composition : compositions) {
+        names.push_back(composition.name);
+    }
+    return names;
+}
+
+// The names of what today's states hold, and their tuples.
+const std::vector<std::string_view>& resultNames() {
+    static const std::vector<std::string_view> names =
+        namesOfRows(caseFigures(), trainCompositions());
+    return names;
+}
+const std::vector<std::string_view>& stageNames() {
+    static const std::vector<std::string_view> names =
+        namesOfRows(stageFigures(), stageCompositions());
+    return names;
+}
+const py::tuple& resultNamesTuple() {
+    static const py::tuple& names = *new py::tuple(namesTuple(resultNames()));
+    return names;
+}
+const py::tuple& stageNamesTuple() {
+    static const py::tuple& names = *new py::tuple(namesTuple(stageNames()));
+    return names;
+}
+
+// The layouts before names: what they held, in their order. A result's held its own figures and
+// compositions, the stage count and each stage's; then (from layout 2) a word of the keywords it
+// was made with, a bit each in the order below, and (from layout 3) the figure of each keyword
+// given that names one, in that order.
+constexpr std::array<std::string_view, 10> kResultLayout1 = {
+    "oil_formation_volume_factor",
+    "stock_tank_oil_gravity",
+    "gas_oil_ratio",
+    "separator_gas_gravity",
+    "separator_gas_heating_value",
+    "oil_composition",
+    "gas_composition",
+    "stock_tank_oil_moles",
+    "stock_tank_oil_density",
+    "true_vapor_pressure",
+};
+constexpr std::array<std::string_view, 14> kStageLayout1 = {
+    "pressure",       "temperature",       "vapor_fraction",     "iteration_count",
+    "converged",      "gas_moles",         "liquid_composition", "vapor_composition",
+    "gas_gravity",    "gas_heating_value", "gas_oil_ratio",      "cumulative_gas_oil_ratio",
+    "liquid_density", "shrinkage_factor",
+};
+struct OldKeyword {
+    std::string_view word;
+    std::string_view figure;  // the figure held after the keywords' word, or none
+};
+constexpr std::array<OldKeyword, 4> kOldKeywords = {{
+    {"stage_figures", ""},
+    {"tvp", ""},
+    {"pb", "bubble_point_pressure"},
+    {"vl4", "vapor_pressure_vl4"},
+}};
+// The keywords a result's layout 2 knew.
+constexpr std::size_t kLayout2Keywords = 2;
+
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& names) {
+    return {names.begin(), names.end()};
+}
+
+template <std::size_t n>
+std::vector<std::string_view> namesOf(const std::array<std::string_view, n>& names) {
+    return {names.begin(), names.end()};
+}
+
+// The keywords of an old layout's word, refusing one at or past the first it did not know.
+Wanted oldKeywords(StateReader& in, std::size_t known) {
+    const std::uint32_t word = in.word();
+    if ((word >> known) != 0) {
+        throw in.malformed();
+    }
+    Wanted made;
+    for (std::size_t k = 0; k < known; ++k) {
+        if (((word >> k) & 1U) != 0) {
+            made.ask(kOldKeywords[k].word);
+        }
+    }
+    return made;
+}
+
+// The words of a state: those of the asks it was made with.
+py::tuple wordsOf(const Wanted& made) {
+    py::list words;
+    for (const std::string& word : runKeywords()) {
+        if (made.asked(word)) {
+            words.append(py::str(word));
+        }
+    }
+    return py::tuple(words);
+}
+
+Wanted wantedOf(py::handle item, const char* type) {
+    Wanted made;
+    for (const std::string& word : stateNames(item, type)) {
+        if (std::find(runKeywords().begin(), runKeywords().end(), word) == runKeywords().end()) {
+            throw malformedState(type);
+        }
+        made.ask(word);
+    }
+    return made;
+}
+
+void writeStageValues(StateWriter& out, const EvaluatedStage& stage) {
+    for (const StageFigure& figure : stageFigures()) {
+        out.value(figure.kind, figure.read(stage));
+    }
+    for (const StageComposition& composition : stageCompositions()) {
+        out.reals(composition.read(stage.stage()));
+    }
+}
+
+void readStageValues(StateReader& in, const std::vector<StageItem>& items, Evaluation& evaluation,
+                     std::size_t stage) {
+    for (const StageItem& item : items) {
+        if (item.figure != nullptr) {
+            setStageFigure(evaluation, stage, *item.figure, in.value(item.figure->kind));
+        } else {
+            in.reals(compositionIn(*item.composition, evaluation.result.stages[stage]));
+        }
+    }
+}
+
+// An evaluation of that many stages, each holding the slots of the stage figures, NaN.
+void holdStages(Evaluation& evaluation, std::size_t stages) {
+    evaluation.result.stages.resize(stages);
+    evaluation.stageFigureSlots = stageSlots();
+    evaluation.stageFigureValues.assign(stages * evaluation.stageFigureSlots,
+                                        std::numeric_limits<float>::quiet_NaN());
+}
+
+void writeResult(StateWriter& out, const BoundResult& r) {
+    const Evaluation& e = *r.evaluation;
+    for (const CaseFigure& figure : caseFigures()) {
+        out.value(figure.kind, figure.read(e));
+    }
+    for (const TrainComposition& composition : trainCompositions()) {
+        out.reals(composition.read(e.result));
+    }
+    out.word(static_cast<std::uint32_t>(e.result.stages.size()));
+    for (std::size_t s = 0; s < e.result.stages.size(); ++s) {
+        writeStageValues(out, {&e, s});
+    }
+}
+
+// The asks of a layout 1, which did not say: those of the figures it holds.
+Wanted heldAsks(const Evaluation& evaluation) {
+    Wanted made;
+    for (const CaseFigure& figure : caseFigures()) {
+        if (figure.ask >= 0 && !std::isnan(figure.read(evaluation))) {
+            made.ask(figure.option);
+        }
+    }
+    for (std::size_t s = 0; s < evaluation.result.stages.size(); ++s) {
+        for (const StageFigure& figure : stageFigures()) {
+            if (figure.ask >= 0 && !std::isnan(figure.read({&evaluation, s}))) {
+                made.ask(figure.option);
+            }
+        }
+    }
+    return made;
+}
+
+// A result of any layout: the bytes, what they hold, and for the old layouts their keywords.
+BoundResult readResult(StateReader& in, int layout, const std::vector<CaseItem>& items,
+                       const std::vector<StageItem>& stages, py::handle words) {
+    auto evaluation = std::make_shared<Evaluation>();
+    Evaluation& e = *evaluation;
+    for (const CaseItem& item : items) {
+        if (item.figure != nullptr) {
+            setFigure(e, *item.figure, in.value(item.figure->kind));
+        } else {
+            in.reals(compositionIn(*item.composition, e.result));
+        }
+    }
+    // A result has a stage for each of its case's, which are kMaxStages at most.
+    const std::uint32_t stageCount = in.word();
+    if (stageCount > static_cast<std::uint32_t>(kMaxStages)) {
+        throw in.malformed();
+    }
+    holdStages(e, stageCount);
+    for (std::uint32_t s = 0; s < stageCount; ++s) {
+        readStageValues(in, stages, e, s);
+    }
+    Wanted made;
+    if (layout >= kResultLayout) {
+        made = wantedOf(words, "Result");
+    } else if (layout >= 2) {
+        made = oldKeywords(in, layout >= 3 ? kOldKeywords.size() : kLayout2Keywords);
+        for (const OldKeyword& keyword : kOldKeywords) {
+            if (!keyword.figure.empty() && made.asked(keyword.word)) {
+                setFigure(e, *findCaseFigure(keyword.figure), in.real());
+            }
+        }
+    } else {
+        made = heldAsks(e);
+    }
+    return {std::move(evaluation), {}, made};
+}
+
+BoundResult resultFromState(const py::tuple& state) {
+    constexpr const char* kType = "Result";
+    const int layout = stateLayout(state, kType, kResultLayout);
+    if (layout < kResultLayout) {
+        expectItems(state, 3, kType);
+        static const std::vector<CaseItem> items = caseItems(namesOf(kResultLayout1));
+        static const std::vector<StageItem> stages = stageItems(namesOf(kStageLayout1), kType);
+        StateReader in(bytesItem(state[1], kType), kType);
+        BoundResult r = readResult(in, layout, items, stages, py::none());
+        in.finish();
+        r.warnings = stateWarnings(state[2], kType, true);
+        return r;
+    }
+    expectItems(state, 6, kType);
+    static const std::vector<CaseItem> items = caseItems(resultNames());
+    static const std::vector<StageItem> stages = stageItems(stageNames(), kType);
+    const std::vector<CaseItem> given = sameObject(state[1], resultNamesTuple())
+                                            ? items
+                                            : caseItems(viewsOf(stateNames(state[1], kType)));
+    const std::vector<StageItem> givenStages =
+        sameObject(state[2], stageNamesTuple())
+            ? stages
+            : stageItems(viewsOf(stateNames(state[2], kType)), kType);
+    StateReader in(bytesItem(state[4], kType), kType);
+    BoundResult r = readResult(in, layout, given, givenStages, state[3]);
+    in.finish();
+    r.warnings = stateWarnings(state[5], kType, false);
+    return r;
+}
+
+BoundStage stageFromState(const py::tuple& state) {
+    constexpr const char* kType = "Stage";
+    const int layout = stateLayout(state, kType, kStageLayout);
+    auto evaluation = std::make_shared<Evaluation>();
+    holdStages(*evaluation, 1);
+    Wanted made;
+    if (layout < kStageLayout) {
+        expectItems(state, 2, kType);
+        static const std::vector<StageItem> items = stageItems(namesOf(kStageLayout1), kType);
+        StateReader in(bytesItem(state[1], kType), kType);
+        readStageValues(in, items, *evaluation, 0);
+        // A stage holds the stage figures alone, the first keyword.
+        made = layout >= 2 ? oldKeywords(in, 1) : heldAsks(*evaluation);
+        in.finish();
+    } else {
+        expectItems(state, 4, kType);
+        static const std::vector<StageItem> today = stageItems(stageNames(), kType);
+        const std::vector<StageItem> items =
+            sameObject(state[1], stageNamesTuple())
+                ? today
+                : stageItems(viewsOf(stateNames(state[1], kType)), kType);
+        made = wantedOf(state[2], kType);
+        if ((made.asks & ~stageAsks()) != 0) {
+            throw malformedState(kType);
+        }
+        StateReader in(bytesItem(state[3], kType), kType);
+        readStageValues(in, items, *evaluation, 0);
+        in.finish();
+    }
+    return {std::move(evaluation), 0, made};
+}
+
+constexpr const char* kCaseDoc =
+    R"(A separator case: the feed, the stages, the reservoir and the standard conditions.
+
+Case() is all zero; Case(stage_count=2, stage_pressure=(500, 14.7), ...)
+sets the properties given by keyword, the others 0, in the order of the
+properties (so stage_count before the stage properties), as setting each
+would; read_case and read_case_file fill one from the answers of the
+dialogue. Every real field holds a single-precision value: a float set
+here is rounded once to the nearest single, ties to even, exactly as an
+answer with that value would be, and a magnitude below the smallest normal
+single becomes 0. A NaN, an infinity or a magnitude above the largest
+answer the reader accepts raises ValueError.
+
+Fields that share a property (the twelve mole fractions, each stage's
+pressure and temperature) read as tuples and are set whole
+(case.stage_pressure = (...)), so that an element assignment is an error
+rather than a silent edit of a copy. A stage property takes one value per
+stage of stage_count, the slots past it keeping theirs, or all 10. A value
+of the wrong type raises TypeError naming the property. case_fields() gives
+every field with its property.
 
 A case pickles with every bit of its fields and its reader warnings;
-unpickling checks the state as the setters check their values, and a
-state holding what they refuse (a stage count outside 0 to 10, a NaN)
-raises ValueError. to_answers gives the answers that read back as it.)");
-    cls.def(py::init<>(), "An all-zero case: no stages, every value 0.");
-    defineComposition(cls, "feed_composition",
-                      "The twelve feed mole fractions, carbon dioxide to heptanes plus, in the "
-                      "order of\ncomponent_names (tuple of 12 floats; never normalised).");
-    defineReal(cls, "plus_molecular_weight", &FluidCase::plusMolecularWeight,
-               "Heptanes-plus molecular weight [lb/lb-mole].");
-    defineReal(cls, "plus_specific_gravity", &FluidCase::plusSpecificGravity,
-               "Heptanes-plus specific gravity (water = 1).");
-    cls.def_property(
-        "stage_count", [](const BoundCase& c) { return c.fluid.stageCount; }, &setStageCount,
-        "The number of separator stages, 0 to 10; stages 1 to stage_count are used.");
-    defineReal(cls, "reservoir_pressure", &FluidCase::reservoirPressure,
-               "Reservoir pressure [psia].");
-    defineReal(cls, "reservoir_temperature", &FluidCase::reservoirTemperature,
-               "Reservoir temperature [deg F].");
-    defineStageValues(cls, "stage_pressure", &FluidCase::stagePressure,
-                      "Each stage's pressure [psia] (tuple of 10 floats; stage 1 first, slots "
-                      "past stage_count\nunused). Set with stage_count values, the rest keeping "
-                      "theirs, or with 10.");
-    defineStageValues(cls, "stage_temperature", &FluidCase::stageTemperature,
-                      "Each stage's temperature [deg F] (tuple of 10 floats; stage 1 first, "
-                      "slots past\nstage_count unused). Set with stage_count values, the rest "
-                      "keeping theirs, or with 10.");
-    defineReal(cls, "standard_pressure", &FluidCase::standardPressure, "Standard pressure [psia].");
-    defineReal(cls, "standard_temperature", &FluidCase::standardTemperature,
-               "Standard temperature [deg F].");
+unpickling checks the state as the setters check their values, and a state
+holding what they refuse (a stage count outside 0 to 10, a NaN) raises
+ValueError. to_answers gives the answers that read back as it.)";
+
+void defineCase(py::module_& m) {
+    py::class_<BoundCase> cls(m, "Case", kCaseDoc);
+    static const std::string initDoc = edge::caseInitDoc();
+    cls.def(py::init([](const py::args& args, const py::kwargs& keywords) {
+                if (!args.empty()) {
+                    throw py::type_error("Case() takes its fields by keyword only, not "
+                                         + std::to_string(args.size()) + " positional");
+                }
+                for (const auto& [key, value] : keywords) {
+                    const std::string name = py::str(key);
+                    const auto& properties = edge::caseProperties();
+                    if (std::none_of(properties.begin(), properties.end(),
+                                     [&](const edge::CaseProperty& p) { return p.name == name; })) {
+                        throw py::type_error("Case() got an unexpected keyword argument '" + name
+                                             + "'");
+                    }
+                }
+                BoundCase c;
+                for (const edge::CaseProperty& property : edge::caseProperties()) {
+                    if (keywords.contains(property.name)) {
+                        setProperty(property, c.fluid, keywords[py::str(property.name)]);
+                    }
+                }
+                return c;
+            }),
+            initDoc.c_str());
+    for (const edge::CaseProperty& property : edge::caseProperties()) {
+        const std::string doc = edge::wrapped(property.doc);
+        cls.def_property(
+            property.name.c_str(),
+            [row = &property](const BoundCase& c) { return propertyValue(*row, c.fluid); },
+            [row = &property](BoundCase& c, const py::object& value) {
+                setProperty(*row, c.fluid, value);
+            },
+            doc.c_str());
+    }
     cls.def_property_readonly(
         "reader_warnings", [](const BoundCase& c) { return toTuple(c.readerWarnings); },
-        "What the reader warned of when it read this case (tuple of str; empty for Case()). "
+        "What the reader warned of when it read this case (tuple of Warning; empty for Case()). "
         "Bytes of\nthe answers that are not UTF-8 show as U+FFFD.");
     cls.def("__repr__", &caseRepr);
     cls.def(
         "__eq__",
         [](const BoundCase& a, const BoundCase& b) {
-            return sameBits(a.fluid, b.fluid) && a.readerWarnings == b.readerWarnings;
+            return sameBits(a.fluid, b.fluid) && sameWarnings(a.readerWarnings, b.readerWarnings);
         },
         py::is_operator(), "Equal when every field holds the same bits.");
     cls.def(
@@ -1509,14 +2035,10 @@ are not written. write_case_file writes it to a file.)");
         [](const BoundCase& c) {
             StateWriter out;
             writeFluid(out, c.fluid);
-            return py::make_tuple(kCaseLayout, out.bytes(), warningBytes(c.readerWarnings));
+            return py::make_tuple(kCaseLayout, caseFieldNames(), out.bytes(),
+                                  warningsState(c.readerWarnings));
         },
-        [](const py::tuple& state) {
-            StateReader in(stateBytes(state, 3, "Case", kCaseLayout).bytes, "Case");
-            BoundCase c{readFluid(in), stateWarnings(state, "Case")};
-            in.finish();
-            return c;
-        });
+        [](const py::tuple& state) { return caseFromState(state); });
     cls.def(
         "__copy__", [](const BoundCase& c) { return c; }, "A copy: a case holds only values.");
     cls.def(
@@ -1526,37 +2048,83 @@ are not written. write_case_file writes it to a file.)");
     cls.attr("__hash__") = py::none();
 }
 
-// A figure's attribute, and one for each unit system that converts its quantity. The table's
-// rows live as long as the library, so the getters hold pointers to them.
-template <class Bound, class Source, class SourceOf>
-void defineFigures(py::class_<Bound>& cls, std::span<const Figure<Source>> figures,
-                   SourceOf sourceOf) {
-    for (const Figure<Source>& figure : figures) {
+void defineWarning(py::module_& m) {
+    static const std::string doc = edge::wrapped(edge::warningDoc());
+    py::class_<Warning> cls(m, "Warning", doc.c_str());
+    for (const edge::WarningProperty& property : edge::warningProperties()) {
+        const std::string doc = edge::wrapped(property.doc);
         cls.def_property_readonly(
-            std::string(figure.name).c_str(),
-            [row = &figure, sourceOf](const Bound& bound) {
-                return fieldFigure(*row, sourceOf(bound));
-            },
-            std::string(figure.description).c_str());
+            std::string(property.name).c_str(),
+            [member = property.member](const Warning& w) { return toStr(w.*member); }, doc.c_str());
     }
-    for (const UnitSystem& units : unitSystems()) {
-        for (const Figure<Source>& figure : figures) {
-            if (!units.converts(figure.quantity)) {
-                continue;
+    cls.def("__str__", [](const Warning& w) { return toStr(w.text); });
+    cls.def("__repr__", [](const Warning& w) {
+        return "Warning(code=" + objectRepr(py::str(w.code)) + ", subject="
+               + objectRepr(py::str(w.subject)) + ", text=" + objectRepr(toStr(w.text)) + ")";
+    });
+    cls.def(
+        "__eq__", [](const Warning& a, const Warning& b) { return sameWarning(a, b); },
+        py::is_operator(), "Equal when the code, the subject and the text are.");
+    cls.def("__hash__", [](const Warning& w) {
+        return py::hash(py::make_tuple(w.code, w.subject, py::bytes(w.text)));
+    });
+    definePickle(
+        cls,
+        [](const Warning& w) {
+            return py::make_tuple(kWarningLayout, w.code, w.subject, py::bytes(w.text),
+                                  static_cast<int>(w.about));
+        },
+        [](const py::tuple& state) {
+            constexpr const char* kType = "Warning";
+            stateLayout(state, kType, kWarningLayout);
+            expectItems(state, 5, kType);
+            if (!py::isinstance<py::str>(state[1]) || !py::isinstance<py::str>(state[2])) {
+                throw malformedState(kType);
             }
-            const std::string name =
-                std::string(figure.name).append(units.of(figure.quantity).suffix);
-            std::string doc = std::string(figure.name) + " in " + std::string(units.name)
-                              + " units: the library's conversion in double, rounded to the "
-                                "nearest single";
-            doc += convertedMayBeNone(figure) ? "; None where the figure is NaN or None." : ".";
-            cls.def_property_readonly(
-                name.c_str(),
-                [row = &figure, system = &units, sourceOf](const Bound& bound) {
-                    return convertedFigure(*row, *system, sourceOf(bound));
-                },
-                doc.c_str());
-        }
+            Warning w;
+            w.code = state[1].cast<std::string>();
+            w.subject = state[2].cast<std::string>();
+            w.text = std::string(bytesItem(state[3], kType));
+            // Where it comes from, which the programs use to show it once: the library's own
+            // number for it.
+            const std::int32_t about = stateInteger(state[4], kType);
+            if (about > static_cast<std::int32_t>(WarningAbout::study)) {
+                throw malformedState(kType);
+            }
+            w.about = static_cast<WarningAbout>(about);
+            return w;
+        });
+}
+
+// The figures' attributes. The table's rows live as long as the library, so the getters hold
+// pointers to them.
+template <class Bound, class Source, class SourceOf>
+void defineFigures(py::class_<Bound>& cls,
+                   const std::vector<edge::FigureAttribute<Source>>& attributes,
+                   SourceOf sourceOf) {
+    for (const edge::FigureAttribute<Source>& attribute : attributes) {
+        const std::string doc = edge::wrapped(attribute.doc);
+        cls.def_property_readonly(
+            attribute.name.c_str(),
+            [row = &attribute, sourceOf](const Bound& bound) {
+                return attributeObject(*row, sourceOf(bound));
+            },
+            doc.c_str());
+    }
+}
+
+// The compositions' attributes, read from what sourceOf gives.
+template <class Bound, class Source, class SourceOf>
+void defineCompositions(py::class_<Bound>& cls, std::span<const CompositionRow<Source>> rows,
+                        SourceOf sourceOf) {
+    for (const CompositionRow<Source>& row : rows) {
+        const std::string doc = edge::wrapped(edge::compositionDoc(row.description));
+        cls.def_property_readonly(
+            std::string(row.name).c_str(),
+            [read = row.read, sourceOf](const Bound& bound) {
+                return toTuple(read(sourceOf(bound)));
+            },
+            doc.c_str());
     }
 }
 
@@ -1568,12 +2136,18 @@ stand beside the converted ones and each figure again in those units,
 named for its unit. The values are the attributes of those names. An
 unknown unit system raises ValueError.)";
 
-const StageResult& stageOf(const BoundStage& s) {
-    return s.stage;
-}
-
-const Evaluation& evaluationOf(const BoundResult& r) {
-    return r.evaluation;
+// The default figures by name, as a repr shows them.
+template <class Source>
+std::string defaultFigures(std::span<const Figure<Source>> figures, const Source& source) {
+    std::string text;
+    for (const Figure<Source>& figure : figures) {
+        if (figure.defaultColumn) {
+            text += std::string(figure.name) + "=";
+            appendValue(text, figure.read(source), figure.kind, kPythonFormat);
+            text += ", ";
+        }
+    }
+    return text;
 }
 
 void defineStage(py::module_& m) {
@@ -1583,56 +2157,35 @@ void defineStage(py::module_& m) {
                                "computed, and each converted one the library's conversion in "
                                "double\nrounded to the nearest single. Pickles with every "
                                "bit.");
-    defineFigures(cls, stageFigures(), &stageOf);
-    cls.def_property_readonly(
-        "liquid_composition",
-        [](const BoundStage& s) { return toTuple(s.stage.liquidComposition); },
-        "x: the liquid's mole fractions as the flash returned them (tuple of 12 floats).");
-    cls.def_property_readonly(
-        "vapor_composition", [](const BoundStage& s) { return toTuple(s.stage.vaporComposition); },
-        "y: the vapour's mole fractions as the flash returned them (tuple of 12 floats).");
+    defineFigures(cls, edge::stageFigureAttributes(),
+                  [](const BoundStage& s) { return s.source(); });
+    defineCompositions(cls, stageCompositions(),
+                       [](const BoundStage& s) -> const StageResult& { return s.stage(); });
     cls.def(
         "figures",
         [](const BoundStage& s, std::string_view units) {
-            Wanted wanted;
-            wanted.stageFigures = s.stageFigures;
-            return figureDict(stageFigureColumns(wanted, &unitSystemNamed(units)), s.stage);
+            return figureDict(stageFigureColumns(s.made, &unitSystemNamed(units)), s.source());
         },
         py::arg("units") = "field", kFiguresDoc);
-    cls.def("__repr__", [](const BoundStage& bound) {
-        const StageResult& s = bound.stage;
-        return "Stage(pressure=" + shortest(s.pressure) + ", temperature=" + shortest(s.temperature)
-               + ", vapor_fraction=" + shortest(s.vaporFraction)
-               + ", iteration_count=" + std::to_string(s.iterationCount)
-               + ", converged=" + (s.converged ? "True" : "False") + ")";
+    cls.def("__repr__", [](const BoundStage& s) {
+        std::string text = "Stage(" + defaultFigures(stageFigures(), s.source());
+        text.resize(text.size() - 2);
+        return text + ")";
     });
     cls.def(
         "__eq__",
         [](const BoundStage& a, const BoundStage& b) {
-            return sameBits(a.stage, b.stage) && a.stageFigures == b.stageFigures;
+            return sameBits(a.source(), b.source()) && a.made.asks == b.made.asks;
         },
         py::is_operator(), "Equal when every value holds the same bits.");
     definePickle(
         cls,
         [](const BoundStage& s) {
             StateWriter out;
-            writeStage(out, s.stage);
-            writeExtras(out, s.stageFigures ? extrasWith(kStageFiguresKeyword) : Extras());
-            return py::make_tuple(kStageLayout, out.bytes());
+            writeStageValues(out, s.source());
+            return py::make_tuple(kStageLayout, stageNamesTuple(), wordsOf(s.made), out.bytes());
         },
-        [](const py::tuple& state) {
-            const StateBytes bytes = stateBytes(state, 2, "Stage", kStageLayout);
-            StateReader in(bytes.bytes, "Stage");
-            BoundStage s{readStage(in)};
-            if (bytes.layout >= kStageLayout) {
-                // A stage holds the stage figures alone.
-                s.stageFigures = readExtras(in, kStageFiguresKeyword + 1)[kStageFiguresKeyword];
-            } else {
-                s.stageFigures = holdsStageFigures(s.stage);
-            }
-            in.finish();
-            return s;
-        });
+        [](const py::tuple& state) { return stageFromState(state); });
     cls.attr("__hash__") = py::none();
 }
 
@@ -1644,56 +2197,41 @@ void defineResult(py::module_& m) {
         "the exact single\nthe engine computed, and each converted one the library's "
         "conversion in double rounded to\nthe nearest single, as the batch and sweep tools "
         "write it. Pickles with every bit.");
-    defineFigures(cls, caseFigures(), &evaluationOf);
-    cls.def_property_readonly(
-        "oil_composition", [](const BoundResult& r) { return toTuple(r.train().oilComposition); },
-        "The stock tank oil's mole fractions: the liquid leaving the last stage (tuple of 12 "
-        "floats).");
-    cls.def_property_readonly(
-        "gas_composition", [](const BoundResult& r) { return toTuple(r.train().gasComposition); },
-        "The gas of all stages over the total moles of gas (tuple of 12 floats).");
+    defineFigures(cls, edge::resultFigures(),
+                  [](const BoundResult& r) -> const Evaluation& { return *r.evaluation; });
+    defineCompositions(cls, trainCompositions(),
+                       [](const BoundResult& r) -> const TrainResult& { return r.train(); });
     cls.def_property_readonly(
         "stages",
         [](const BoundResult& r) {
-            const std::vector<StageResult>& stages = r.train().stages;
-            py::tuple tuple(stages.size());
-            for (std::size_t i = 0; i < stages.size(); ++i) {
-                tuple[i] = py::cast(BoundStage{stages[i], r.made[kStageFiguresKeyword]});
+            const std::size_t stages = r.train().stages.size();
+            py::tuple tuple(stages);
+            for (std::size_t i = 0; i < stages; ++i) {
+                tuple[i] = py::cast(boundStage(r, i));
             }
             return tuple;
         },
         "Each stage's flash and gas, stage 1 first (tuple of Stage).");
     cls.def_property_readonly(
         "warnings", [](const BoundResult& r) { return toTuple(r.warnings); },
-        "What a person should look at before trusting the figures (tuple of str): the reader's "
-        "warnings\nof the case, then suspicious input and results. A warning never changes a "
-        "result. Bytes of\nthe answers that are not UTF-8 show as U+FFFD.");
+        "What a person should look at before trusting the figures (tuple of Warning): the "
+        "reader's\nwarnings of the case, then suspicious input and results, then the figures'. "
+        "A warning never\nchanges a result.");
     cls.def(
         "figures",
         [](const BoundResult& r, std::string_view units) {
-            return figureDict(caseFigureColumns(wantedOf(r.made), &unitSystemNamed(units)),
-                              r.evaluation);
+            return figureDict(caseFigureColumns(r.made, &unitSystemNamed(units)), *r.evaluation);
         },
         py::arg("units") = "field", kFiguresDoc);
     cls.def("__repr__", [](const BoundResult& r) {
-        std::string text = "Result(";
-        for (const CaseFigure& figure : caseFigures()) {
-            if (figure.defaultColumn) {
-                text += std::string(figure.name) + "=" + shortest(figure.read(r.evaluation)) + ", ";
-            }
-        }
-        return text + "stages=" + std::to_string(r.train().stages.size()) + ")";
+        return "Result(" + defaultFigures(caseFigures(), *r.evaluation)
+               + "stages=" + std::to_string(r.train().stages.size()) + ")";
     });
     cls.def(
         "__eq__",
         [](const BoundResult& a, const BoundResult& b) {
-            for (const ExtraKeyword& keyword : kExtraKeywords) {
-                if (keyword.value != nullptr
-                    && !sameBits(a.evaluation.*keyword.value, b.evaluation.*keyword.value)) {
-                    return false;
-                }
-            }
-            return sameBits(a.train(), b.train()) && a.warnings == b.warnings && a.made == b.made;
+            return sameBits(*a.evaluation, *b.evaluation) && sameWarnings(a.warnings, b.warnings)
+                   && a.made.asks == b.made.asks;
         },
         py::is_operator(), "Equal when every value holds the same bits and the warnings agree.");
     definePickle(
@@ -1701,16 +2239,10 @@ void defineResult(py::module_& m) {
         [](const BoundResult& r) {
             StateWriter out;
             writeResult(out, r);
-            return py::make_tuple(kResultLayout, out.bytes(), warningBytes(r.warnings));
+            return py::make_tuple(kResultLayout, resultNamesTuple(), stageNamesTuple(),
+                                  wordsOf(r.made), out.bytes(), warningsState(r.warnings));
         },
-        [](const py::tuple& state) {
-            const StateBytes bytes = stateBytes(state, 3, "Result", kResultLayout);
-            StateReader in(bytes.bytes, "Result");
-            BoundResult r = readResult(in, bytes.layout);
-            in.finish();
-            r.warnings = stateWarnings(state, "Result");
-            return r;
-        });
+        [](const py::tuple& state) { return resultFromState(state); });
     cls.attr("__hash__") = py::none();
 }
 
@@ -1816,9 +2348,9 @@ private:
     std::chrono::steady_clock::time_point nextCheck_ = std::chrono::steady_clock::now();
 };
 
-// The points work out the figures of extras, asked of the grid rather than by the request's
-// flags, so that each keyword reaches the points the same way.
-py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, Extras extras,
+// The points work out the figures wanted asks for, asked of the grid rather than by the
+// request's, so that each keyword reaches the points the same way.
+py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, const Wanted& wanted,
                        const GivenInteger& jobs) {
     const unsigned threads = threadCount(jobs);
     // A copy, so that another Python thread may edit the case while this one sweeps it.
@@ -1830,7 +2362,7 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, Extr
         py::gil_scoped_release released;
         resolved = resolveSweep(fluid, request);
         if (resolved.grid) {
-            resolved.grid->want(wantedOf(extras));
+            resolved.grid->want(wanted);
             keeper.points.reserve(static_cast<std::size_t>(resolved.grid->pointCount()));
             SweepObserver* const observers[] = {&keeper};
             try {
@@ -1859,7 +2391,7 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, Extr
         if (point.fault()) {
             error = toPython(*point.fault());
         } else {
-            result = py::cast(boundResult(std::move(point.evaluation), {}, extras));
+            result = py::cast(boundResult(std::move(point.evaluation), {}, wanted));
         }
         points.append(BoundSweepPoint{point.index, std::move(values), std::move(result),
                                       std::move(error), point.atCasePressure});
@@ -1874,10 +2406,9 @@ SweepRequest sweepRequest(std::string_view vary, const std::optional<GivenReal>&
     return request;
 }
 
-// The keyword of the figure a limit is on, which the optimum's result holds.
-std::size_t limitKeyword(VaporPressureKind kind) {
-    return keywordOf(kind == VaporPressureKind::vl4 ? &Evaluation::vaporPressureVl4
-                                                    : &Evaluation::trueVaporPressure);
+// What the result of an optimum under a limit is made for: the figure the limit is on.
+Wanted limitWanted(VaporPressureKind kind) {
+    return Wanted().ask(kind == VaporPressureKind::vl4 ? "vl4" : "tvp");
 }
 
 py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
@@ -1913,9 +2444,8 @@ py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
                 // Its answers are the train the search ran, so run gives its very result, with
                 // the case's own warnings that the search's point leaves out.
                 found = BoundCase{caseOfOptimum(fixed.fluid, optimum), fixed.readerWarnings};
-                result = runCase(*found, plan.vaporPressure
-                                             ? extrasWith(limitKeyword(plan.vaporPressure->kind))
-                                             : Extras());
+                result = runCase(
+                    *found, plan.vaporPressure ? limitWanted(plan.vaporPressure->kind) : Wanted());
             }
         }
     }
@@ -1936,20 +2466,6 @@ py::object noneOr(py::handle item, py::handle type, const char* owner) {
     return py::reinterpret_borrow<py::object>(item);
 }
 
-// An item of a pickled state that must be an instance of the module's class T holding a value,
-// which one made by __new__ alone does not.
-template <class T>
-const T& boundItem(py::handle item, const char* owner) {
-    if (!py::isinstance<T>(item)) {
-        throw malformedState(owner);
-    }
-    try {
-        return item.cast<const T&>();
-    } catch (const py::type_error&) {
-        throw malformedState(owner);
-    }
-}
-
 // An item that must be None or as boundItem takes it.
 template <class T>
 py::object noneOrBound(py::handle item, const char* owner) {
@@ -1959,27 +2475,11 @@ py::object noneOrBound(py::handle item, const char* owner) {
     return py::reinterpret_borrow<py::object>(item);
 }
 
-std::int32_t stateInteger(py::handle item, const char* owner) {
-    if (!py::isinstance<py::int_>(item) || py::isinstance<py::bool_>(item)) {
-        throw malformedState(owner);
-    }
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(item.ptr(), &overflow);
-    if (overflow != 0 || value < 0 || value > std::numeric_limits<std::int32_t>::max()) {
-        throw malformedState(owner);
-    }
-    return static_cast<std::int32_t>(value);
-}
-
 bool stateFlag(py::handle item, const char* owner) {
     if (!py::isinstance<py::bool_>(item)) {
         throw malformedState(owner);
     }
     return item.cast<bool>();
-}
-
-std::string objectRepr(py::handle value) {
-    return py::repr(value).cast<std::string>();
 }
 
 void defineSweepPoint(py::module_& m) {
@@ -2095,14 +2595,14 @@ void defineStudies(py::module_& m) {
     defineSweepPoint(m);
     defineOptimum(m);
 
-    defineWithExtras<const BoundCase&, const GivenInteger&, const std::optional<GivenReal>&,
-                     const std::optional<GivenReal>&, const GivenInteger&, std::string_view,
-                     const std::optional<GivenReal>&, const GivenInteger&>(
+    defineWithFigures<const BoundCase&, const GivenInteger&, const std::optional<GivenReal>&,
+                      const std::optional<GivenReal>&, const GivenInteger&, std::string_view,
+                      const std::optional<GivenReal>&, const GivenInteger&>(
         m, "sweep",
         [](const BoundCase& bound, const GivenInteger& stage, const std::optional<GivenReal>& start,
            const std::optional<GivenReal>& stop, const GivenInteger& points, std::string_view vary,
            const std::optional<GivenReal>& maxTemperature, const GivenInteger& jobs,
-           Extras extras) {
+           const Wanted& wanted) {
             SweepRequest request = sweepRequest(vary, maxTemperature);
             StageSweep swept;
             swept.stage = narrowed(integerOf(stage.value, "stage"), "stage");
@@ -2110,9 +2610,9 @@ void defineStudies(py::module_& m) {
             swept.to = optionalSingle(stop, "stop");
             swept.points = narrowed(integerOf(points.value, "points"), "points");
             request.stages.push_back(swept);
-            return runStudySweep(bound, request, extras, jobs);
+            return runStudySweep(bound, request, wanted, jobs);
         },
-        kStudyKeywords,
+        studyKeywords(), kStudyKeywords,
         R"(Runs the case with one stage's pressure (vary="temperature": its
 temperature, deg F) at each of points values evenly spaced from start to
 stop, and returns a list of SweepPoint in that order: each point's
@@ -2136,18 +2636,18 @@ KeyboardInterrupt, stops the sweep within a fraction of a second.)",
         py::arg("stop") = py::none(), py::arg("points") = kDefaultSweepPoints, py::kw_only(),
         py::arg("vary") = "pressure", py::arg("max_temperature") = py::none(), py::arg("jobs") = 0);
 
-    defineWithExtras<const BoundCase&, const py::object&, const py::object&, std::string_view,
-                     const std::optional<GivenReal>&, const GivenInteger&>(
+    defineWithFigures<const BoundCase&, const py::object&, const py::object&, std::string_view,
+                      const std::optional<GivenReal>&, const GivenInteger&>(
         m, "grid",
         [](const BoundCase& bound, const py::object& outer, const py::object& inner,
            std::string_view vary, const std::optional<GivenReal>& maxTemperature,
-           const GivenInteger& jobs, Extras extras) {
+           const GivenInteger& jobs, const Wanted& wanted) {
             SweepRequest request = sweepRequest(vary, maxTemperature);
             request.stages.push_back(stageSweepOf(outer, "the outer"));
             request.stages.push_back(stageSweepOf(inner, "the inner"));
-            return runStudySweep(bound, request, extras, jobs);
+            return runStudySweep(bound, request, wanted, jobs);
         },
-        kStudyKeywords,
+        studyKeywords(), kStudyKeywords,
         R"(Runs the case over a grid of two stages' values, as sweep does one's, and
 returns a list of SweepPoint in sweep order: every value of the inner
 stage for the first value of the outer, then for the next, and so on,
@@ -2224,10 +2724,6 @@ whatever it is. The interpreter lock is released while the search runs.)");
 // The fit of the heptanes plus to separator tests, as sepflash-fit makes it.
 
 constexpr int kFitLayout = 1;
-
-bool sameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 bool sameBits(const FittedFigure& a, const FittedFigure& b) {
     return a.test == b.test && a.line == b.line && a.name == b.name
@@ -2325,9 +2821,9 @@ py::object runFit(const BoundCase& bound, const py::object& tests, const FitRequ
     fit.trains = result.trains;
     fit.faults = result.faults;
     // The case's own, as sepflash-fit gives them, then the fit's.
-    fit.warnings = fixed.readerWarnings;
-    for (std::string& warning : caseWarnings(fixed.fluid)) {
-        fit.warnings.push_back(std::move(warning));
+    fit.warnings = textsOf(fixed.readerWarnings);
+    for (Warning& warning : caseWarnings(fixed.fluid)) {
+        fit.warnings.push_back(std::move(warning.text));
     }
     fit.warnings.insert(fit.warnings.end(), result.warnings.begin(), result.warnings.end());
     fit.figures = std::move(result.figures);
@@ -2509,7 +3005,7 @@ void defineFit(py::module_& m) {
             BoundFit f;
             fitFields(in, f);
             in.finish();
-            f.warnings = stateWarnings(state, kType);
+            f.warnings = textsOf(stateWarnings(state[2], kType, true));
             f.fittedCase = noneOrBound<BoundCase>(state[3], kType);
             if (!py::isinstance<py::tuple>(state[4])) {
                 throw malformedState(kType);
@@ -2564,6 +3060,130 @@ coarse grid (0: one per core; at most 1024): the fit is the same
 whatever it is. The interpreter lock is released while the fit runs.)");
 }
 
+// The schema's rows as Python sees them, for a program that lays out a table or a form of
+// them: named tuples of the package's.
+py::object namedTuple(const char* name, const std::vector<const char*>& fields, const char* doc) {
+    py::list names;
+    for (const char* field : fields) {
+        names.append(field);
+    }
+    py::object type = py::module_::import("collections").attr("namedtuple")(name, names);
+    type.attr("__module__") = "sepflash";
+    type.attr("__doc__") = doc;
+    return type;
+}
+
+const char* kindName(FigureKind kind) {
+    switch (kind) {
+        case FigureKind::count:
+            return "count";
+        case FigureKind::flag:
+            return "flag";
+        case FigureKind::real:
+            break;
+    }
+    return "real";
+}
+
+py::str text(std::string_view view) {
+    return {view.data(), view.size()};
+}
+
+py::object wordOrNone(std::string_view view) {
+    return view.empty() ? py::object(py::none()) : py::object(text(view));
+}
+
+template <class Source, class Composed>
+void addFigureRows(py::list& rows, const py::object& type, const char* owner,
+                   std::span<const Figure<Source>> figures,
+                   std::span<const CompositionRow<Composed>> compositions) {
+    for (const Figure<Source>& figure : figures) {
+        rows.append(type(text(figure.name), owner, kindName(figure.kind), text(figure.label),
+                         text(fieldUnits().unit(figure.quantity)), figure.decimals,
+                         wordOrNone(figure.option), figure.mayBeAbsent, text(figure.description)));
+    }
+    for (const auto& composition : compositions) {
+        rows.append(type(text(composition.name), owner, "composition", py::none(), py::none(),
+                         py::none(), py::none(), false, text(composition.description)));
+    }
+}
+
+void defineSchema(py::module_& m) {
+    const py::object caseField = namedTuple(
+        "CaseField",
+        {"name", "python", "index", "stage", "kind", "label", "unit", "decimals", "description"},
+        "A field of the case: its name in the schema (the batch's column), the Case property "
+        "that holds it and its place there (None for a property of one field), its stage "
+        "(0: the whole case's), \"real\" or \"count\", its label, unit and decimals for people "
+        "(in field units), and its description.");
+    m.attr("CaseField") = caseField;
+    m.def(
+        "case_fields",
+        [caseField] {
+            py::list rows;
+            for (const CaseField& field : caseFields()) {
+                rows.append(caseField(
+                    text(field.name), text(field.python),
+                    field.index >= 0 ? py::object(py::int_(field.index)) : py::object(py::none()),
+                    field.stage, kindName(field.kind), text(field.label),
+                    text(fieldUnits().unit(field.quantity)), field.decimals,
+                    text(field.description)));
+            }
+            return py::tuple(rows);
+        },
+        "Every field of the case in the order of the dialogue's questions (tuple of CaseField).");
+    const py::object figureRow = namedTuple(
+        "FigureRow",
+        {"name", "owner", "kind", "label", "unit", "decimals", "option", "may_be_absent",
+         "description"},
+        "A figure of a result or of a stage: its name (the attribute's and the column's), "
+        "\"Result\" or \"Stage\", \"real\", \"count\", \"flag\" or \"composition\", its label, "
+        "unit and decimals for people (in field units; None for a composition), the keyword "
+        "that asks for it (None: every result has it), whether it may have no value, and its "
+        "description.");
+    m.attr("FigureRow") = figureRow;
+    m.def(
+        "figures",
+        [figureRow] {
+            py::list rows;
+            addFigureRows(rows, figureRow, "Result", caseFigures(), trainCompositions());
+            addFigureRows(rows, figureRow, "Stage", stageFigures(), stageCompositions());
+            return py::tuple(rows);
+        },
+        "Every figure and composition of a result, then of a stage, in the order of their "
+        "attributes (tuple of FigureRow).");
+    m.def(
+        "warning_codes",
+        [] {
+            py::dict codes;
+            for (const WarningCode& code : kWarningCodes) {
+                codes[text(code.code)] = text(code.meaning);
+            }
+            return codes;
+        },
+        "Every code a Warning may have, with what it means (dict {code: meaning}), in the order "
+        "of the README's list.");
+}
+
+// What the module takes from the figure table and cannot follow by itself: the number of
+// keywords of its signatures, and where to set each figure of the train's own from a pickle.
+void checkTheTable() {
+    std::string problems;
+    if (runKeywords().size() != kRunKeywordCount || studyKeywords().size() != kStudyKeywordCount) {
+        problems += " the figure table asks by " + std::to_string(runKeywords().size()) + " words, "
+                    + std::to_string(studyKeywords().size())
+                    + " of the result's; the module's signatures take "
+                    + std::to_string(kRunKeywordCount) + " and "
+                    + std::to_string(kStudyKeywordCount) + ".";
+    }
+    if (const std::string missing = figuresWithoutPlace(); !missing.empty()) {
+        problems += " No place to set from a pickle for:" + missing + ".";
+    }
+    if (!problems.empty()) {
+        throw py::import_error("sepflash._sepflash was built for another figure table:" + problems);
+    }
+}
+
 // The names the warnings use (run/warnings.cpp), in the order of every composition.
 py::tuple componentNames() {
     py::tuple names(kComponents.size());
@@ -2606,11 +3226,14 @@ PYBIND11_MODULE(_sepflash, m) {
         }
     });
 
+    checkTheTable();
+    defineWarning(m);
     defineCase(m);
     defineStage(m);
     defineResult(m);
     defineStudies(m);
     defineFit(m);
+    defineSchema(m);
 
     m.attr("__version__") = std::string(version());
     m.attr("COMPONENT_COUNT") = kComponentCount;
@@ -2636,15 +3259,15 @@ holding more than one value is read by its first; the case's
 reader_warnings say so, quoting the line, where bytes that are not
 UTF-8 show as U+FFFD.)");
 
-    defineWithExtras<const BoundCase&>(
+    defineWithFigures<const BoundCase&>(
         m, "run",
-        [](const BoundCase& bound, Extras extras) {
+        [](const BoundCase& bound, const Wanted& wanted) {
             // Holding the interpreter lock: one case takes microseconds, less than giving the
             // lock up and taking it back, which beside a busy Python thread waits for that
             // thread's switch interval each time. run_many and the studies release it.
-            return runCase(bound, extras);
+            return runCase(bound, wanted);
         },
-        kRunKeywords,
+        runKeywords(), kRunKeywords,
         R"(Flashes one mole of the case's fluid through its stages and returns the Result.
 
 stage_figures=True works out each stage's cumulative_gas_oil_ratio,
@@ -2685,9 +3308,9 @@ as the equilibrium ratios do (a pressure of 0).)");
         R"(The exact bytes the sepflash program writes to its report file for this case
 and its result: every line ending in CR LF, then the byte 0x1A.)");
 
-    defineWithExtras<const py::iterable&, const GivenInteger&>(
+    defineWithFigures<const py::iterable&, const GivenInteger&>(
         m, "run_many",
-        [](const py::iterable& cases, const GivenInteger& jobs, Extras extras) {
+        [](const py::iterable& cases, const GivenInteger& jobs, const Wanted& wanted) {
             std::vector<BoundCase> fixed;
             struct FreedApart {
                 std::vector<BoundCase>& cases;
@@ -2708,9 +3331,9 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
                 }
             }
             const std::size_t threads = threadCount(jobs, fixed.size());
-            return runAll(fixed, threads, extras);
+            return runAll(fixed, threads, wanted);
         },
-        kRunKeywords,
+        runKeywords(), kRunKeywords,
         R"(Runs every case and returns a list in their order holding, for each, its
 Result or the FatalError that ended it; one case's fault never raises.
 stage_figures, tvp, pb and vl4 ask for the extra figures, as for run.

@@ -48,15 +48,20 @@ from ._sepflash import (
     COMPONENT_COUNT,
     MAX_STAGES,
     Case,
+    CaseField,
+    FigureRow,
     Fit,
     FitFigure,
     Optimum,
     Result,
     Stage,
     SweepPoint,
+    Warning,
     __version__,
     bubble_point_residual,
+    case_fields,
     component_names,
+    figures,
     fit,
     grid,
     optimize,
@@ -66,22 +71,28 @@ from ._sepflash import (
     run_many,
     sweep,
     unit_systems,
+    warning_codes,
 )
 
 __all__ = [
     "COMPONENT_COUNT",
     "MAX_STAGES",
     "Case",
+    "CaseField",
     "FatalError",
+    "FigureRow",
     "Fit",
     "FitFigure",
     "Optimum",
     "Result",
     "Stage",
     "SweepPoint",
+    "Warning",
     "__version__",
     "bubble_point_residual",
+    "case_fields",
     "component_names",
+    "figures",
     "fit",
     "grid",
     "optimize",
@@ -92,11 +103,12 @@ __all__ = [
     "run_many",
     "sweep",
     "unit_systems",
+    "warning_codes",
     "write_case_file",
 ]
 
 # Shown, and pickled, under the package's name rather than the extension's.
-for _class in (Case, Fit, FitFigure, Optimum, Result, Stage, SweepPoint):
+for _class in (Case, Fit, FitFigure, Optimum, Result, Stage, SweepPoint, Warning):
     _class.__module__ = __name__
 del _class
 

@@ -10,9 +10,8 @@ import pytest
 import sepflash
 from conftest import RESERVOIR_PRESSURE_LINE, single, with_line
 
-FIELDS = ("feed_composition", "plus_molecular_weight", "plus_specific_gravity", "stage_count",
-          "reservoir_pressure", "reservoir_temperature", "stage_pressure", "stage_temperature",
-          "standard_pressure", "standard_temperature")
+# Case's properties, in the schema's order: the fields that share a Python name are one.
+FIELDS = tuple(dict.fromkeys(field.python for field in sepflash.case_fields()))
 
 FLT_MIN = 2.0**-126
 FLT_MAX = float.fromhex("0x1.fffffep127")
@@ -220,9 +219,33 @@ def test_new_case_is_zero_and_copies_are_independent(worked):
         assert twin == worked and twin is not worked
         twin.reservoir_pressure = 1.0
         assert worked.reservoir_pressure == 4000.0
-    assert repr(worked).startswith("Case(stage_count=2, stage_pressure=(500, 14.7), ")
     with pytest.raises(TypeError):
         hash(worked)
+
+
+def test_a_case_is_made_by_keyword_and_its_repr_makes_it_again(worked):
+    given = {name: getattr(worked, name) for name in reversed(FIELDS)}
+    # In any order of the keywords: stage_count is set before the stage properties.
+    assert sepflash.Case(**given) == worked
+    text = repr(worked)
+    assert text.startswith("Case(feed_composition=(0.0091, 0, 0.0016, ")
+    assert "stage_count=2, stage_pressure=(500, 14.7), stage_temperature=(75, 60)," in text
+    assert eval(text, {"Case": sepflash.Case}) == worked
+    one = sepflash.Case(stage_count=1, stage_pressure=[300])
+    assert repr(one).endswith("stage_count=1, stage_pressure=(300,), stage_temperature=(0,), "
+                              "reservoir_pressure=0, reservoir_temperature=0, "
+                              "standard_pressure=0, standard_temperature=0)")
+    # Refused as the setters refuse, and what no property is.
+    for keywords, error, message in [
+            ({"stage_pressure": (500.0, 14.7)}, ValueError, "stage_pressure takes 0 "),
+            ({"stage_count": 11}, ValueError, "stage_count must be 0 to 10"),
+            ({"reservoir_pressure": "x"}, TypeError, "reservoir_pressure"),
+            ({"stage_pressures": (1.0,)}, TypeError, "unexpected keyword argument "
+                                                     "'stage_pressures'")]:
+        with pytest.raises(error, match=message):
+            sepflash.Case(**keywords)
+    with pytest.raises(TypeError, match="by keyword only"):
+        sepflash.Case(worked)
 
 
 def test_component_names_are_the_warnings_names_in_composition_order(worked):
@@ -233,5 +256,7 @@ def test_component_names_are_the_warnings_names_in_composition_order(worked):
         case.feed_composition = tuple(-0.001 if j == i else x
                                       for j, x in enumerate(worked.feed_composition))
         cases.append(case)
-    for name, result in zip(sepflash.component_names, sepflash.run_many(cases)):
-        assert f"the mole fraction of {name}, -0.001, is below 0" in result.warnings
+    for i, (name, result) in enumerate(zip(sepflash.component_names, sepflash.run_many(cases))):
+        (warning,) = [w for w in result.warnings if w.code == "mole-fraction-range"]
+        assert warning.text == f"the mole fraction of {name}, -0.001, is below 0"
+        assert warning.subject == sepflash.case_fields()[i].name

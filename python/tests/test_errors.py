@@ -113,12 +113,16 @@ def test_reader_warnings_stay_with_the_case_and_reach_the_result(worked_lines):
     case = sepflash.read_case(with_line(worked_lines, RESERVOIR_PRESSURE_LINE, "4,000"))
     assert case.reservoir_pressure == 4.0
     (warning,) = case.reader_warnings
-    assert '"4,000"' in warning
+    assert '"4,000"' in warning.text
+    # The line is the reservoir pressure's answer, counted from 1.
+    assert (warning.code, warning.subject) == ("ignored-values",
+                                               f"line_{RESERVOIR_PRESSURE_LINE + 1}")
     copied = copy.copy(case)
     assert copied.reader_warnings == case.reader_warnings
     result = sepflash.run(copied)
     assert result.warnings[0] == warning
-    assert any("above the reservoir pressure" in w for w in result.warnings[1:])
+    assert any(w.code == "stage-above-reservoir" and "above the reservoir pressure" in w.text
+               for w in result.warnings[1:])
 
 
 
@@ -129,7 +133,7 @@ def test_answers_that_are_not_utf8_warn_with_replacement_characters(worked_lines
     case = sepflash.read_case(b"".join(lines))
     assert case.feed_composition == worked.feed_composition
     (warning,) = case.reader_warnings
-    assert '"caf\u00e9 \ufffdt\ufffd \ufffd" was ignored' in warning
+    assert '"caf\u00e9 \ufffdt\ufffd \ufffd" was ignored' in str(warning)
     broken = copy.copy(case)
     broken.stage_pressure = (0.0,) + broken.stage_pressure[1:]
     ran, failed = sepflash.run_many([case, broken], jobs=2)

@@ -103,8 +103,10 @@ def test_no_root_leaves_the_true_vapor_pressure_empty_and_says_why(light_oil):
     assert result.true_vapor_pressure is None and result.true_vapor_pressure_bara is None
     # The run's own warnings first, then the figure's; nothing else is lost.
     assert result.warnings[:-1] == plain.warnings
-    assert "true vapour pressure" in result.warnings[-1]
-    assert "above 1000 psia" in result.warnings[-1]
+    assert result.warnings[-1].code == "figure-empty"
+    assert result.warnings[-1].subject == "true_vapor_pressure"
+    assert "true vapour pressure" in result.warnings[-1].text
+    assert "above 1000 psia" in str(result.warnings[-1])
     assert result.gas_oil_ratio == plain.gas_oil_ratio
     assert result.stages[0].shrinkage_factor is not None
     assert sepflash.bubble_point_residual(result.oil_composition, 1000.0, 100.0) > 0

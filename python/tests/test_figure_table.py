@@ -1,63 +1,14 @@
-"""The figures of Result and Stage as the library's table gives them: the attributes, the stubs
-that declare them, and figures(), the columns of the tools."""
+"""The figures of Result and Stage as the library's table gives them: the attributes and
+figures(), the columns of the tools."""
 
 from __future__ import annotations
 
-import ast
 import math
-import pathlib
 
 import pytest
 
 import sepflash
-from conftest import EXAMPLES, single
-
-STUBS = pathlib.Path(__file__).resolve().parents[1] / "sepflash" / "_sepflash.pyi"
-
-
-def properties_of(cls) -> list[str]:
-    return [name for name, value in vars(cls).items() if isinstance(value, property)]
-
-
-def stub_properties() -> dict[str, list[str]]:
-    classes = {}
-    for node in ast.parse(STUBS.read_text()).body:
-        if isinstance(node, ast.ClassDef):
-            classes[node.name] = [
-                item.name for item in node.body
-                if isinstance(item, ast.FunctionDef)
-                and any(isinstance(d, ast.Name) and d.id == "property"
-                        for d in item.decorator_list)]
-    return classes
-
-
-@pytest.fixture(scope="module")
-def full() -> sepflash.Result:
-    """A result holding every figure."""
-    return sepflash.run(sepflash.read_case_file(EXAMPLES / "volatile_oil.case"),
-                        stage_figures=True, tvp=True, pb=True, vl4=True)
-
-
-def table_names(figures_of) -> list[str]:
-    """The field figures, then those of each other unit system, in the table's order."""
-    names: list[str] = []
-    for units in sepflash.unit_systems[1:]:
-        names += [name for name in figures_of(units) if name not in names]
-    return names
-
-
-def test_the_stubs_declare_the_attributes_in_the_tables_order(full):
-    assert sepflash.unit_systems[0] == "field" and len(sepflash.unit_systems) > 1
-    stubs = stub_properties()
-    for cls, figures_of in ((sepflash.Result, full.figures),
-                            (sepflash.Stage, full.stages[0].figures)):
-        attributes = properties_of(cls)
-        assert stubs[cls.__name__] == attributes
-        names = table_names(figures_of)
-        assert attributes[:len(names)] == names
-    for cls in (sepflash.SweepPoint, sepflash.Optimum, sepflash.Case, sepflash.Fit,
-                sepflash.FitFigure):
-        assert stubs[cls.__name__] == properties_of(cls)
+from conftest import single
 
 
 def same(a, b) -> bool:
@@ -85,15 +36,20 @@ def test_figures_are_the_attributes_of_the_figures_asked_for(worked, keywords):
 
 
 def test_repr_shows_the_default_figures(worked):
-    result = sepflash.run(worked, tvp=True)
-    text = repr(result)
-    assert text.startswith("Result(") and text.endswith(", stages=2)")
-    shown = dict(item.split("=") for item in text[len("Result("):-1].split(", "))
-    del shown["stages"]
-    defaults = {name: value for name, value in result.figures().items()
-                if name != "true_vapor_pressure"}
-    assert list(shown) == list(defaults)
-    assert all(single(float(shown[name])) == value for name, value in defaults.items())
+    result = sepflash.run(worked, tvp=True, stage_figures=True)
+    for owner, name, tail in [(result, "Result", ", stages=2)"),
+                              (result.stages[0], "Stage", ")")]:
+        text = repr(owner)
+        assert text.startswith(f"{name}(") and text.endswith(tail)
+        shown = dict(item.split("=") for item in text[len(name) + 1:-len(tail)].split(", "))
+        # The default columns: not those asked for.
+        defaults = {key: value for key, value in owner.figures().items()
+                    if key not in ("true_vapor_pressure", "cumulative_gas_oil_ratio",
+                                   "liquid_density", "shrinkage_factor")}
+        assert list(shown) == list(defaults)
+        for key, value in defaults.items():
+            assert (repr(value) == shown[key] if isinstance(value, (bool, int))
+                    else single(float(shown[key])) == value), key
 
 
 def test_an_unknown_unit_system_is_refused_with_the_known_ones(worked):

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import base64
 import copy
 import copyreg
 import math
@@ -13,6 +14,7 @@ import pytest
 
 import sepflash
 from conftest import EXAMPLES, RESERVOIR_PRESSURE_LINE, with_line
+from old_pickles import PICKLES
 
 
 @pytest.fixture(scope="module")
@@ -49,71 +51,132 @@ def test_every_type_pickles_to_an_equal_object(cases):
     studies = sepflash.sweep(cases[0], 1, 2000.0, 4000.0, 3, tvp=True, vl4=True) + [
         sepflash.optimize(cases[0]), sepflash.optimize(cases[0], max_tvp=10.0)]
     assert studies[2].error is not None and studies[0].result is not None
-    for value in cases + outcomes + stages + studies:
+    warnings = [w for r in outcomes if isinstance(r, sepflash.Result) for w in r.warnings]
+    assert len({w.code for w in warnings}) > 2
+    for value in cases + outcomes + stages + studies + warnings:
         for twin in loads_dumps(value):
             assert type(twin) is type(value) and twin == value and twin is not value
     # The reader quoted bytes that are not UTF-8, which == compares as bytes: they crossed as
     # they are, not as U+FFFD.
     (warning,) = cases[5].reader_warnings
-    assert "\ufffd" in warning
+    assert "\ufffd" in warning.text
+    assert pickle.loads(pickle.dumps(warning)) == warning
 
 
-def test_a_pickle_of_an_older_layout_still_loads(worked):
-    # A result's layout 2 knew only the first two keywords, and so had no figures after the
-    # word of those it was made with: without pb and vl4 its bytes are those of today. Layout 1
-    # ended before that word, the keywords being taken from the figures it holds.
-    for keywords in ({}, {"stage_figures": True}, {"tvp": True}):
-        result = sepflash.run(worked, **keywords)
-        layout, data, warnings = result.__getstate__()
-        stage_layout, stage_data = result.stages[0].__getstate__()
-        assert (layout, stage_layout) == (3, 2)
-        for value, state in ((result, (2, data, warnings)), (result, (1, data[:-4], warnings)),
-                             (result.stages[0], (1, stage_data[:-4]))):
-            old = type(value).__new__(type(value))
-            old.__setstate__(state)
-            assert old == value
+def old(name: str):
+    return pickle.loads(base64.b64decode("".join(PICKLES[name])))
+
+
+def same_but_codes(loaded, today) -> bool:
+    """Equal but for the warnings, of which an old pickle holds the texts alone."""
+    assert [w.text for w in loaded.warnings] == [w.text for w in today.warnings]
+    assert all((w.code, w.subject) == ("", "") for w in loaded.warnings)
+    return pickle.loads(pickle.dumps(loaded)).warnings == loaded.warnings
+
+
+def test_a_pickle_of_an_older_layout_still_loads(worked_lines, worked):
+    volatile = sepflash.read_case_file(EXAMPLES / "volatile_oil.case")
+    result = sepflash.run(worked)
+    everything = sepflash.run(volatile, stage_figures=True, tvp=True, pb=True, vl4=True)
+    assert old("result") == result
+    assert old("stage") == sepflash.run(volatile, stage_figures=True).stages[1]
+    assert old("point") == sepflash.sweep(worked, 1, points=2, tvp=True)[0]
+    loaded = old("result_all")
+    assert loaded.figures("metric") == everything.figures("metric")
+    assert [s.figures("metric") for s in loaded.stages] == [
+        s.figures("metric") for s in everything.stages]
+    assert loaded.oil_composition == everything.oil_composition
+    assert same_but_codes(loaded, everything)
+    warned = sepflash.read_case(with_line(worked_lines, RESERVOIR_PRESSURE_LINE, "4,000"))
+    case = old("case")
+    assert [getattr(case, f) for f in ("feed_composition", "stage_pressure", "stage_count")] == [
+        getattr(warned, f) for f in ("feed_composition", "stage_pressure", "stage_count")]
+    assert repr(case) == repr(warned)
+    assert [w.text for w in case.reader_warnings] == [w.text for w in warned.reader_warnings]
+    # 1.4.1's result layout was 3; layout 2 was its bytes without pb and vl4, and layout 1 those
+    # without the word of the keywords, which are taken from the figures it holds.
+    assert old("result").__getstate__()[0] == 4
+    raw = pickle.loads(base64.b64decode("".join(PICKLES["result"])).replace(
+        b"sepflash\nResult", b"old_pickles\nRawState"))
+    for layout, data in ((2, raw.state[1]), (1, raw.state[1][:-4])):
+        older = sepflash.Result.__new__(sepflash.Result)
+        older.__setstate__((layout, data, raw.state[2]))
+        assert older == result
+    stage = pickle.loads(base64.b64decode("".join(PICKLES["stage"])).replace(
+        b"sepflash\nStage", b"old_pickles\nRawState"))
+    older = sepflash.Stage.__new__(sepflash.Stage)
+    older.__setstate__((1, stage.state[1][:-4]))
+    assert older == old("stage")
+
+
+def words_of(owner: str, names=None) -> list[int]:
+    """The words of a state's values, by the names it holds them under: a composition takes
+    twelve."""
+    sizes = {row.name: 12 if row.kind == "composition" else 1
+             for row in sepflash.figures() if row.owner == owner}
+    return [sizes[name] for name in names]
 
 
 def test_a_damaged_state_is_refused(worked):
-    case_state = worked.__getstate__()
-    result_state = sepflash.run(worked).__getstate__()
-    stage_state = sepflash.run(worked).stages[0].__getstate__()
+    layout, names, data, warnings = worked.__getstate__()
+    result = sepflash.run(worked)
+    r_layout, r_names, s_names, asks, r_data, r_warnings = result.__getstate__()
+    s_layout, _, _, s_data = result.stages[0].__getstate__()
     point_state = sepflash.sweep(worked, 1, points=2)[0].__getstate__()
-    layout, data, warnings = case_state
-    result_layout, stage_layout = result_state[0], stage_state[0]
+    warning = sepflash.read_case(worked.to_answers().replace("4000\n", "4000 psia\n"))
+    w_state = warning.reader_warnings[0].__getstate__()
+    count_at = 4 * sum(words_of("Result", r_names))
+    converged_at = 4 * sum(words_of("Stage", s_names[:s_names.index("converged")]))
     damaged = [
         (sepflash.Case, ()),
-        (sepflash.Case, (layout + 1, data, warnings)),
-        (sepflash.Case, (layout, data.decode("latin-1"), warnings)),
-        (sepflash.Case, (layout, data[:-1], warnings)),
-        (sepflash.Case, (layout, data + b"\0", warnings)),
-        (sepflash.Case, (layout, data, ("a warning as str",))),
-        (sepflash.Result, (result_layout + 1, result_state[1], ())),
-        (sepflash.Result, (result_layout, result_state[1][:-1], ())),
+        (sepflash.Case, (layout + 1, names, data, warnings)),
+        (sepflash.Case, (layout, names, data.decode("latin-1"), warnings)),
+        (sepflash.Case, (layout, names, data[:-1], warnings)),
+        (sepflash.Case, (layout, names, data + b"\0", warnings)),
+        (sepflash.Case, (layout, names, data, ("a warning as str",))),
+        # A field no case has, and one given twice.
+        (sepflash.Case, (layout, names + ("stage_11_pressure",), data + b"\0" * 4, warnings)),
+        (sepflash.Case, (layout, names[:1] * 2, data[:8], warnings)),
+        # Layout 1 held every field, in an order of its own.
+        (sepflash.Case, (1, data[:-4], ())),
+        (sepflash.Result, (r_layout + 1, r_names, s_names, asks, r_data, r_warnings)),
+        (sepflash.Result, (r_layout, r_names, s_names, asks, r_data[:-1], r_warnings)),
         # A stage count far beyond the bytes that follow it.
-        (sepflash.Result, (result_layout, result_state[1][:-8 - 2 * 144] + b"\xff" * 4, ())),
-        # Extra figures that are none the module knows, or that layout 2 did not know (pb, with
-        # its figure after).
-        (sepflash.Result, (result_layout, result_state[1][:-4] + b"\0\0\0\x80", ())),
-        (sepflash.Result, (2, result_state[1][:-4] + b"\4\0\0\0" + b"\0" * 4, ())),
+        (sepflash.Result, (r_layout, r_names, s_names, asks,
+                           r_data[:count_at] + b"\xff" * 4 + r_data[count_at + 4:], r_warnings)),
+        # Asked for by a word that asks for nothing; without a figure of the train's own.
+        (sepflash.Result, (r_layout, r_names, s_names, ("tvp4",), r_data, r_warnings)),
+        (sepflash.Result, (r_layout, r_names[1:], s_names, asks, r_data[4:], r_warnings)),
         # A stage whose converged flag is neither 0 nor 1.
-        (sepflash.Stage, (stage_layout, b"\0" * 16 + b"\2" + b"\0" * 131)),
+        (sepflash.Stage, (s_layout, s_names, (),
+                          s_data[:converged_at] + b"\2\0\0\0" + s_data[converged_at + 4:])),
         # A stage said to hold a true vapour pressure, which only a result has.
-        (sepflash.Stage, (stage_layout, stage_state[1][:-4] + b"\2\0\0\0")),
+        (sepflash.Stage, (s_layout, s_names, ("tvp",), s_data)),
         (sepflash.SweepPoint, point_state[:4]),
         (sepflash.SweepPoint, point_state[:1] + ((),) + point_state[2:]),
         (sepflash.SweepPoint, point_state[:1] + ((1.0, 2.0, 3.0),) + point_state[2:]),
         (sepflash.SweepPoint, point_state[:2] + (worked,) + point_state[3:]),
+        (sepflash.Warning, w_state[:4]),
+        (sepflash.Warning, w_state[:3] + (w_state[3].decode(),) + w_state[4:]),
+        (sepflash.Warning, w_state[:4] + (99,)),
     ]
     for cls, state in damaged:
         with pytest.raises(ValueError, match=f"sepflash.{cls.__name__}"):
             cls.__new__(cls).__setstate__(state)
     with pytest.raises(TypeError):
         sepflash.Case.__new__(sepflash.Case).__setstate__(None)
-    # The state of a zero case holds nothing but zeros.
+    # The state of a zero case holds nothing but zeros; a state names its fields, in any order,
+    # and one it does not name is 0.
     zero = sepflash.Case.__new__(sepflash.Case)
-    zero.__setstate__((layout, b"\0" * len(data), ()))
+    zero.__setstate__((layout, names, b"\0" * len(data), ()))
     assert zero == sepflash.Case()
+    values = [data[i:i + 4] for i in range(0, len(data), 4)]
+    backwards = sepflash.Case.__new__(sepflash.Case)
+    backwards.__setstate__((layout, names[::-1], b"".join(values[::-1]), warnings))
+    assert backwards == worked
+    feed = sepflash.Case.__new__(sepflash.Case)
+    feed.__setstate__((layout, names[:12], data[:48], ()))
+    assert feed == sepflash.Case(feed_composition=worked.feed_composition)
 
 
 class Crafted:
@@ -131,21 +194,17 @@ class Crafted:
         return copyreg.__newobj__, (self.cls,), self.state
 
 
-# Where each field of a case lies in the bytes of its state: its offset, and the values it holds.
-CASE_BYTES = {"feed_composition": (0, 12), "plus_molecular_weight": (48, 1),
-              "plus_specific_gravity": (52, 1), "stage_count": (56, 1),
-              "reservoir_pressure": (60, 1), "reservoir_temperature": (64, 1),
-              "stage_pressure": (68, 10), "stage_temperature": (108, 10),
-              "standard_pressure": (148, 1), "standard_temperature": (152, 1)}
 NAN_WITH_PAYLOAD = struct.unpack("<f", b"\x01\x00\xc0\x7f")[0]
 
 
 def crafted_case(case: sepflash.Case, field: str, slot: int, packed: bytes) -> Crafted:
-    layout, data, warnings = case.__getstate__()
-    offset, size = CASE_BYTES[field]
-    assert slot < size and len(data) == 156
-    at = offset + 4 * slot
-    return Crafted(sepflash.Case, (layout, data[:at] + packed + data[at + 4:], warnings))
+    """The case's state with the value in that slot of that property replaced: a state holds a
+    word per field, by the fields' names."""
+    layout, names, data, warnings = case.__getstate__()
+    rows = [row.name for row in sepflash.case_fields() if row.python == field]
+    at = 4 * names.index(rows[slot])
+    assert len(data) == 4 * len(names)
+    return Crafted(sepflash.Case, (layout, names, data[:at] + packed + data[at + 4:], warnings))
 
 
 # A value in a case's state that its setter refuses, whatever slot it is in: the pickle is
@@ -194,14 +253,16 @@ def test_a_case_pickle_loads_its_values_as_the_setters_store_them(worked):
 
 def test_a_result_pickle_with_more_stages_than_a_case_has_is_refused():
     ten = sepflash.run(sepflash.read_case_file(EXAMPLES / "ten_stage.case"))
-    layout, data, warnings = ten.__getstate__()
-    stage_size = 144
-    count_at = len(data) - 4 - 4 - 10 * stage_size
+    layout, names, stage_names, asks, data, warnings = ten.__getstate__()
+    stage_size = 4 * sum(words_of("Stage", stage_names))
+    count_at = 4 * sum(words_of("Result", names))
     assert struct.unpack_from("<I", data, count_at) == (10,)
-    stages = data[count_at + 4:-4]
-    eleven = data[:count_at] + struct.pack("<I", 11) + stages + stages[:stage_size] + data[-4:]
+    assert len(data) == count_at + 4 + 10 * stage_size
+    stages = data[count_at + 4:]
+    eleven = data[:count_at] + struct.pack("<I", 11) + stages + stages[:stage_size]
     with pytest.raises(ValueError, match="not the state of a pickled sepflash.Result"):
-        pickle.loads(pickle.dumps(Crafted(sepflash.Result, (layout, eleven, warnings))))
+        pickle.loads(pickle.dumps(Crafted(sepflash.Result,
+                                          (layout, names, stage_names, asks, eleven, warnings))))
 
 
 # A pickle may make an instance with no state to set, which __setstate__ then never gives a value:
@@ -221,6 +282,7 @@ WITHOUT_STATE = [
     (sepflash.Optimum, lambda optimum: optimum.case),
     (sepflash.Fit, lambda fit: fit.figures),
     (sepflash.FitFigure, lambda figure: figure.figure),
+    (sepflash.Warning, str),
 ]
 
 

@@ -57,7 +57,7 @@ def check_row(row: dict, stage_values: dict, result, error, units: str) -> None:
         assert all(row[c] == "" for c in figures)
         return
     assert (row["status"], row["code"], row["message"]) == ("ok", "", "")
-    assert row["warnings"] == "\n".join(result.warnings)
+    assert row["warnings"] == "\n".join(w.text for w in result.warnings)
     values = result.figures(units)
     assert list(values) == figures
     for column in figures:

@@ -16,7 +16,8 @@ pd = pytest.importorskip("pandas", reason="needs pandas (Debian's python3-pandas
 
 EXAMPLE_NAMES = ("worked", "heavy_oil", "volatile_oil", "ten_stage")
 # The columns that are no attribute of a Result or Stage; every other column must be one.
-ROW_COLUMNS = {"case", "status", "code", "message", "warnings", "error_line", "error_text"}
+ROW_COLUMNS = {"case", "status", "code", "message", "warnings", "warning_codes", "error_line",
+               "error_text"}
 
 
 def same_figure(cell, value) -> bool:
@@ -82,8 +83,10 @@ def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
             continue
         assert row["status"] == "ok" and pd.isna(row["code"]) and pd.isna(row["message"])
         assert pd.isna(row["error_line"]) and pd.isna(row["error_text"])
-        expected = "\n".join(outcome.warnings) if outcome.warnings else math.nan
-        assert row["warnings"] == expected or (pd.isna(row["warnings"]) and pd.isna(expected))
+        for column, part in (("warnings", "text"), ("warning_codes", "code")):
+            expected = ("\n".join(getattr(w, part) for w in outcome.warnings)
+                        if outcome.warnings else math.nan)
+            assert row[column] == expected or (pd.isna(row[column]) and pd.isna(expected))
         # The module's figures are the tool's columns, in their order.
         assert list(outcome.figures("metric")) == figure_columns
         check_figures(row, outcome, figure_columns)
