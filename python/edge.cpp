@@ -36,6 +36,7 @@ std::string listDoc(const CaseProperty& property, const CaseProperty* count) {
         return doc;
     }
     std::vector<std::string> names;
+    names.reserve(rows.size());
     for (const CaseField* row : rows) {
         names.push_back(std::string(row->name));
     }

@@ -1092,7 +1092,7 @@ void setProperty(const edge::CaseProperty& property, FluidCase& fluid, py::handl
         if (property.kind() == FigureKind::count) {
             row.write(fluid, checkedStageCount(integerOf(value, name), name));
         } else {
-            row.write(fluid, toSingle(realOf(value, name), name.c_str()));
+            row.write(fluid, static_cast<double>(toSingle(realOf(value, name), name.c_str())));
         }
         return;
     }
@@ -1119,7 +1119,7 @@ void setProperty(const edge::CaseProperty& property, FluidCase& fluid, py::handl
         singles.push_back(toSingle(real, name.c_str()));
     }
     for (std::size_t i = 0; i < singles.size(); ++i) {
-        property.rows[i]->write(fluid, singles[i]);
+        property.rows[i]->write(fluid, static_cast<double>(singles[i]));
     }
 }
 
@@ -1251,7 +1251,7 @@ public:
             case FigureKind::real:
                 break;
         }
-        return real();
+        return static_cast<double>(real());
     }
 
     void operator()(float& value) { value = real(); }
@@ -1458,7 +1458,7 @@ FluidCase readFluid(StateReader& in, const std::vector<const CaseField*>& fields
             if (field->kind == FigureKind::count) {
                 field->write(fluid, checkedStageCount(static_cast<long long>(value), name));
             } else {
-                field->write(fluid, toSingle(value, name.c_str()));
+                field->write(fluid, static_cast<double>(toSingle(value, name.c_str())));
             }
         } catch (const py::value_error& refused) {
             throw py::value_error(std::string(in.malformed().what()) + ": " + refused.what());
@@ -1790,7 +1790,7 @@ Wanted wantedOf(py::handle item, const char* type) {
 
 void writeStageValues(StateWriter& out, const EvaluatedStage& stage) {
     for (const StageFigure& figure : stageFigures()) {
-        out.value(figure.kind, figure.read(stage));
+        out.value(figure.kind, static_cast<double>(figure.read(stage)));
     }
     for (const StageComposition& composition : stageCompositions()) {
         out.reals(composition.read(stage.stage()));
@@ -1819,7 +1819,7 @@ void holdStages(Evaluation& evaluation, std::size_t stages) {
 void writeResult(StateWriter& out, const BoundResult& r) {
     const Evaluation& e = *r.evaluation;
     for (const CaseFigure& figure : caseFigures()) {
-        out.value(figure.kind, figure.read(e));
+        out.value(figure.kind, static_cast<double>(figure.read(e)));
     }
     for (const TrainComposition& composition : trainCompositions()) {
         out.reals(composition.read(e.result));
@@ -1876,7 +1876,7 @@ BoundResult readResult(StateReader& in, int layout, const std::vector<CaseItem>&
         made = oldKeywords(in, layout >= 3 ? kOldKeywords.size() : kLayout2Keywords);
         for (const OldKeyword& keyword : kOldKeywords) {
             if (!keyword.figure.empty() && made.asked(keyword.word)) {
-                setFigure(e, *findCaseFigure(keyword.figure), in.real());
+                setFigure(e, *findCaseFigure(keyword.figure), static_cast<double>(in.real()));
             }
         }
     } else {

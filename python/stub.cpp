@@ -88,8 +88,10 @@ std::string caseDeclarations(const std::string& indent) {
     std::string out;
     for (const CaseProperty& p : caseProperties()) {
         out += property(p.name, caseType(p, false), p.doc, indent);
-        out += indent + "@" + p.name + ".setter\n" + indent + "def " + p.name
-               + "(self, value: " + caseType(p, true) + ") -> None: ...\n";
+        out += indent;
+        out += "@" + p.name + ".setter\n";
+        out += indent;
+        out += "def " + p.name + "(self, value: " + caseType(p, true) + ") -> None: ...\n";
     }
     return out;
 }
