@@ -172,14 +172,18 @@ val memberValue(const Row& row, bool held, float value) {
     return val(static_cast<double>(value));
 }
 
-// A figure in the result's figures, which hold those the evaluation holds, by the schema's names:
-// null where it has none.
+// Puts a figure as its member of a result (memberValue) and, where the evaluation holds it, in
+// the result's figures, which hold those by the schema's names, null where it has none: one
+// value for both where they are the same.
 template <class Row>
-val heldValue(const Row& row, float value) {
-    if (row.kind == FigureKind::real && std::isnan(value)) {
-        return val::null();
+void putFigure(const val& members, const val& figures, const val& key, const val& nameKey,
+               const Row& row, bool held, float value) {
+    const val member = memberValue(row, held, value);
+    put(members, key, member);
+    if (held) {
+        put(figures, nameKey,
+            row.kind == FigureKind::real && std::isnan(value) ? val::null() : member);
     }
-    return memberValue(row, true, value);
 }
 
 // --- the schema ------------------------------------------------------------------------------
@@ -423,10 +427,7 @@ val resultObject(const Evaluation& evaluation, const Wanted& wanted) {
         const CaseFigure& row = table[i];
         const bool held = row.heldFor(wanted);
         const float value = held ? row.read(evaluation) : std::numeric_limits<float>::quiet_NaN();
-        put(o, k.caseFigures[i], memberValue(row, held, value));
-        if (held) {
-            put(figures, k.caseFigureNames[i], heldValue(row, value));
-        }
+        putFigure(o, figures, k.caseFigures[i], k.caseFigureNames[i], row, held, value);
     }
     const std::span<const TrainComposition> compositions = trainCompositions();
     for (std::size_t i = 0; i < compositions.size(); ++i) {
@@ -443,10 +444,7 @@ val resultObject(const Evaluation& evaluation, const Wanted& wanted) {
             const StageFigure& row = stageTable[i];
             const bool isHeld = row.heldFor(wanted);
             const float value = isHeld ? row.read(stage) : std::numeric_limits<float>::quiet_NaN();
-            put(so, k.stageFigures[i], memberValue(row, isHeld, value));
-            if (isHeld) {
-                put(held, k.stageFigureNames[i], heldValue(row, value));
-            }
+            putFigure(so, held, k.stageFigures[i], k.stageFigureNames[i], row, isHeld, value);
         }
         for (std::size_t i = 0; i < stageComposition.size(); ++i) {
             put(so, k.stageCompositions[i], numberList(stageComposition[i].read(stage.stage())));

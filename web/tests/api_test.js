@@ -86,6 +86,7 @@ function sameBits(a, b) {
 
 test('the API and the form give what the program gives, case by case', async () => {
   const sepflash = await loadSepflash();
+  const form = caseForm.make(sepflash.schema);
   const all = cases();
   assert.ok(all.length > 100, `only ${all.length} case files`);
   for (const c of all) {
@@ -115,14 +116,19 @@ test('the API and the form give what the program gives, case by case', async () 
     // the number of separators was read and is one the stage table can hold, and the file
     // answers every field (a field left empty is no value, where the file ended).
     const read = sepflash.answerRecords(bytes);
-    const fields = caseForm.fieldsOf(read.records, read.error, sepflash.MAX_STAGES);
-    const form = caseForm.answersOf(fields);
-    if (read.records.length >= 15 && Number(read.records[14].value) <= sepflash.MAX_STAGES
-        && form.empty.length === 0) {
-      const fromForm = sepflash.evaluate(form.text);
+    const fields = form.fieldsOf(read.records, read.error);
+    const answered = form.answersOf(fields);
+    const count = read.records[form.countLine - 1];
+    if (count && Number(count.value) <= sepflash.MAX_STAGES && answered.empty.length === 0) {
+      const fromForm = sepflash.evaluate(answered.text);
       assert.ok(sameBits(fromForm.case, e.case), `${c.name}: the form's case`);
       assert.ok(sameBits(fromForm.result, e.result), `${c.name}: the form's result`);
-      assert.deepEqual(fromForm.warnings, e.warnings, `${c.name}: the form's warnings`);
+      // The subject of an answer's warning is its line, which is the file's there, and the
+      // form's, without the file's blank lines, here.
+      const lineless = (warnings) => warnings.map((w) => ({ ...w, subject: w.about === 'answers'
+        ? null : w.subject }));
+      assert.deepEqual(lineless(fromForm.warnings), lineless(e.warnings),
+        `${c.name}: the form's warnings`);
       assert.equal(fromForm.error && fromForm.error.report, e.error && e.error.report,
         `${c.name}: the form's error`);
     }
@@ -176,6 +182,120 @@ test('run, readCase and the checks of a case', async () => {
   ]) {
     assert.throws(() => sepflash.run({ ...fluid, ...change }), kind, JSON.stringify(change));
   }
+});
+
+// The API's names, which a program written against it uses: a row renamed in the library would
+// rename them silently.
+const COMPONENTS = ['carbon_dioxide', 'hydrogen_sulfide', 'nitrogen', 'methane', 'ethane',
+  'propane', 'isobutane', 'n_butane', 'isopentane', 'n_pentane', 'hexanes', 'heptanes_plus'];
+const ROWS = {
+  caseFields: [
+    ...COMPONENTS.map((name, i) => [name, 'feedComposition', i]),
+    ['heptanes_plus_specific_gravity', 'plusSpecificGravity', -1],
+    ['heptanes_plus_molecular_weight', 'plusMolecularWeight', -1],
+    ['stage_count', 'stageCount', -1],
+    ...Array.from({ length: 10 }, (_, s) => [[`stage_${s + 1}_pressure`, 'stagePressure', s],
+      [`stage_${s + 1}_temperature`, 'stageTemperature', s]]).flat(),
+    ['reservoir_pressure', 'reservoirPressure', -1],
+    ['reservoir_temperature', 'reservoirTemperature', -1],
+    ['standard_pressure', 'standardPressure', -1],
+    ['standard_temperature', 'standardTemperature', -1],
+  ],
+  caseFigures: [
+    ['oil_formation_volume_factor', 'oilFormationVolumeFactor'],
+    ['stock_tank_oil_gravity', 'stockTankOilGravity'], ['gas_oil_ratio', 'gasOilRatio'],
+    ['separator_gas_gravity', 'separatorGasGravity'],
+    ['separator_gas_heating_value', 'separatorGasHeatingValue'],
+    ['stock_tank_oil_moles', 'stockTankOilMoles'], ['stock_tank_oil_density', 'stockTankOilDensity'],
+    ['true_vapor_pressure', 'trueVaporPressure'], ['vapor_pressure_vl4', 'vaporPressureVl4'],
+    ['bubble_point_pressure', 'bubblePointPressure'],
+  ],
+  stageFigures: [
+    ['pressure', 'pressure'], ['temperature', 'temperature'], ['vapor_fraction', 'vaporFraction'],
+    ['iteration_count', 'iterationCount'], ['converged', 'converged'], ['gas_moles', 'gasMoles'],
+    ['gas_gravity', 'gasGravity'], ['gas_heating_value', 'gasHeatingValue'],
+    ['gas_oil_ratio', 'gasOilRatio'], ['cumulative_gas_oil_ratio', 'cumulativeGasOilRatio'],
+    ['liquid_density', 'liquidDensity'], ['shrinkage_factor', 'shrinkageFactor'],
+  ],
+  trainCompositions: [['oil_composition', 'oilComposition'], ['gas_composition', 'gasComposition']],
+  stageCompositions: [['liquid_composition', 'liquidComposition'],
+    ['vapor_composition', 'vaporComposition']],
+};
+
+test('the case, the result and its stages hold the schema\'s rows, by their names', async () => {
+  const sepflash = await loadSepflash();
+  const { schema } = sepflash;
+  for (const [table, rows] of Object.entries(ROWS)) {
+    assert.deepEqual(schema[table].map((row) => [row.name, row.javascript, row.index]
+      .slice(0, rows[0].length)), rows, table);
+  }
+  // Each object holds the JavaScript names of its rows, in their order, and nothing else; a
+  // list as many values as it has rows.
+  const namesOf = (...tables) => [...new Set(tables.flat().map((row) => row.javascript))];
+  const fluid = sepflash.readCase(workedAnswers);
+  const result = sepflash.run(fluid, { stageFigures: true, tvp: true });
+  for (const [object, names] of [
+    [fluid, [...namesOf(schema.caseFields), 'readerWarnings']],
+    [sepflash.emptyCase(), [...namesOf(schema.caseFields), 'readerWarnings']],
+    [result, [...namesOf(schema.caseFigures, schema.trainCompositions), 'stages', 'figures',
+      'warnings']],
+    [result.stages[1], [...namesOf(schema.stageFigures, schema.stageCompositions), 'figures']],
+  ]) {
+    assert.deepEqual(Object.keys(object), names);
+  }
+  for (const field of schema.caseFields) {
+    const value = field.index < 0 ? fluid[field.javascript] : fluid[field.javascript][field.index];
+    assert.equal(typeof value, 'number', field.name);
+  }
+  assert.equal(fluid.feedComposition.length, 12);
+  assert.equal(fluid.stagePressure.length, sepflash.MAX_STAGES);
+  for (const composition of [...schema.trainCompositions, ...schema.stageCompositions]) {
+    const owner = composition.name.startsWith('oil') || composition.name.startsWith('gas')
+      ? result : result.stages[0];
+    assert.equal(owner[composition.javascript].length, 12, composition.name);
+  }
+  // The figures held, by the schema's names: the asked for and those every evaluation holds.
+  assert.deepEqual(Object.keys(result.figures), schema.caseFigures
+    .filter((row) => row.ask < 0 || row.option === 'tvp').map((row) => row.name));
+  assert.equal(result.vaporPressureVl4, null);
+  assert.deepEqual(Object.keys(result.stages[0].figures), schema.stageFigures.map((r) => r.name));
+  // What people read: a label, the unit in each unit system and the decimals of each row.
+  const metric = schema.unitSystems.find((units) => units.name === 'metric');
+  for (const row of [...schema.caseFields, ...schema.caseFigures, ...schema.stageFigures]) {
+    assert.ok(row.label && Number.isInteger(row.decimals) && 'field' in row.units, row.name);
+    assert.equal(row.units.metric, metric.units[row.quantity], row.name);
+  }
+  assert.deepEqual([schema.caseFields[15].units, schema.caseFigures[0].decimals],
+    [{ field: 'psia', metric: 'bara' }, 4]);
+  assert.equal(sepflash.formatValue(result.separatorGasGravity, 'real', 0,
+    schema.caseFigures[3].decimals), '.9388');
+  assert.deepEqual([sepflash.formatValue(null, 'real', 8, 3), sepflash.formatValue(1, 'flag'),
+    sepflash.formatValue(3, 'count', 4), sepflash.formatValue(1e9, 'real', 6, 2)],
+  ['       -', 'true', '   3', '******']);
+  assert.throws(() => sepflash.formatValue(1, 'text'), RangeError);
+
+  // Warnings are records: the code of the library's table, what it is about, the program's line.
+  const codes = fs.readFileSync(path.join(root, 'tests/run/warning_codes.txt'), 'utf8')
+    .split('\n').filter((line) => line && !line.startsWith('#'));
+  assert.deepEqual(schema.warningCodes.map((w) => w.code), codes);
+  assert.ok(schema.warningCodes.every((w) => w.meaning && w.about));
+  const percent = sepflash.readCase(workedAnswers.toString().replace(/^0\.(\d\d)(\d\d)$/gm,
+    '$1.$2'));
+  const warned = sepflash.evaluate({ ...percent, reservoirPressure: 1 });
+  const byCode = (code) => warned.warnings.find((w) => w.code === code);
+  for (const [w, about, code, subject] of [
+    [byCode('percent-composition'), 'input', 'percent-composition', 'composition'],
+    [byCode('stage-above-reservoir'), 'input', 'stage-above-reservoir', 'stage_1_pressure'],
+    [sepflash.readCase(workedAnswers.toString().replace(/^0\.0091$/m, '0.0091,5'))
+      .readerWarnings[0], 'answers', 'ignored-values', 'line_1'],
+  ]) {
+    assert.ok(w instanceof sepflash.Warning);
+    assert.deepEqual([w.about, w.code, w.subject], [about, code, subject]);
+    assert.equal(String(w), w.text);
+    assert.ok(codes.includes(w.code));
+  }
+  assert.deepEqual(sepflash.caseWarnings(percent),
+    sepflash.evaluate(percent).warnings.filter((w) => w.about === 'input'));
 });
 
 test('sweep, grid and optimize on one thread', async () => {
@@ -282,16 +402,21 @@ test('the engine throws none of its own exceptions, and refused calls leave it w
     const engine = await require(path.join(build, 'site/sepflash-engine.js'))();
     const constants = engine.constants();
     // A case of eleven stages, which only a caller of the engine itself can pass, and which the
-    // library throws out as a fatal error; and numbers that are not a Float64Array.
-    const elevenStages = new Float64Array(constants.caseNumbers);
-    elevenStages[constants.componentCount + 2] = 11;
+    // library throws out as a fatal error; and a case that is no case, and stages that are not
+    // a Float64Array.
+    const elevenStages = { ...sepflash.emptyCase(), stageCount: 11 };
     const none = new Float64Array(0);
     const tooManyStages = () => engine.optimize(elevenStages, none, 0, 0, NaN, NaN, NaN, NaN, NaN);
-    const notNumbers = () => engine.sweep([1], none, 0, NaN, 0, 0, 1);
+    const notACase = () => engine.sweep([1], none, 0, NaN, '', 0, 1);
+    const notNumbers = () => engine.sweep(elevenStages, [1], 0, NaN, '', 0, 1);
     assert.deepEqual([tooManyStages().thrown.code, tooManyStages().thrown.message],
       [1274, 'Number of separators 11 above limit of 10']);
-    assert.equal(notNumbers().thrown.code, undefined);
+    assert.equal(notACase().thrown.code, undefined);
+    assert.match(notACase().thrown.message, /feedComposition as an array/);
+    assert.match(engine.evaluateCase({ ...elevenStages, reservoirPressure: '1' }, '').thrown.message,
+      /reservoir_pressure as a number/);
     assert.match(notNumbers().thrown.message, /Float64Array/);
+    assert.match(engine.evaluateCase(elevenStages, 'tpv').thrown.message, /"tpv"/);
     // A field of no columns, which once threw out of the engine.
     assert.equal(engine.fixedText(1, -1), '');
 
@@ -325,7 +450,7 @@ test('the engine throws none of its own exceptions, and refused calls leave it w
     const noStages = { ...fluid, stageCount: 0 };
     const memory = engine.HEAP8.length;
     for (let i = 0; i < 300000; ++i) {
-      if (!(i % 2 ? tooManyStages() : notNumbers()).thrown) {
+      if (!(i % 2 ? tooManyStages() : notACase()).thrown) {
         assert.fail(`call ${i} did not come back thrown`);
       }
       if (i % 1000 === 0) {
@@ -366,7 +491,10 @@ test('the studies take the options of Python\'s, with the native library\'s figu
     ['1062.5', '20.142561', '9.561488', '2440.3828'],
     ['2000', '19.794348', '8.877343', '2447.9314'],
   ]);
-  assert.match(points[1].result.warnings[0], /Standing's correlation beyond its data/);
+  const [beyond] = points[1].result.warnings;
+  assert.match(String(beyond), /Standing's correlation beyond its data/);
+  assert.deepEqual([beyond.code, beyond.subject],
+    ['bubble-point-extrapolated', 'bubble_point_pressure']);
   // Each figure only where asked for; jobs gives the same points; vary and maxTemperature.
   const plain = sepflash.sweep(fluid, 1, null, null, 3, { vl4: true, jobs: 4 });
   assert.deepEqual(short(plain.map((p) => p.result.vaporPressureVl4)),
