@@ -104,24 +104,27 @@ struct BoundCase {
 
 // A train's evaluation with every warning that belongs to it: the reader's, then the case's and
 // the result's own, then those of the extra figures (the evaluation's own list is left empty).
-// What it was made for says which figures it holds, as the tools' columns hold them. Shared
-// with the result's stages, which read their figures from it: a result never changes.
+// What it was made for says which figures it holds, as the tools' columns hold them.
 struct BoundResult {
-    // Never holds an error: a fault is raised or kept instead.
-    std::shared_ptr<const Evaluation> evaluation;
+    Evaluation evaluation;  // never holds an error: a fault is raised or kept instead
     std::vector<Warning> warnings;
     Wanted made;
 
-    const TrainResult& train() const { return evaluation->result; }
+    const TrainResult& train() const { return evaluation.result; }
 };
 
-// One stage of a result, and what the result was made for, of the stages' figures alone.
+// One stage of a result, and what the result was made for, of the stages' figures alone. Its
+// figures are read from the evaluation of its result, which the Python object of the result
+// holds, never changing, as long as the stage holds that object; a stage from a pickle holds
+// an evaluation of its own.
 struct BoundStage {
-    std::shared_ptr<const Evaluation> evaluation;
+    py::object result;  // the Result, or None
+    std::shared_ptr<const Evaluation> own;
+    const Evaluation* evaluation = nullptr;
     std::size_t index = 0;
     Wanted made;
 
-    EvaluatedStage source() const { return {evaluation.get(), index}; }
+    EvaluatedStage source() const { return {evaluation, index}; }
     const StageResult& stage() const { return evaluation->result.stages[index]; }
 };
 
@@ -289,13 +292,13 @@ BoundResult boundResult(Evaluation evaluation, std::vector<Warning> warnings, co
     evaluation.warnings.clear();
     Wanted kept;
     kept.asks = made.asks;
-    return {std::make_shared<const Evaluation>(std::move(evaluation)), std::move(warnings), kept};
+    return {std::move(evaluation), std::move(warnings), kept};
 }
 
-BoundStage boundStage(const BoundResult& result, std::size_t index) {
+BoundStage boundStage(const py::object& owner, const BoundResult& result, std::size_t index) {
     Wanted made;
     made.asks = result.made.asks & stageAsks();
-    return {result.evaluation, index, made};
+    return {owner, nullptr, &result.evaluation, index, made};
 }
 
 // The Python class sepflash.FatalError, written in Python (sepflash/_errors.py) so that it is an
@@ -1817,7 +1820,7 @@ void holdStages(Evaluation& evaluation, std::size_t stages) {
 }
 
 void writeResult(StateWriter& out, const BoundResult& r) {
-    const Evaluation& e = *r.evaluation;
+    const Evaluation& e = r.evaluation;
     for (const CaseFigure& figure : caseFigures()) {
         out.value(figure.kind, static_cast<double>(figure.read(e)));
     }
@@ -1851,8 +1854,8 @@ Wanted heldAsks(const Evaluation& evaluation) {
 // A result of any layout: the bytes, what they hold, and for the old layouts their keywords.
 BoundResult readResult(StateReader& in, int layout, const std::vector<CaseItem>& items,
                        const std::vector<StageItem>& stages, py::handle words) {
-    auto evaluation = std::make_shared<Evaluation>();
-    Evaluation& e = *evaluation;
+    BoundResult r;
+    Evaluation& e = r.evaluation;
     for (const CaseItem& item : items) {
         if (item.figure != nullptr) {
             setFigure(e, *item.figure, in.value(item.figure->kind));
@@ -1869,7 +1872,7 @@ BoundResult readResult(StateReader& in, int layout, const std::vector<CaseItem>&
     for (std::uint32_t s = 0; s < stageCount; ++s) {
         readStageValues(in, stages, e, s);
     }
-    Wanted made;
+    Wanted& made = r.made;
     if (layout >= kResultLayout) {
         made = wantedOf(words, "Result");
     } else if (layout >= 2) {
@@ -1882,7 +1885,7 @@ BoundResult readResult(StateReader& in, int layout, const std::vector<CaseItem>&
     } else {
         made = heldAsks(e);
     }
-    return {std::move(evaluation), {}, made};
+    return r;
 }
 
 BoundResult resultFromState(const py::tuple& state) {
@@ -1944,7 +1947,8 @@ BoundStage stageFromState(const py::tuple& state) {
         readStageValues(in, items, *evaluation, 0);
         in.finish();
     }
-    return {std::move(evaluation), 0, made};
+    const Evaluation* held = evaluation.get();
+    return {py::none(), std::move(evaluation), held, 0, made};
 }
 
 constexpr const char* kCaseDoc =
@@ -2198,16 +2202,17 @@ void defineResult(py::module_& m) {
         "conversion in double rounded to\nthe nearest single, as the batch and sweep tools "
         "write it. Pickles with every bit.");
     defineFigures(cls, edge::resultFigures(),
-                  [](const BoundResult& r) -> const Evaluation& { return *r.evaluation; });
+                  [](const BoundResult& r) -> const Evaluation& { return r.evaluation; });
     defineCompositions(cls, trainCompositions(),
                        [](const BoundResult& r) -> const TrainResult& { return r.train(); });
     cls.def_property_readonly(
         "stages",
-        [](const BoundResult& r) {
+        [](const py::object& self) {
+            const auto& r = self.cast<const BoundResult&>();
             const std::size_t stages = r.train().stages.size();
             py::tuple tuple(stages);
             for (std::size_t i = 0; i < stages; ++i) {
-                tuple[i] = py::cast(boundStage(r, i));
+                tuple[i] = py::cast(boundStage(self, r, i));
             }
             return tuple;
         },
@@ -2220,17 +2225,17 @@ void defineResult(py::module_& m) {
     cls.def(
         "figures",
         [](const BoundResult& r, std::string_view units) {
-            return figureDict(caseFigureColumns(r.made, &unitSystemNamed(units)), *r.evaluation);
+            return figureDict(caseFigureColumns(r.made, &unitSystemNamed(units)), r.evaluation);
         },
         py::arg("units") = "field", kFiguresDoc);
     cls.def("__repr__", [](const BoundResult& r) {
-        return "Result(" + defaultFigures(caseFigures(), *r.evaluation)
+        return "Result(" + defaultFigures(caseFigures(), r.evaluation)
                + "stages=" + std::to_string(r.train().stages.size()) + ")";
     });
     cls.def(
         "__eq__",
         [](const BoundResult& a, const BoundResult& b) {
-            return sameBits(*a.evaluation, *b.evaluation) && sameWarnings(a.warnings, b.warnings)
+            return sameBits(a.evaluation, b.evaluation) && sameWarnings(a.warnings, b.warnings)
                    && a.made.asks == b.made.asks;
         },
         py::is_operator(), "Equal when every value holds the same bits and the warnings agree.");

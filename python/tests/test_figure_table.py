@@ -3,6 +3,7 @@ figures(), the columns of the tools."""
 
 from __future__ import annotations
 
+import gc
 import math
 
 import pytest
@@ -57,3 +58,12 @@ def test_an_unknown_unit_system_is_refused_with_the_known_ones(worked):
     for owner in (result, result.stages[0]):
         with pytest.raises(ValueError, match="'field', 'metric'"):
             owner.figures("si")
+
+
+def test_a_stage_outlives_its_result(worked):
+    stages = sepflash.run(worked, stage_figures=True).stages
+    gc.collect()
+    # Its figures are read from the result's evaluation, which it keeps.
+    assert (stages[1].pressure, stages[1].figures()) == (
+        sepflash.run(worked, stage_figures=True).stages[1].pressure,
+        sepflash.run(worked, stage_figures=True).stages[1].figures())
