@@ -147,6 +147,9 @@ std::vector<FigureKeyword> collectKeywords() {
     std::vector<FigureKeyword> sorted;
     for (const std::size_t i : order) {
         FigureKeyword keyword = keywords[i];
+        if (const std::size_t last = keyword.doc.rfind(", "); last != std::string::npos) {
+            keyword.doc.replace(last, 2, " and ");
+        }
         keyword.doc = (keyword.ofResult ? "the result's " : "each stage's ") + keyword.doc;
         sorted.push_back(std::move(keyword));
     }
@@ -201,6 +204,15 @@ std::string compositionDoc(std::string_view description) {
 const std::vector<FigureKeyword>& figureKeywords() {
     static const std::vector<FigureKeyword> keywords = collectKeywords();
     return keywords;
+}
+
+std::string keywordsSentence() {
+    std::string text;
+    for (const FigureKeyword& keyword : figureKeywords()) {
+        text += text.empty() ? "" : "; ";
+        text += keyword.word + "=True" + (text.empty() ? " works out " : " ") + keyword.doc;
+    }
+    return text + ".";
 }
 
 std::string warningDoc() {

@@ -69,6 +69,9 @@ struct FigureKeyword {
     std::string doc;  // which figures it asks for
 };
 const std::vector<FigureKeyword>& figureKeywords();
+// What each keyword works out: "stage_figures=True works out each stage's ...; tvp=True the
+// result's ...".
+std::string keywordsSentence();
 
 // Warning's docstring, with every code and its meaning, and its properties' (all str).
 std::string warningDoc();

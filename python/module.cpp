@@ -3264,6 +3264,17 @@ holding more than one value is read by its first; the case's
 reader_warnings say so, quoting the line, where bytes that are not
 UTF-8 show as U+FFFD.)");
 
+    static const std::string runDoc = edge::wrapped(
+        "Flashes one mole of the case's fluid through its stages and returns the Result.\n\n"
+        + edge::keywordsSentence()
+        + " None ever raises: a figure that cannot be worked out is None and the result's "
+          "warnings say why, after the others.\n\n"
+          "Raises FatalError for a fault of the arithmetic (2100 division by zero, 2101 "
+          "overflow, 2133 and 2134 for powers) or a liquid density below 0 (2140), the first "
+          "met in the order of the method; its context says in which step it arose. The "
+          "interpreter lock is held: one case costs less than giving it up; run_many releases "
+          "it.",
+        72);
     defineWithFigures<const BoundCase&>(
         m, "run",
         [](const BoundCase& bound, const Wanted& wanted) {
@@ -3272,21 +3283,7 @@ UTF-8 show as U+FFFD.)");
             // thread's switch interval each time. run_many and the studies release it.
             return runCase(bound, wanted);
         },
-        runKeywords(), kRunKeywords,
-        R"(Flashes one mole of the case's fluid through its stages and returns the Result.
-
-stage_figures=True works out each stage's cumulative_gas_oil_ratio,
-liquid_density and shrinkage_factor; tvp=True the result's
-true_vapor_pressure, pb=True its bubble_point_pressure and vl4=True its
-vapor_pressure_vl4. None ever raises: a figure that cannot be worked out
-is None and the result's warnings say why, after the others.
-
-Raises FatalError for a fault of the arithmetic (2100 division by zero,
-2101 overflow, 2133 and 2134 for powers) or a liquid density below 0
-(2140), the first met in the order of the method; its context says in
-which step it arose. The interpreter lock is held: one case costs less
-than giving it up; run_many releases it.)",
-        py::arg("case"), py::kw_only());
+        runKeywords(), kRunKeywords, runDoc.c_str(), py::arg("case"), py::kw_only());
 
     m.def(
         "bubble_point_residual",
