@@ -1152,9 +1152,9 @@ std::string caseRepr(const BoundCase& c) {
 
 // A pickle's state holds the values' bits, little-endian on every machine, so that a pickle made
 // on one loads with the same bits on another, a NaN's payload and all. The number first says
-// which layout follows. From 1.5 a state names what its values are, by the schema's names (a
-// case's fields; a result's and a stage's figures and compositions), so that a row added to the
-// schema reads an older pickle without it as one more layout would; each warning is a Warning.
+// which layout follows. From 1.5 a state names its values by the schema's names (a case's
+// fields; a result's and a stage's figures and compositions), so that a pickle still loads
+// after a row is added to the schema or the rows are reordered, and each warning is a Warning.
 // The layouts before held the values in an order of their own, kept below as the names of what
 // they held, and the warnings' texts alone, which load with an empty code and subject.
 constexpr int kCaseLayout = 2;
