@@ -1,6 +1,8 @@
 // The page: the case form, the run and its report, the sweep and the optimiser, on the engine
-// through sepflash.js. Every figure shown is the engine's, in the report's editing; every
-// warning is the program's line.
+// through sepflash.js. The form's fields and every figure shown, with its label, unit and
+// decimals, are the rows of the library's schema (sepflash.schema), in field units; every value
+// is the engine's, through the library's formatter in the report's editing; every warning is the
+// program's line, under the meaning of its code.
 (function () {
   'use strict';
 
@@ -15,17 +17,31 @@
   let lastAnswers = null;  // the answers of the results shown
   let optimum = null;
 
-  // The answers of the five figures, with the report's decimals.
-  const ANSWERS = [
-    ['answer-fvf', 'oilFormationVolumeFactor', 4, 'Oil formation volume factor', 'bbl/STB'],
-    ['answer-api', 'stockTankOilGravity', 2, 'Stock tank oil gravity', 'deg API'],
-    ['answer-gor', 'gasOilRatio', 1, 'Gas-oil ratio', 'SCF/STB'],
-    ['answer-gas-gravity', 'separatorGasGravity', 4, 'Separator gas gravity', 'air = 1'],
-    ['answer-heating-value', 'separatorGasHeatingValue', 1, 'Separator gas gross heating value',
-      'BTU/SCF'],
-  ];
-  const COMPONENT_LABELS = ['Carbon dioxide', 'Hydrogen sulfide', 'Nitrogen', 'Methane', 'Ethane',
-    'Propane', 'Isobutane', 'n-Butane', 'Isopentane', 'n-Pentane', 'Hexanes', 'Heptanes plus'];
+  let schema = null;
+  let layout = null;  // the form's questions (case-form.js)
+  // The units the page shows: the method's own.
+  const UNITS = 'field';
+  // The figures a sweep plots, in the order of its plots.
+  const PLOTTED = ['stock_tank_oil_gravity', 'oil_formation_volume_factor', 'gas_oil_ratio'];
+
+  const unitOf = (row) => row.units[UNITS];
+  const fieldId = (row) => `field-${row.name}`;
+  // A value for people: the row's decimals, in the report's editing, "-" where there is none.
+  const shownValue = (value, row, decimals = row.decimals) => sepflash.formatValue(
+    typeof value === 'boolean' ? Number(value) : value, row.kind, 0, decimals);
+  const figureRow = (name) => schema.caseFigures.find((row) => row.name === name);
+  // A stage field's label names its stage ("Stage 1 pressure"); its column, the field alone.
+  const columnLabel = (row) => {
+    const text = row.label.replace(/^Stage \d+ /, '');
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  };
+  // A composition's rows say whose it is ("The stock tank oil's mole fractions: ..."); the
+  // column, whose alone.
+  const compositionLabel = (row) => {
+    const whose = /^The (.*?)'s? mole fractions/.exec(row.description);
+    const text = whose ? whose[1] : row.name;
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  };
 
   function prepareInput(input) {
     input.type = 'text';
@@ -57,23 +73,83 @@
     return span;
   }
 
-  function fieldWithUnit(id, labelText, value, unitText) {
-    const wrap = document.createElement('span');
+  function fieldInput(row, value = '') {
     const input = document.createElement('input');
-    input.id = id;
+    input.id = fieldId(row);
     prepareInput(input);
     input.value = value;
-    input.setAttribute('aria-label', labelText);
-    wrap.append(input, unit(unitText));
+    input.title = row.description;
+    return input;
+  }
+
+  function labelFor(input, text) {
+    const label = document.createElement('label');
+    label.htmlFor = input.id;
+    label.textContent = text;
+    return label;
+  }
+
+  function withUnit(input, row) {
+    const wrap = document.createElement('span');
+    wrap.append(input, unit(unitOf(row)));
     return wrap;
   }
 
-  function addStageRow(pressure = '', temperature = '') {
+  // The fields of the case's rows: the mole fractions in their table, the rows before the
+  // number of stages beside them, the stages' in the stage table, the rows after the stages
+  // with the conditions.
+  function buildForm() {
+    const countAt = schema.caseFields.indexOf(layout.countField);
+    const fractions = $('fractions').tBodies[0];
+    const summed = [];
+    schema.caseFields.forEach((row, at) => {
+      if (row.stage > 0 || row === layout.countField) {
+        return;
+      }
+      const input = fieldInput(row);
+      input.dataset.field = row.javascript;
+      if (row.index >= 0) {
+        input.dataset.index = String(row.index);
+      }
+      if (row.quantity === 'moleFraction') {
+        const tr = fractions.insertRow();
+        cell(tr, labelFor(input, row.label), true);
+        cell(tr, withUnit(input, row));
+        summed.push(input.id);
+      } else {
+        $(at < countAt ? 'fluid-fields' : 'condition-fields')
+          .append(labelFor(input, row.label), withUnit(input, row));
+      }
+    });
+    $('fraction-sum').setAttribute('for', summed.join(' '));
+    const head = $('stage-fields').tHead.rows[0];
+    for (const row of layout.stageFields) {
+      const th = document.createElement('th');
+      th.scope = 'col';
+      th.textContent = columnLabel(row);
+      head.insertBefore(th, head.lastElementChild);
+    }
+    const units = schema.unitSystems.find((system) => system.name === UNITS).units;
+    document.querySelectorAll('[data-quantity]').forEach((span) => {
+      span.textContent = units[span.dataset.quantity];
+    });
+  }
+
+  // The row of a stage field for stage n (from 1).
+  const stageRow = (field, n) => schema.caseFields.find(
+    (row) => row.stage === n && row.javascript === field.javascript);
+
+  function addStageRow(values = layout.emptyStage()) {
     const n = stageBody.rows.length + 1;
     const row = stageBody.insertRow();
     cell(row, String(n), true);
-    cell(row, fieldWithUnit(`stage-p-${n}`, `Stage ${n} pressure`, pressure, 'psia'));
-    cell(row, fieldWithUnit(`stage-t-${n}`, `Stage ${n} temperature`, temperature, 'deg F'));
+    for (const field of layout.stageFields) {
+      const own = stageRow(field, n);
+      const input = fieldInput(own, values[field.javascript]);
+      input.dataset.stageField = field.javascript;
+      input.setAttribute('aria-label', own.label);
+      cell(row, withUnit(input, own));
+    }
     const remove = document.createElement('button');
     remove.type = 'button';
     remove.textContent = 'Remove';
@@ -83,16 +159,15 @@
   }
 
   function stageValues() {
-    return Array.from(stageBody.rows, (row) => ({
-      pressure: row.cells[1].querySelector('input').value,
-      temperature: row.cells[2].querySelector('input').value,
-    }));
+    return Array.from(stageBody.rows, (row) => Object.fromEntries(
+      Array.from(row.querySelectorAll('input[data-stage-field]'),
+        (input) => [input.dataset.stageField, input.value])));
   }
 
   function setStageRows(stages) {
     stageBody.replaceChildren();
     for (const s of stages) {
-      addStageRow(s.pressure, s.temperature);
+      addStageRow(s);
     }
     stagesChanged();
   }
@@ -104,7 +179,7 @@
     setStageRows(stages);
     // Keep the keyboard where it was: on the next row's button, or on Add stage.
     const next = stageBody.rows[Math.min(index, stageBody.rows.length - 1)];
-    (next ? next.cells[3].querySelector('button') : $('add-stage')).focus();
+    (next ? next.querySelector('button') : $('add-stage')).focus();
     update();
   }
 
@@ -134,12 +209,13 @@
   }
 
   function fields() {
-    const f = caseForm.emptyFields();
-    document.querySelectorAll('[data-fraction]').forEach((input) => {
-      f.fractions[Number(input.dataset.fraction)] = input.value;
-    });
-    document.querySelectorAll('[data-field]').forEach((input) => {
-      f[input.dataset.field] = input.value;
+    const f = layout.emptyFields();
+    document.querySelectorAll('#case-form input[data-field]').forEach((input) => {
+      if (input.dataset.index !== undefined) {
+        f[input.dataset.field][Number(input.dataset.index)] = input.value;
+      } else {
+        f[input.dataset.field] = input.value;
+      }
     });
     f.stages = stageValues();
     f.stageCountLine = stageCountLine;
@@ -147,11 +223,9 @@
   }
 
   function setFields(f) {
-    document.querySelectorAll('[data-fraction]').forEach((input) => {
-      input.value = f.fractions[Number(input.dataset.fraction)];
-    });
-    document.querySelectorAll('[data-field]').forEach((input) => {
-      input.value = f[input.dataset.field];
+    document.querySelectorAll('#case-form input[data-field]').forEach((input) => {
+      input.value = input.dataset.index !== undefined
+        ? f[input.dataset.field][Number(input.dataset.index)] : f[input.dataset.field];
     });
     stageCountLine = f.stageCountLine;
     setStageRows(f.stages);
@@ -161,32 +235,56 @@
     if (!question) {
       return null;
     }
-    switch (question.key) {
-      case 'fractions':
-        return $(`x${question.index + 1}`);
-      case 'stageCount':
-        return $('add-stage');
-      case 'pressure':
-        return $(`stage-p-${question.stage + 1}`);
-      case 'temperature':
-        return $(`stage-t-${question.stage + 1}`);
-      default:
-        return document.querySelector(`[data-field="${question.key}"]`);
-    }
+    return question === layout.countField ? $('add-stage') : $(fieldId(question));
   }
 
   // --- what the program makes of the form, as it is typed ----------------------------------------
 
-  function programLines(list, lines, noteClass) {
+  function meaningOf(code) {
+    const known = schema.warningCodes.find((row) => row.code === code);
+    const text = known ? known.meaning : 'other warnings';
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  }
+
+  // The warnings as the program writes them, grouped by their code in the order each code first
+  // arises, the code's meaning heading its group: after the note of an error, if there is one.
+  function showWarnings(list, warnings, note = null) {
     list.replaceChildren();
-    for (const line of lines) {
+    if (note) {
       const li = document.createElement('li');
-      li.textContent = line;
-      if (noteClass && line.startsWith('sepflash: note: ')) {
-        li.className = 'note';
-      }
+      li.className = 'note';
+      li.textContent = note;
       list.appendChild(li);
     }
+    const groups = new Map();
+    for (const warning of warnings) {
+      if (!groups.has(warning.code)) {
+        groups.set(warning.code, []);
+      }
+      groups.get(warning.code).push(warning);
+    }
+    for (const [code, group] of groups) {
+      const lines = sepflash.diagnostics({ error: null, warnings: group });
+      if (lines.length === 0) {
+        continue;
+      }
+      const li = document.createElement('li');
+      li.className = 'warning-group';
+      li.dataset.code = code || '';
+      const heading = document.createElement('span');
+      heading.className = 'meaning';
+      heading.textContent = meaningOf(code);
+      heading.title = code || '';
+      const items = document.createElement('ul');
+      for (const line of lines) {
+        const item = document.createElement('li');
+        item.textContent = line;
+        items.appendChild(item);
+      }
+      li.append(heading, items);
+      list.appendChild(li);
+    }
+    return list.childElementCount;
   }
 
   function update() {
@@ -194,7 +292,7 @@
       return null;
     }
     const f = fields();
-    const answers = caseForm.answersOf(f);
+    const answers = layout.answersOf(f);
     document.querySelectorAll('#case-form input').forEach((input) => {
       input.removeAttribute('aria-invalid');
       input.classList.remove('empty');
@@ -206,14 +304,15 @@
       }
     }
     const read = sepflash.answerRecords(answers.text);
-    const sum = read.records.slice(0, caseForm.COMPONENTS)
-      .reduce((total, record) => total + Number(record.value), 0);
+    const asked = layout.questions(f.stages.length);
+    const sum = read.records.reduce((total, record, i) => (asked[i].quantity === 'moleFraction'
+      ? total + Number(record.value) : total), 0);
     const reading = $('live-reading');
     reading.replaceChildren();
     reading.className = '';
-    let lines = [];
+    let warnings = [];
     if (read.error) {
-      const input = inputOf(caseForm.questionOfLine(f, read.error.line));
+      const input = inputOf(layout.questionOfLine(f, read.error.line));
       if (input && input.tagName === 'INPUT') {
         input.setAttribute('aria-invalid', 'true');
       }
@@ -222,21 +321,20 @@
         + `(code ${read.error.code}): ${read.error.context}.`;
     } else {
       const fluid = sepflash.readCase(answers.text);
-      const prefix = 'sepflash: warning: ';
-      lines = fluid.readerWarnings.concat(sepflash.caseWarnings(fluid)).map((w) => prefix + w);
+      warnings = fluid.readerWarnings.concat(sepflash.caseWarnings(fluid));
       if (answers.empty.length) {
         const count = answers.empty.length;
         reading.textContent = `${count} empty field${count > 1 ? 's' : ''}: answered with no `
           + 'value (a comma), each stays 0.';
-      } else if (lines.length === 0) {
+      } else if (warnings.length === 0) {
         reading.textContent = 'No warnings: the program reads the case as it stands.';
       }
     }
-    programLines($('live-warnings'), lines);
+    showWarnings($('live-warnings'), warnings);
     $('stale').hidden = lastAnswers === null || lastAnswers === answers.text;
     const output = $('fraction-sum');
     output.textContent = sum.toFixed(4);
-    output.classList.toggle('off', lines.some((l) => l.includes('the mole fractions add up to')));
+    output.classList.toggle('off', warnings.some((w) => w.subject === 'composition'));
     return answers;
   }
 
@@ -254,33 +352,91 @@
       // The report as the console shows it: a line end, then its two lines.
       $('error-report').textContent = e.error.report.replace(/\r\n/g, '\n').replace(/^\n/, '');
     } else {
-      const r = e.result;
-      for (const [id, name, decimals] of ANSWERS) {
-        $(id).textContent = sepflash.fixedText(r[name], decimals);
-      }
-      const body = $('stage-table').tBodies[0];
-      body.replaceChildren();
-      r.stages.forEach((s, i) => {
-        const row = body.insertRow();
-        cell(row, String(i + 1), true);
-        for (const [value, decimals] of [[s.pressure, 1], [s.temperature, 1], [s.vaporFraction, 5],
-          [s.gasOilRatio, 1], [s.gasGravity, 4], [s.gasHeatingValue, 1]]) {
-          cell(row, Number.isNaN(value) ? '—' : sepflash.fixedText(value, decimals));
-        }
-      });
-      const compositions = $('compositions').tBodies[0];
-      compositions.replaceChildren();
-      COMPONENT_LABELS.forEach((name, i) => {
-        const row = compositions.insertRow();
-        cell(row, name, true);
-        for (const value of [e.case.feedComposition[i], r.gasComposition[i], r.oilComposition[i]]) {
-          cell(row, sepflash.fixedText(value, 5));
-        }
-      });
+      showFigures($('answers').tBodies[0], e.result, 'figure-');
+      showStages(e.result);
+      showCompositions(e.case, e.result);
     }
-    const lines = sepflash.diagnostics(e);
-    $('warnings-block').hidden = lines.length === 0;
-    programLines($('run-warnings'), lines, true);
+    const note = e.error && e.error.context ? sepflash.diagnostics({ error: e.error, warnings: [] })[0]
+      : null;
+    $('warnings-block').hidden = showWarnings($('run-warnings'), e.warnings, note) === 0;
+  }
+
+  // The case figures the result holds, a row each: label, value and unit.
+  function showFigures(body, result, idPrefix = null) {
+    body.replaceChildren();
+    for (const row of schema.caseFigures) {
+      if (!(row.name in result.figures)) {
+        continue;
+      }
+      const tr = body.insertRow();
+      cell(tr, row.label, true);
+      const value = cell(tr, shownValue(result[row.javascript], row));
+      if (idPrefix) {
+        value.id = idPrefix + row.name;
+      }
+      cell(tr, unitOf(row)).className = 'unit';
+    }
+  }
+
+  // A table's head: its first column's, then a column each of the rows given.
+  function tableHead(table, first, columns) {
+    const head = table.tHead.rows[0];
+    head.replaceChildren();
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = first;
+    head.appendChild(th);
+    for (const { text, title, unitText } of columns) {
+      const column = document.createElement('th');
+      column.scope = 'col';
+      column.textContent = text;
+      if (title) {
+        column.title = title;
+      }
+      if (unitText) {
+        column.append(document.createElement('br'), unit(unitText));
+      }
+      head.appendChild(column);
+    }
+  }
+
+  // Each stage's figures that the result holds, a column each, headed short.
+  function showStages(r) {
+    const held = r.stages.length ? schema.stageFigures.filter((row) => row.name in r.stages[0].figures)
+      : schema.stageFigures.filter((row) => row.ask < 0);
+    tableHead($('stage-table'), 'Stage', held.map((row) => ({
+      text: row.heading || row.label, title: row.label, unitText: unitOf(row),
+    })));
+    const body = $('stage-table').tBodies[0];
+    body.replaceChildren();
+    r.stages.forEach((s, i) => {
+      const tr = body.insertRow();
+      cell(tr, String(i + 1), true);
+      for (const row of held) {
+        cell(tr, shownValue(s[row.javascript], row));
+      }
+    });
+  }
+
+  // The reservoir fluid's mole fractions and the result's compositions, a row a component, with
+  // the decimals of the result's mole fractions (the stage figures of that quantity).
+  function showCompositions(fluid, r) {
+    const fractions = schema.caseFields.filter((row) => row.quantity === 'moleFraction');
+    const decimals = Math.max(...schema.stageFigures
+      .filter((row) => row.quantity === 'moleFraction').map((row) => row.decimals));
+    tableHead($('compositions'), 'Component', [{ text: 'Reservoir fluid' },
+      ...schema.trainCompositions.map((row) => ({ text: compositionLabel(row), title: row.description }))]);
+    const body = $('compositions').tBodies[0];
+    body.replaceChildren();
+    for (const row of fractions) {
+      const tr = body.insertRow();
+      cell(tr, row.label, true);
+      const values = [fluid[row.javascript][row.index],
+        ...schema.trainCompositions.map((composition) => r[composition.javascript][row.index])];
+      for (const value of values) {
+        cell(tr, shownValue(value, row, decimals));
+      }
+    }
   }
 
   function run() {
@@ -308,13 +464,13 @@
 
   function openBytes(bytes, name) {
     const read = sepflash.answerRecords(bytes);
-    setFields(caseForm.fieldsOf(read.records, read.error, sepflash.MAX_STAGES));
+    setFields(layout.fieldsOf(read.records, read.error));
     fileName = name;
     $('file-name').textContent = `Opened ${name}`;
     update();
     if (read.error) {
       // What the program would say of the file itself.
-      lastAnswers = caseForm.answersOf(fields()).text;
+      lastAnswers = layout.answersOf(fields()).text;
       $('stale').hidden = true;
       showRun({ error: read.error, warnings: [], case: null, result: null });
     }
@@ -353,15 +509,19 @@
     return sepflash.readCase(answers.text);
   }
 
-  function figureTable(points, x) {
+  // The swept stage's field, and its title: "Stage 1 pressure, psia".
+  const sweptField = (stage) => schema.caseFields.find((row) => row.stage === stage
+    && row.quantity === 'pressure');
+  const titleOf = (row) => (unitOf(row) ? `${row.label}, ${unitOf(row)}` : row.label);
+
+  function figureTable(points, stage, plotted) {
     const details = document.createElement('details');
     const summary = document.createElement('summary');
     summary.textContent = 'The points as a table';
     const table = document.createElement('table');
     table.className = 'figures';
     const head = table.createTHead().insertRow();
-    for (const title of [`Stage ${x} pressure, psia`, 'Oil gravity, deg API',
-      'Formation volume factor, bbl/STB', 'Gas-oil ratio, SCF/STB']) {
+    for (const title of [titleOf(sweptField(stage)), ...plotted.map(titleOf)]) {
       const th = document.createElement('th');
       th.scope = 'col';
       th.textContent = title;
@@ -372,11 +532,11 @@
       const row = body.insertRow();
       cell(row, sepflash.shortest(p.stageValues[0]), true);
       if (p.result) {
-        cell(row, sepflash.fixedText(p.result.stockTankOilGravity, 2));
-        cell(row, sepflash.fixedText(p.result.oilFormationVolumeFactor, 4));
-        cell(row, sepflash.fixedText(p.result.gasOilRatio, 1));
+        for (const figure of plotted) {
+          cell(row, shownValue(p.result[figure.javascript], figure));
+        }
       } else {
-        cell(row, p.error.message).colSpan = 3;
+        cell(row, p.error.message).colSpan = plotted.length;
       }
     }
     details.append(summary, table);
@@ -402,24 +562,25 @@
         optionalNumber('sweep-to', 'To'), count);
       const took = performance.now() - started;
       const faults = points.filter((p) => p.error).length;
-      const x = `stage ${stage} pressure, psia`;
+      const field = sweptField(stage);
+      const x = titleOf(field);
       const format = (v) => sepflash.shortest(v);
-      for (const [title, name] of [['Stock tank oil gravity, deg API', 'stockTankOilGravity'],
-        ['Oil formation volume factor, bbl/STB', 'oilFormationVolumeFactor'],
-        ['Gas-oil ratio, SCF/STB', 'gasOilRatio']]) {
+      const plotted = PLOTTED.map(figureRow);
+      for (const figure of plotted) {
         plot.appendChild(sepflashPlot.lineChart({
-          title, xLabel: x, format,
-          caseX: fluid.stagePressure[stage - 1],
+          title: titleOf(figure), xLabel: x, format,
+          caseX: fluid[field.javascript][field.index],
           points: points.map((p) => ({
-            x: p.stageValues[0], y: p.result ? p.result[name] : null, atCase: p.atCaseValue,
+            x: p.stageValues[0], y: p.result ? p.result[figure.javascript] : null,
+            atCase: p.atCaseValue,
           })),
         }));
       }
-      plot.appendChild(figureTable(points, stage));
+      plot.appendChild(figureTable(points, stage, plotted));
       const first = points[0].stageValues[0];
       const last = points[points.length - 1].stageValues[0];
       message.textContent = `${points.length} points of stage ${stage} from ${format(first)} to `
-        + `${format(last)} psia in ${took.toFixed(0)} ms`
+        + `${format(last)} ${unitOf(field)} in ${took.toFixed(0)} ms`
         + (faults ? `; ${faults} met a fault and are left out` : '')
         + '. The case\'s own pressure is dashed.';
     } catch (error) {
@@ -453,28 +614,19 @@
         return;
       }
       optimum = found;
+      tableHead($('optimum-stages'), 'Stage', layout.stageFields.map((row) => ({
+        text: columnLabel(row), unitText: unitOf(row),
+      })));
       const body = $('optimum-stages').tBodies[0];
       body.replaceChildren();
       for (const [s, stage] of stageAnswers(found.case).entries()) {
         const row = body.insertRow();
         cell(row, String(s + 1), true);
-        cell(row, stage.pressure);
-        cell(row, stage.temperature);
+        for (const field of layout.stageFields) {
+          cell(row, stage[field.javascript]);
+        }
       }
-      const answers = $('optimum-answers').tBodies[0];
-      answers.replaceChildren();
-      for (const [, name, decimals, title, unitText] of ANSWERS) {
-        const row = answers.insertRow();
-        cell(row, title, true);
-        cell(row, sepflash.fixedText(found.result[name], decimals));
-        cell(row, unitText).className = 'unit';
-      }
-      if (found.result.trueVaporPressure !== null) {
-        const row = answers.insertRow();
-        cell(row, 'True vapour pressure', true);
-        cell(row, sepflash.fixedText(found.result.trueVaporPressure, 2));
-        cell(row, 'psia').className = 'unit';
-      }
+      showFigures($('optimum-answers').tBodies[0], found.result);
       $('optimise-result').hidden = false;
       message.textContent = `${found.trains} trains in ${took.toFixed(0)} ms`
         + (found.faults ? `, ${found.faults} of them met a fault` : '')
@@ -485,13 +637,11 @@
     }
   }
 
-  // The stages' answers that read back as the case's values, bit for bit.
+  // The stages' answers that read back as the case's values, bit for bit: the form's stages of
+  // the answers toAnswers gives.
   function stageAnswers(fluid) {
-    const lines = sepflash.toAnswers(fluid).split('\n');
-    const first = caseForm.COMPONENTS + 3;
-    return Array.from({ length: fluid.stageCount }, (_, s) => ({
-      pressure: lines[first + 2 * s], temperature: lines[first + 2 * s + 1],
-    }));
+    const lines = sepflash.toAnswers(fluid).split('\n').slice(0, -1);
+    return layout.fieldsOf(lines.map((line) => ({ line, value: line })), null).stages;
   }
 
   function applyOptimum() {
@@ -500,8 +650,9 @@
     }
     const stages = stageAnswers(optimum.case);
     Array.from(stageBody.rows).forEach((row, s) => {
-      row.cells[1].querySelector('input').value = stages[s].pressure;
-      row.cells[2].querySelector('input').value = stages[s].temperature;
+      row.querySelectorAll('input[data-stage-field]').forEach((input) => {
+        input.value = stages[s][input.dataset.stageField];
+      });
     });
     update();
     $('optimise-message').textContent =
@@ -528,7 +679,7 @@
     $('add-stage').addEventListener('click', () => {
       addStageRow();
       stagesChanged();
-      $(`stage-p-${stageBody.rows.length}`).focus();
+      stageBody.rows[stageBody.rows.length - 1].querySelector('input').focus();
       update();
     });
     $('open-button').addEventListener('click', () => $('open-file').click());
@@ -582,11 +733,13 @@
     c.disabled = true;
   });
   wire();
-  addStageRow();
-  stagesChanged();
   loadSepflash().then((api) => {
     sepflash = api;
     window.sepflash = api;
+    schema = api.schema;
+    layout = caseForm.make(schema);
+    buildForm();
+    addStageRow();
     controls().forEach((c) => {
       c.disabled = false;
     });

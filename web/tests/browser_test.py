@@ -62,15 +62,15 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def expected_answers(results):
-    """The five answers as the report prints them, by the page's ids."""
+    """The five answers as the report prints them, by the page's ids (each its figure's)."""
     text = results.decode("latin-1")
     found = {}
-    for key, title in [("answer-fvf", "Oil Formation Volume Factor"),
-                       ("answer-api", "Stock Tank Oil Gravity"),
-                       ("answer-gor", "Gas-Oil Ratio"),
-                       ("answer-gas-gravity", "Separator Gas Gravity"),
-                       ("answer-heating-value", "Separator Gas Gross Heating Value")]:
-        found[key] = re.search(re.escape(title) + r"\s+(\S+)", text).group(1)
+    for key, title in [("oil_formation_volume_factor", "Oil Formation Volume Factor"),
+                       ("stock_tank_oil_gravity", "Stock Tank Oil Gravity"),
+                       ("gas_oil_ratio", "Gas-Oil Ratio"),
+                       ("separator_gas_gravity", "Separator Gas Gravity"),
+                       ("separator_gas_heating_value", "Separator Gas Gross Heating Value")]:
+        found[f"figure-{key}"] = re.search(re.escape(title) + r"\s+(\S+)", text).group(1)
     return found
 
 
@@ -128,21 +128,35 @@ def main():
               .map((e) => e.id || e.outerHTML);""")
         check(unnamed == [], f"every field and button has a name to be read by ({unnamed})")
 
+        # The form is the schema's case fields: a field each, in the order of the dialogue.
+        schema = driver.execute_script("""
+            return sepflash.schema.caseFields.map((f) => [f.name, f.label, f.units.field]);""")
+        fields = driver.execute_script("""
+            return Array.from(document.querySelectorAll('#case-form input[id^=field-]'),
+              (e) => [e.id.slice(6), e.labels.length ? e.labels[0].textContent
+                                                      : e.getAttribute('aria-label'),
+                      e.nextElementSibling.textContent]);""")
+        check(fields == [row for row in schema if not row[0].startswith("stage_")
+                         or row[0].startswith("stage_1_")][:len(fields)]
+              and len(fields) == len(schema) - 2 * 9 - 1,
+              f"the form's fields, labels and units are the schema's ({len(fields)} fields)")
+
         by_id("open-file").send_keys(str(worked_case))
-        wait.until(lambda d: by_id("x1").get_attribute("value") == "0.0091")
+        wait.until(lambda d: by_id("field-carbon_dioxide").get_attribute("value") == "0.0091")
         check(len(driver.find_elements(By.CSS_SELECTOR, "#stage-fields tbody tr")) == 2,
               "the worked case opens with its two stages")
 
         by_id("run-button").click()
-        wait.until(lambda d: by_id("answer-fvf").text != "")
+        wait.until(lambda d: d.find_elements(By.ID, "figure-oil_formation_volume_factor"))
         shown = {key: by_id(key).text for key in expected_answers(worked_results)}
         check(shown == expected_answers(worked_results),
               f"the five answers are the report's: {shown}")
         rows = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "th, td")]
                 for row in driver.find_elements(By.CSS_SELECTOR, "#stage-table tbody tr")]
+        columns = len(driver.find_elements(By.CSS_SELECTOR, "#stage-table thead th"))
         check([r[:3] for r in rows] == [["1", "500.0", "75.0"], ["2", "14.7", "60.0"]]
-              and all(len(r) == 7 and all(r) for r in rows),
-              f"the stage table: {rows}")
+              and columns == 10 and all(len(r) == columns and all(r) for r in rows),
+              f"the stage table, a column each stage figure: {rows}")
         check(by_id("fatal").get_attribute("hidden") is not None, "no error report")
 
         by_id("download-results").click()
@@ -156,8 +170,8 @@ def main():
 
         percent = ["0.91", "0", "0.16", "36.47", "9.67", "6.95", "1.44", "3.93", "1.44", "1.41",
                    "4.33", "33.29"]
-        for i, value in enumerate(percent, start=1):
-            field = by_id(f"x{i}")
+        for field, value in zip(
+                driver.find_elements(By.CSS_SELECTOR, "#fractions tbody input"), percent):
             field.clear()
             field.send_keys(value)
         wait.until(lambda d: "percentages" in by_id("live-warnings").text)
@@ -165,10 +179,21 @@ def main():
         check("sepflash: warning: the mole fractions add up to 100, not 1" in warning
               and by_id("fraction-sum").text == "100.0000",
               f"typed in percent, the sum shows 100 and the program's warning: {warning!r}")
+        groups = driver.execute_script("""
+            return Array.from(document.querySelectorAll('#live-warnings > li.warning-group'),
+              (g) => [g.dataset.code, g.querySelector('.meaning').textContent,
+                      g.querySelectorAll('li').length]);""")
+        meanings = driver.execute_script(
+            "return Object.fromEntries(sepflash.schema.warningCodes.map((c) => [c.code, c.meaning]))")
+        check(groups and groups[0][0] == "percent-composition"
+              and all(meaning.lower() == meanings[code].lower() and count >= 1
+                      for code, meaning, count in groups)
+              and len({code for code, _, _ in groups}) == len(groups),
+              f"the warnings, a group each code under its meaning: {groups}")
 
         # Back to the worked case, from the page's own example this time.
         by_id("example-button").click()
-        wait.until(lambda d: by_id("x4").get_attribute("value") == "0.3647")
+        wait.until(lambda d: by_id("field-methane").get_attribute("value") == "0.3647")
         check(by_id("stale").get_attribute("hidden") is not None,
               "the worked case again: its results stand")
 
@@ -199,7 +224,7 @@ def main():
         print(f"optimiser: {by_id('optimise-message').text}", flush=True)
         found = by_id("optimum-stages").find_element(By.CSS_SELECTOR, "tbody td").text
         by_id("apply-optimum").click()
-        check(by_id("stage-p-1").get_attribute("value") == found != "500",
+        check(by_id("field-stage_1_pressure").get_attribute("value") == found != "500",
               f"the optimum's stage 1 pressure, {found} psia, goes into the form")
         check(by_id("stale").get_attribute("hidden") is None,
               "the results say the form has changed since they were run")
