@@ -343,15 +343,9 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeReque
 
 namespace {
 
-// The figure a limit is on.
-const CaseFigure& limitedRow(VaporPressureKind kind) {
-    return *findCaseFigure(kind == VaporPressureKind::vl4 ? "vapor_pressure_vl4"
-                                                          : "true_vapor_pressure");
-}
-
 // That figure of a train's evaluation.
 float limitedFigure(const Evaluation& evaluation, VaporPressureKind kind) {
-    return limitedRow(kind).read(evaluation);
+    return limitFigure(kind).read(evaluation);
 }
 
 // The train of run, and with a limit the figure it is on.
@@ -630,7 +624,7 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
     // are the unheated oil's.
     Evaluation& kept = result.unlimited.point->evaluation;
     const float ownVaporPressure = limitedFigure(own.evaluation, kind);
-    kept.setFigureAt(static_cast<std::size_t>(limitedRow(kind).slot), ownVaporPressure);
+    kept.setFigureAt(static_cast<std::size_t>(limitFigure(kind).slot), ownVaporPressure);
     std::erase_if(kept.warnings,
                   [](const Warning& warning) { return warning.about == WarningAbout::figure; });
     for (Warning& warning : own.evaluation.warnings) {
@@ -656,6 +650,11 @@ FluidCase caseOfOptimum(const FluidCase& fluidCase, const OptimumFound& optimum)
     found.stagePressure = optimum.pressure;
     found.stageTemperature = optimum.temperature;
     return found;
+}
+
+const CaseFigure& limitFigure(VaporPressureKind kind) {
+    return *findCaseFigure(kind == VaporPressureKind::vl4 ? "vapor_pressure_vl4"
+                                                          : "true_vapor_pressure");
 }
 
 }  // namespace sepflash

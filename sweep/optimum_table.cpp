@@ -35,8 +35,7 @@ int vaporPressureDecimals() {
 
 // The figure a limit is on, of a point, and its name in the table's sentences.
 float limitedFigure(const SweepPoint& point, VaporPressureKind kind) {
-    return point.evaluation.figure(kind == VaporPressureKind::vl4 ? "vapor_pressure_vl4"
-                                                                  : "true_vapor_pressure");
+    return limitFigure(kind).read(point.evaluation);
 }
 
 std::string_view figureName(VaporPressureKind kind) {

@@ -290,7 +290,7 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
     }
     extras.figures = options.figures;
     if (plan.vaporPressure) {
-        extras.figures.ask(plan.vaporPressure->kind == VaporPressureKind::vl4 ? "vl4" : "tvp");
+        extras.figures.ask(limitFigure(plan.vaporPressure->kind).option);
     }
     const FigureColumns<CaseFigure> columns = extras.figureColumns();
     std::string text = concat(csvHeader(extras, columns), kLineEnd);
@@ -315,7 +315,7 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
     const bool vl4 = limit.kind == VaporPressureKind::vl4;
     LimitedOptimum found = optimizeUnderLimit(fluidCase, plan, jobsOf(options));
     Wanted limited;
-    limited.ask(vl4 ? "vl4" : "tvp");
+    limited.ask(limitFigure(limit.kind).option);
     limited.inputWarnings = false;
     const SweepPoint casePoint = evaluateTrain(fluidCase, limited);
     if (found.limited.point) {

@@ -54,7 +54,8 @@ struct Figure {
     // train's result.
     int slot = -1;
     // Whether an evaluation that holds it may still give none (NaN): a figure that can fail to be
-    // had, or a stage's gas figure whose own arithmetic met a fault. Python gives None for it.
+    // had, or a stage's gas figure whose own arithmetic met a fault. Python gives None for the
+    // first kind and for the converted columns of both; a stage's gas figure stays NaN there.
     bool mayBeAbsent = false;
     // For the head of a narrow column of a table: "FVF", "Gas grav".
     std::string_view heading;

@@ -285,6 +285,9 @@ enum class VaporPressureKind : std::uint8_t {
     vl4,                // the figure vapor_pressure_vl4, at a vapour-liquid ratio of 4
 };
 
+// The row of the figure a limit is on; its option is the word that asks for it ("tvp").
+SEPFLASH_API const CaseFigure& limitFigure(VaporPressureKind kind);
+
 // A search as asked for.
 struct OptimizeRequest {
     Objective objective = Objective::highestGravity;
