@@ -20,6 +20,8 @@
 // JavaScript exception.
 
 #include <emscripten/bind.h>
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
@@ -45,6 +47,40 @@
 #include "toolkit/answers.hpp"
 #include "toolkit/console_run.hpp"
 #include "toolkit/text.hpp"
+
+// A number, or a list of numbers as an array, put into an object by its key in one call into
+// JavaScript. Through val, each number would be made a handle and the handle freed: three calls
+// a number, and a result has some hundred numbers, a grid a million results. The objects and
+// keys are embind's handles.
+EM_JS(void, sepflash_put_number, (void* object, void* key, double value),
+      { Emval.toValue(object)[Emval.toValue(key)] = value; });
+EM_JS(void, sepflash_put_numbers, (void* object, void* key, const double* values, int count), {
+    const list = new Array(count);
+    for (let i = 0; i < count; ++i) {
+        list[i] = HEAPF64[(values >> 3) + i];
+    }
+    Emval.toValue(object)[Emval.toValue(key)] = list;
+});
+// The number an object holds by the key, NaN for anything else; and the numbers of an array it
+// holds, into values (at most count, NaN for anything but a number), their count, -1 for no
+// array. sepflash.js passes no NaN. (A body is C++ tokens made text, where "===" is two
+// tokens: typeof's comparison is "==".)
+EM_JS(double, sepflash_get_number, (void* object, void* key), {
+    const value = Emval.toValue(object)[Emval.toValue(key)];
+    return typeof value == 'number' ? value : NaN;
+});
+EM_JS(int, sepflash_get_numbers, (void* object, void* key, double* values, int count), {
+    const list = Emval.toValue(object)[Emval.toValue(key)];
+    if (!Array.isArray(list)) {
+        return -1;
+    }
+    const n = Math.min(list.length, count);
+    for (let i = 0; i < n; ++i) {
+        const value = list[i];
+        HEAPF64[(values >> 3) + i] = typeof value == 'number' ? value : NaN;
+    }
+    return n;
+});
 
 namespace {
 
@@ -99,7 +135,6 @@ struct Keys {
     std::vector<val> indices;  // 0, 1, ...: the places of a list
     val stages = name("stages");
     val figures = name("figures");
-    val arrayClass = val::global("Array");
 
     Keys() {
         for (std::size_t i = 0; i < std::max<std::size_t>(kComponentCount, kMaxStages); ++i) {
@@ -140,49 +175,46 @@ val bytesCopy(std::string_view bytes) {
             bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()))));
 }
 
-// A list of numbers as a JavaScript array: one copy out of a view of the module's memory, where
-// an array filled number by number would cost three calls into JavaScript for each.
+void putNumber(const val& object, const val& key, double value) {
+    sepflash_put_number(object.as_handle(), key.as_handle(), value);
+}
+
 template <std::size_t N>
-val numberList(const std::array<float, N>& values) {
+void putNumbers(const val& object, const val& key, const std::array<float, N>& values) {
     std::array<double, N> wide{};
     std::transform(values.begin(), values.end(), wide.begin(),
                    [](float v) { return static_cast<double>(v); });
-    return keys().arrayClass.call<val>("from", val(emscripten::typed_memory_view(N, wide.data())));
+    sepflash_put_numbers(object.as_handle(), key.as_handle(), wide.data(), static_cast<int>(N));
 }
 
-// A figure as its member of a result: a flag as true or false, a count as a number, and a real
-// as its number; one worked out only when asked for is null where it was not, or could not be
-// had (one every evaluation holds gives its number, NaN where its arithmetic met a fault).
-template <class Row>
-val memberValue(const Row& row, bool held, float value) {
-    if (!held) {
-        return val::null();
-    }
-    switch (row.kind) {
-        case FigureKind::flag:
-            return val(value != 0.0f);
-        case FigureKind::count:
-            return val(static_cast<double>(value));
-        case FigureKind::real:
-            break;
-    }
-    if (row.ask >= 0 && std::isnan(value)) {
-        return val::null();
-    }
-    return val(static_cast<double>(value));
-}
-
-// Puts a figure as its member of a result (memberValue) and, where the evaluation holds it, in
-// the result's figures, which hold those by the schema's names, null where it has none: one
-// value for both where they are the same.
+// Puts a figure as its member of a result: a flag as true or false, a count as a number, and a
+// real as its number; one worked out only when asked for is null where it was not, or could not
+// be had (one every evaluation holds gives its number, NaN where its arithmetic met a fault).
+// Where the evaluation holds it, also in the result's figures, which hold those by the schema's
+// names, null where there is no number.
 template <class Row>
 void putFigure(const val& members, const val& figures, const val& key, const val& nameKey,
                const Row& row, bool held, float value) {
-    const val member = memberValue(row, held, value);
-    put(members, key, member);
-    if (held) {
-        put(figures, nameKey,
-            row.kind == FigureKind::real && std::isnan(value) ? val::null() : member);
+    if (!held) {
+        put(members, key, val::null());
+        return;
+    }
+    if (row.kind == FigureKind::flag) {
+        const val flag(value != 0.0f);
+        put(members, key, flag);
+        put(figures, nameKey, flag);
+        return;
+    }
+    const bool none = row.kind == FigureKind::real && std::isnan(value);
+    if (none && row.ask >= 0) {
+        put(members, key, val::null());
+    } else {
+        putNumber(members, key, static_cast<double>(value));
+    }
+    if (none) {
+        put(figures, nameKey, val::null());
+    } else {
+        putNumber(figures, nameKey, static_cast<double>(value));
     }
 }
 
@@ -398,9 +430,9 @@ val caseObject(const FluidCase& fluidCase) {
     std::vector<std::pair<std::string_view, val>> lists;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const CaseField& field = fields[i];
-        const val value(field.read(fluidCase));
+        const double value = field.read(fluidCase);
         if (field.index < 0) {
-            put(o, k.caseFields[i], value);
+            putNumber(o, k.caseFields[i], value);
             continue;
         }
         auto known = std::find_if(lists.begin(), lists.end(),
@@ -410,7 +442,7 @@ val caseObject(const FluidCase& fluidCase) {
             put(o, k.caseFields[i], lists.back().second);
             known = std::prev(lists.end());
         }
-        put(known->second, k.index(field.index), value);
+        putNumber(known->second, k.index(field.index), value);
     }
     return o;
 }
@@ -431,7 +463,7 @@ val resultObject(const Evaluation& evaluation, const Wanted& wanted) {
     }
     const std::span<const TrainComposition> compositions = trainCompositions();
     for (std::size_t i = 0; i < compositions.size(); ++i) {
-        put(o, k.trainCompositions[i], numberList(compositions[i].read(evaluation.result)));
+        putNumbers(o, k.trainCompositions[i], compositions[i].read(evaluation.result));
     }
     val stages = val::array();
     const std::span<const StageFigure> stageTable = stageFigures();
@@ -447,7 +479,7 @@ val resultObject(const Evaluation& evaluation, const Wanted& wanted) {
             putFigure(so, held, k.stageFigures[i], k.stageFigureNames[i], row, isHeld, value);
         }
         for (std::size_t i = 0; i < stageComposition.size(); ++i) {
-            put(so, k.stageCompositions[i], numberList(stageComposition[i].read(stage.stage())));
+            putNumbers(so, k.stageCompositions[i], stageComposition[i].read(stage.stage()));
         }
         put(so, k.figures, held);
         put(stages, k.index(static_cast<int>(s)), so);
@@ -512,31 +544,42 @@ FluidCase caseOf(const val& fluid) {
     const Keys& k = keys();
     FluidCase fluidCase;
     const std::span<const CaseField> fields = caseFields();
-    // The lists met so far, by name: the stage lists' members alternate.
-    std::vector<std::pair<std::string_view, val>> lists;
-    const auto listOf = [&](std::size_t i) -> const val& {
-        const std::string_view list = fields[i].javascript;
-        for (const auto& [name, array] : lists) {
-            if (name == list) {
-                return array;
+    // The lists read so far, by name: the stage lists' members alternate.
+    struct List {
+        std::string_view name;
+        std::array<double, std::max<std::size_t>(kComponentCount, kMaxStages)> values{};
+        int count = 0;
+    };
+    std::vector<List> lists;
+    const auto listOf = [&](std::size_t i) -> const List& {
+        const std::string_view name = fields[i].javascript;
+        for (const List& list : lists) {
+            if (list.name == name) {
+                return list;
             }
         }
-        val array = get(fluid, k.caseFields[i]);
-        if (!array.isArray()) {
-            throw std::invalid_argument("the engine takes a case's " + std::string(list)
+        List& list = lists.emplace_back();
+        list.name = name;
+        list.count = sepflash_get_numbers(fluid.as_handle(), k.caseFields[i].as_handle(),
+                                          list.values.data(), static_cast<int>(list.values.size()));
+        if (list.count < 0) {
+            throw std::invalid_argument("the engine takes a case's " + std::string(name)
                                         + " as an array");
         }
-        return lists.emplace_back(list, std::move(array)).second;
+        return list;
     };
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const CaseField& field = fields[i];
-        const val value =
-            field.index < 0 ? get(fluid, k.caseFields[i]) : get(listOf(i), k.index(field.index));
-        if (!value.isNumber()) {
+        double number = std::numeric_limits<double>::quiet_NaN();
+        if (field.index < 0) {
+            number = sepflash_get_number(fluid.as_handle(), k.caseFields[i].as_handle());
+        } else if (const List& list = listOf(i); field.index < list.count) {
+            number = list.values[static_cast<std::size_t>(field.index)];
+        }
+        if (std::isnan(number)) {
             throw std::invalid_argument("the engine takes a case's " + std::string(field.name)
                                         + " as a number");
         }
-        const auto number = value.as<double>();
         field.write(fluidCase, field.kind == FigureKind::count
                                    ? static_cast<double>(wholeOf(number))
                                    : number);
