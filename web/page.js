@@ -356,8 +356,8 @@
       showStages(e.result);
       showCompositions(e.case, e.result);
     }
-    const note = e.error && e.error.context ? sepflash.diagnostics({ error: e.error, warnings: [] })[0]
-      : null;
+    const note = e.error && e.error.context
+      ? sepflash.diagnostics({ error: e.error, warnings: [] })[0] : null;
     $('warnings-block').hidden = showWarnings($('run-warnings'), e.warnings, note) === 0;
   }
 
@@ -402,8 +402,8 @@
 
   // Each stage's figures that the result holds, a column each, headed short.
   function showStages(r) {
-    const held = r.stages.length ? schema.stageFigures.filter((row) => row.name in r.stages[0].figures)
-      : schema.stageFigures.filter((row) => row.ask < 0);
+    const held = schema.stageFigures.filter((row) => (r.stages.length
+      ? row.name in r.stages[0].figures : row.ask < 0));
     tableHead($('stage-table'), 'Stage', held.map((row) => ({
       text: row.heading || row.label, title: row.label, unitText: unitOf(row),
     })));
@@ -425,7 +425,9 @@
     const decimals = Math.max(...schema.stageFigures
       .filter((row) => row.quantity === 'moleFraction').map((row) => row.decimals));
     tableHead($('compositions'), 'Component', [{ text: 'Reservoir fluid' },
-      ...schema.trainCompositions.map((row) => ({ text: compositionLabel(row), title: row.description }))]);
+      ...schema.trainCompositions.map((row) => ({
+        text: compositionLabel(row), title: row.description,
+      }))]);
     const body = $('compositions').tBodies[0];
     body.replaceChildren();
     for (const row of fractions) {

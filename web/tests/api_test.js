@@ -206,7 +206,8 @@ const ROWS = {
     ['stock_tank_oil_gravity', 'stockTankOilGravity'], ['gas_oil_ratio', 'gasOilRatio'],
     ['separator_gas_gravity', 'separatorGasGravity'],
     ['separator_gas_heating_value', 'separatorGasHeatingValue'],
-    ['stock_tank_oil_moles', 'stockTankOilMoles'], ['stock_tank_oil_density', 'stockTankOilDensity'],
+    ['stock_tank_oil_moles', 'stockTankOilMoles'],
+    ['stock_tank_oil_density', 'stockTankOilDensity'],
     ['true_vapor_pressure', 'trueVaporPressure'], ['vapor_pressure_vl4', 'vaporPressureVl4'],
     ['bubble_point_pressure', 'bubblePointPressure'],
   ],
@@ -413,8 +414,8 @@ test('the engine throws none of its own exceptions, and refused calls leave it w
       [1274, 'Number of separators 11 above limit of 10']);
     assert.equal(notACase().thrown.code, undefined);
     assert.match(notACase().thrown.message, /feedComposition as an array/);
-    assert.match(engine.evaluateCase({ ...elevenStages, reservoirPressure: '1' }, '').thrown.message,
-      /reservoir_pressure as a number/);
+    assert.match(engine.evaluateCase({ ...elevenStages, reservoirPressure: '1' }, '')
+      .thrown.message, /reservoir_pressure as a number/);
     assert.match(notNumbers().thrown.message, /Float64Array/);
     assert.match(engine.evaluateCase(elevenStages, 'tpv').thrown.message, /"tpv"/);
     // A field of no columns, which once threw out of the engine.

@@ -184,7 +184,8 @@ def main():
               (g) => [g.dataset.code, g.querySelector('.meaning').textContent,
                       g.querySelectorAll('li').length]);""")
         meanings = driver.execute_script(
-            "return Object.fromEntries(sepflash.schema.warningCodes.map((c) => [c.code, c.meaning]))")
+            "return Object.fromEntries(sepflash.schema.warningCodes"
+            ".map((c) => [c.code, c.meaning]))")
         check(groups and groups[0][0] == "percent-composition"
               and all(meaning.lower() == meanings[code].lower() and count >= 1
                       for code, meaning, count in groups)
