@@ -3105,11 +3105,13 @@ void addFigureRows(py::list& rows, const py::object& type, const char* owner,
     for (const Figure<Source>& figure : figures) {
         rows.append(type(text(figure.name), owner, kindName(figure.kind), text(figure.label),
                          text(fieldUnits().unit(figure.quantity)), figure.decimals,
-                         wordOrNone(figure.option), figure.mayBeAbsent, text(figure.description)));
+                         wordOrNone(figure.option), figure.mayBeAbsent, text(figure.description),
+                         text(figure.heading), figure.defaultColumn));
     }
     for (const auto& composition : compositions) {
         rows.append(type(text(composition.name), owner, "composition", py::none(), py::none(),
-                         py::none(), py::none(), false, text(composition.description)));
+                         py::none(), py::none(), false, text(composition.description), py::none(),
+                         false));
     }
 }
 
@@ -3140,12 +3142,13 @@ void defineSchema(py::module_& m) {
     const py::object figureRow = namedTuple(
         "FigureRow",
         {"name", "owner", "kind", "label", "unit", "decimals", "option", "may_be_absent",
-         "description"},
+         "description", "heading", "default_column"},
         "A figure of a result or of a stage: its name (the attribute's and the column's), "
         "\"Result\" or \"Stage\", \"real\", \"count\", \"flag\" or \"composition\", its label, "
         "unit and decimals for people (in field units; None for a composition), the keyword "
-        "that asks for it (None: every result has it), whether it may have no value, and its "
-        "description.");
+        "that asks for it (None: every result has it), whether it may have no value, its "
+        "description, its heading in a narrow table column (None for a composition), and "
+        "whether every row of the tools' CSV has it.");
     m.attr("FigureRow") = figureRow;
     m.def(
         "figures",
