@@ -103,8 +103,15 @@
     }
   }
 
-  const warningsOf = (records) => (records || []).map((w) => (w instanceof Warning ? w
-    : new Warning(w)));
+  // The Warnings of the engine's records; a case made by a program may hold a line alone, an
+  // answer's warning of an earlier version.
+  const warningsOf = (records) => (records || []).map((w) => {
+    if (w instanceof Warning) {
+      return w;
+    }
+    return new Warning(typeof w === 'string'
+      ? { about: 'answers', code: null, subject: null, text: w } : w);
+  });
 
   function optionalReal(value, what) {
     if (value !== undefined && value !== null) {
