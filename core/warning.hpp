@@ -24,6 +24,13 @@ enum class WarningAbout : std::uint8_t {
     study,    // a sweep, an optimum or a fit as a whole
 };
 
+// "answers", "input", "result", "figure", "study".
+constexpr std::string_view aboutName(WarningAbout about) {
+    constexpr std::array<std::string_view, 5> kNames = {"answers", "input", "result", "figure",
+                                                        "study"};
+    return kNames[static_cast<std::size_t>(about)];
+}
+
 struct Warning {
     WarningAbout about = WarningAbout::input;
     // Lower case words joined by "-": "percent-composition", "stage-pressure-order".

@@ -1523,63 +1523,6 @@ void definePickle(py::class_<T>& cls, GetState getState, SetState setState) {
         py::arg("protocol"));
 }
 
-// Where the train's own figures lie (those of no slot), for a result rebuilt from a pickle: the
-// figure table reads them but gives no way to set them. The module refuses to import if a
-// figure of the table is missing here.
-struct TrainPlace {
-    std::string_view figure;
-    float TrainResult::*real = nullptr;
-};
-struct StagePlace {
-    std::string_view figure;
-    float StageResult::*real = nullptr;
-    std::int32_t StageResult::*count = nullptr;
-    bool StageResult::*flag = nullptr;
-};
-constexpr std::array<TrainPlace, 7> kTrainPlaces = {{
-    {"oil_formation_volume_factor", &TrainResult::oilFormationVolumeFactor},
-    {"stock_tank_oil_gravity", &TrainResult::stockTankOilGravity},
-    {"gas_oil_ratio", &TrainResult::gasOilRatio},
-    {"separator_gas_gravity", &TrainResult::separatorGasGravity},
-    {"separator_gas_heating_value", &TrainResult::separatorGasHeatingValue},
-    {"stock_tank_oil_moles", &TrainResult::stockTankOilMoles},
-    {"stock_tank_oil_density", &TrainResult::stockTankOilDensity},
-}};
-constexpr std::array<StagePlace, 9> kStagePlaces = {{
-    {"pressure", &StageResult::pressure},
-    {"temperature", &StageResult::temperature},
-    {"vapor_fraction", &StageResult::vaporFraction},
-    {"iteration_count", nullptr, &StageResult::iterationCount},
-    {"converged", nullptr, nullptr, &StageResult::converged},
-    {"gas_moles", &StageResult::gasMoles},
-    {"gas_gravity", &StageResult::gasGravity},
-    {"gas_heating_value", &StageResult::gasHeatingValue},
-    {"gas_oil_ratio", &StageResult::gasOilRatio},
-}};
-
-template <class Places>
-const auto* placeOf(const Places& places, std::string_view figure) {
-    const auto found = std::find_if(places.begin(), places.end(),
-                                    [&](const auto& place) { return place.figure == figure; });
-    return found == places.end() ? nullptr : &*found;
-}
-
-// The figures of the table that the module could not set from a pickle, for the import's check.
-std::string figuresWithoutPlace() {
-    std::string missing;
-    for (const CaseFigure& figure : caseFigures()) {
-        if (figure.slot < 0 && placeOf(kTrainPlaces, figure.name) == nullptr) {
-            missing += " " + std::string(figure.name);
-        }
-    }
-    for (const StageFigure& figure : stageFigures()) {
-        if (figure.slot < 0 && placeOf(kStagePlaces, figure.name) == nullptr) {
-            missing += " stage's " + std::string(figure.name);
-        }
-    }
-    return missing;
-}
-
 // The slots an evaluation holds for each stage, by the stage figures' rows.
 std::size_t stageSlots() {
     std::size_t slots = 0;
@@ -1589,38 +1532,10 @@ std::size_t stageSlots() {
     return slots;
 }
 
-void setFigure(Evaluation& evaluation, const CaseFigure& figure, double value) {
-    if (figure.slot >= 0) {
-        evaluation.setFigureAt(static_cast<std::size_t>(figure.slot), static_cast<float>(value));
-    } else {
-        evaluation.result.*(placeOf(kTrainPlaces, figure.name)->real) = static_cast<float>(value);
-    }
-}
-
-void setStageFigure(Evaluation& evaluation, std::size_t stage, const StageFigure& figure,
-                    double value) {
-    if (figure.slot >= 0) {
-        evaluation.stageFigureValues[(stage * evaluation.stageFigureSlots)
-                                     + static_cast<std::size_t>(figure.slot)] =
-            static_cast<float>(value);
-        return;
-    }
-    StageResult& result = evaluation.result.stages[stage];
-    const StagePlace& place = *placeOf(kStagePlaces, figure.name);
-    if (place.real != nullptr) {
-        result.*place.real = static_cast<float>(value);
-    } else if (place.count != nullptr) {
-        result.*place.count = static_cast<std::int32_t>(value);
-    } else {
-        result.*place.flag = value != 0;
-    }
-}
-
-// The composition a row reads, to be set: the rows hand out the composition of the result they
-// are given, which here is the module's own, never const.
+// The composition a row places, to be set.
 template <class Source>
 Composition& compositionIn(const CompositionRow<Source>& row, Source& source) {
-    return const_cast<Composition&>(row.read(source));  // NOLINT(*-const-cast)
+    return row.place(source);
 }
 
 // What a state of a result or a stage holds of each, in its order: a figure or a composition.
@@ -1804,7 +1719,8 @@ void readStageValues(StateReader& in, const std::vector<StageItem>& items, Evalu
                      std::size_t stage) {
     for (const StageItem& item : items) {
         if (item.figure != nullptr) {
-            setStageFigure(evaluation, stage, *item.figure, in.value(item.figure->kind));
+            setStageFigure(evaluation, stage, *item.figure,
+                           static_cast<float>(in.value(item.figure->kind)));
         } else {
             in.reals(compositionIn(*item.composition, evaluation.result.stages[stage]));
         }
@@ -1858,7 +1774,7 @@ BoundResult readResult(StateReader& in, int layout, const std::vector<CaseItem>&
     Evaluation& e = r.evaluation;
     for (const CaseItem& item : items) {
         if (item.figure != nullptr) {
-            setFigure(e, *item.figure, in.value(item.figure->kind));
+            setFigure(e, *item.figure, static_cast<float>(in.value(item.figure->kind)));
         } else {
             in.reals(compositionIn(*item.composition, e.result));
         }
@@ -1879,7 +1795,7 @@ BoundResult readResult(StateReader& in, int layout, const std::vector<CaseItem>&
         made = oldKeywords(in, layout >= 3 ? kOldKeywords.size() : kLayout2Keywords);
         for (const OldKeyword& keyword : kOldKeywords) {
             if (!keyword.figure.empty() && made.asked(keyword.word)) {
-                setFigure(e, *findCaseFigure(keyword.figure), static_cast<double>(in.real()));
+                setFigure(e, *findCaseFigure(keyword.figure), in.real());
             }
         }
     } else {
@@ -3078,18 +2994,6 @@ py::object namedTuple(const char* name, const std::vector<const char*>& fields, 
     return type;
 }
 
-const char* kindName(FigureKind kind) {
-    switch (kind) {
-        case FigureKind::count:
-            return "count";
-        case FigureKind::flag:
-            return "flag";
-        case FigureKind::real:
-            break;
-    }
-    return "real";
-}
-
 py::str text(std::string_view view) {
     return {view.data(), view.size()};
 }
@@ -3103,7 +3007,7 @@ void addFigureRows(py::list& rows, const py::object& type, const char* owner,
                    std::span<const Figure<Source>> figures,
                    std::span<const CompositionRow<Composed>> compositions) {
     for (const Figure<Source>& figure : figures) {
-        rows.append(type(text(figure.name), owner, kindName(figure.kind), text(figure.label),
+        rows.append(type(text(figure.name), owner, text(kindName(figure.kind)), text(figure.label),
                          text(fieldUnits().unit(figure.quantity)), figure.decimals,
                          wordOrNone(figure.option), figure.mayBeAbsent, text(figure.description),
                          text(figure.heading), figure.defaultColumn));
@@ -3132,7 +3036,7 @@ void defineSchema(py::module_& m) {
                 rows.append(caseField(
                     text(field.name), text(field.python),
                     field.index >= 0 ? py::object(py::int_(field.index)) : py::object(py::none()),
-                    field.stage, kindName(field.kind), text(field.label),
+                    field.stage, text(kindName(field.kind)), text(field.label),
                     text(fieldUnits().unit(field.quantity)), field.decimals,
                     text(field.description)));
             }
@@ -3183,9 +3087,6 @@ void checkTheTable() {
                     + " of the result's; the module's signatures take "
                     + std::to_string(kRunKeywordCount) + " and "
                     + std::to_string(kStudyKeywordCount) + ".";
-    }
-    if (const std::string missing = figuresWithoutPlace(); !missing.empty()) {
-        problems += " No place to set from a pickle for:" + missing + ".";
     }
     if (!problems.empty()) {
         throw py::import_error("sepflash._sepflash was built for another figure table:" + problems);

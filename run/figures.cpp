@@ -84,102 +84,120 @@ constexpr std::array<CaseFigure, 10> kCaseFigures = {{
     {"oil_formation_volume_factor", Quantity::volumeRatio, -1, true, FigureKind::real,
      "Oil formation volume factor [bbl/STB].",
      [](const Evaluation& e) { return e.result.oilFormationVolumeFactor; }, "", nullptr,
-     "Oil formation volume factor", 4, "oilFormationVolumeFactor", -1, false, "FVF"},
+     "Oil formation volume factor", 4, "oilFormationVolumeFactor", -1, false, "FVF", true,
+     [](Evaluation& e, std::size_t /*stage*/, float v) { e.result.oilFormationVolumeFactor = v; }},
     {"stock_tank_oil_gravity", Quantity::oilGravity, -1, true, FigureKind::real,
      "Stock tank oil gravity [deg API].",
      [](const Evaluation& e) { return e.result.stockTankOilGravity; }, "", nullptr,
-     "Stock tank oil gravity", 2, "stockTankOilGravity", -1, false, "Gravity"},
+     "Stock tank oil gravity", 2, "stockTankOilGravity", -1, false, "Gravity", true,
+     [](Evaluation& e, std::size_t /*stage*/, float v) { e.result.stockTankOilGravity = v; }},
     {"gas_oil_ratio", Quantity::gasOilRatio, -1, true, FigureKind::real, "Gas-oil ratio [SCF/STB].",
      [](const Evaluation& e) { return e.result.gasOilRatio; }, "", nullptr, "Gas-oil ratio", 1,
-     "gasOilRatio", -1, false, "GOR"},
+     "gasOilRatio", -1, false, "GOR", true,
+     [](Evaluation& e, std::size_t /*stage*/, float v) { e.result.gasOilRatio = v; }},
     {"separator_gas_gravity", Quantity::gasGravity, -1, true, FigureKind::real,
      "Separator gas gravity (air = 1).",
      [](const Evaluation& e) { return e.result.separatorGasGravity; }, "", nullptr,
-     "Separator gas gravity", 4, "separatorGasGravity", -1, false, "Gas grav"},
+     "Separator gas gravity", 4, "separatorGasGravity", -1, false, "Gas grav", true,
+     [](Evaluation& e, std::size_t /*stage*/, float v) { e.result.separatorGasGravity = v; }},
     {"separator_gas_heating_value", Quantity::heatingValue, -1, true, FigureKind::real,
      "Separator gas gross heating value [BTU/SCF].",
      [](const Evaluation& e) { return e.result.separatorGasHeatingValue; }, "", nullptr,
-     "Separator gas gross heating value", 1, "separatorGasHeatingValue", -1, false, "Heating"},
+     "Separator gas gross heating value", 1, "separatorGasHeatingValue", -1, false, "Heating", true,
+     [](Evaluation& e, std::size_t /*stage*/, float v) { e.result.separatorGasHeatingValue = v; }},
     {"stock_tank_oil_moles", Quantity::moleFraction, -1, true, FigureKind::real,
      "L: moles of stock tank oil per mole of reservoir fluid.",
      [](const Evaluation& e) { return e.result.stockTankOilMoles; }, "", nullptr,
-     "Stock tank oil moles", 5, "stockTankOilMoles", -1, false, "Oil moles"},
+     "Stock tank oil moles", 5, "stockTankOilMoles", -1, false, "Oil moles", false,
+     [](Evaluation& e, std::size_t /*stage*/, float v) { e.result.stockTankOilMoles = v; }},
     {"stock_tank_oil_density", Quantity::density, -1, false, FigureKind::real,
      "Stock tank oil density at the case's standard conditions [lb/ft3].",
      [](const Evaluation& e) { return e.result.stockTankOilDensity; }, "", nullptr,
-     "Stock tank oil density", 3, "stockTankOilDensity", -1, false, "Density"},
+     "Stock tank oil density", 3, "stockTankOilDensity", -1, false, "Density", false,
+     [](Evaluation& e, std::size_t /*stage*/, float v) { e.result.stockTankOilDensity = v; }},
     {"true_vapor_pressure", Quantity::pressure, kTrueVaporPressureAsk, false, FigureKind::real,
      "The stock tank oil's true vapour pressure at 100 deg F [psia], the method's estimate (not "
      "a laboratory Reid vapour pressure); where it has no root between 0.1 and 1000 psia, none.",
      heldFigure<kTrueVaporPressure>, "tvp", computeTrueVaporPressure, "True vapour pressure", 3,
-     "trueVaporPressure", kTrueVaporPressure, true, "TVP"},
+     "trueVaporPressure", kTrueVaporPressure, true, "TVP", false, nullptr},
     {"vapor_pressure_vl4", Quantity::pressure, kVl4Ask, false, FigureKind::real,
      "The stock tank oil's vapour pressure at a vapour-liquid ratio of 4 at 100 deg F [psia], the "
      "method's estimate of the expansion method's figure, below the true vapour pressure; where "
      "it has no root between 0.1 and 1000 psia, none.",
      heldFigure<kVaporPressureVl4>, "vl4", computeVaporPressureVl4, "Vapour pressure at V/L = 4", 3,
-     "vaporPressureVl4", kVaporPressureVl4, true, "VP V/L=4"},
+     "vaporPressureVl4", kVaporPressureVl4, true, "VP V/L=4", false, nullptr},
     {"bubble_point_pressure", Quantity::pressure, kBubblePointAsk, false, FigureKind::real,
      "The reservoir fluid's bubble point at the reservoir temperature [psia], Standing's "
      "correlation of the train's gas-oil ratio, gas gravity and oil gravity; where the "
      "correlation gives none, none.",
      heldFigure<kBubblePoint>, "pb", computeBubblePoint, "Bubble point pressure", 1,
-     "bubblePointPressure", kBubblePoint, true, "Pb"},
+     "bubblePointPressure", kBubblePoint, true, "Pb", false, nullptr},
 }};
 
 constexpr std::array<StageFigure, 12> kStageFigures = {{
     {"pressure", Quantity::pressure, -1, true, FigureKind::real, "The stage's pressure [psia].",
      [](const EvaluatedStage& s) { return s.stage().pressure; }, "", nullptr, "Pressure", 1,
-     "pressure", -1, false, "Pressure"},
+     "pressure", -1, false, "Pressure", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].pressure = v; }},
     {"temperature", Quantity::temperature, -1, true, FigureKind::real,
      "The stage's temperature [deg F].",
      [](const EvaluatedStage& s) { return s.stage().temperature; }, "", nullptr, "Temperature", 1,
-     "temperature", -1, false, "Temp"},
+     "temperature", -1, false, "Temp", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].temperature = v; }},
     {"vapor_fraction", Quantity::moleFraction, -1, true, FigureKind::real,
      "V: moles of vapour per mole of this stage's feed.",
      [](const EvaluatedStage& s) { return s.stage().vaporFraction; }, "", nullptr,
-     "Vapour fraction", 5, "vaporFraction", -1, false, "V"},
+     "Vapour fraction", 5, "vaporFraction", -1, false, "V", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].vaporFraction = v; }},
     {"iteration_count", Quantity::count, -1, true, FigureKind::count,
      "The Newton steps the flash took.",
      [](const EvaluatedStage& s) { return static_cast<float>(s.stage().iterationCount); }, "",
-     nullptr, "Newton steps", 0, "iterationCount", -1, false, "Steps"},
+     nullptr, "Newton steps", 0, "iterationCount", -1, false, "Steps", false,
+     [](Evaluation& e, std::size_t s, float v) {
+         e.result.stages[s].iterationCount = static_cast<std::int32_t>(v);
+     }},
     {"converged", Quantity::none, -1, true, FigureKind::flag,
      "False when the flash stopped at its step limit: V is then the last iterate.",
      [](const EvaluatedStage& s) { return s.stage().converged ? 1.0f : 0.0f; }, "", nullptr,
-     "Converged", 0, "converged", -1, false, "Converged"},
+     "Converged", 0, "converged", -1, false, "Converged", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].converged = v != 0.0f; }},
     {"gas_moles", Quantity::moleFraction, -1, true, FigureKind::real,
      "Moles of gas leaving this stage per mole of reservoir fluid.",
      [](const EvaluatedStage& s) { return s.stage().gasMoles; }, "", nullptr, "Gas moles", 5,
-     "gasMoles", -1, false, "Gas moles"},
+     "gasMoles", -1, false, "Gas moles", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].gasMoles = v; }},
     {"gas_gravity", Quantity::gasGravity, -1, true, FigureKind::real,
      "This stage's gas gravity (air = 1); NaN where its own arithmetic met a fault.",
      [](const EvaluatedStage& s) { return s.stage().gasGravity; }, "", nullptr, "Gas gravity", 4,
-     "gasGravity", -1, true, "Gas grav"},
+     "gasGravity", -1, true, "Gas grav", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].gasGravity = v; }},
     {"gas_heating_value", Quantity::heatingValue, -1, true, FigureKind::real,
      "This stage's gas gross heating value [BTU/SCF]; NaN where its arithmetic met a fault.",
      [](const EvaluatedStage& s) { return s.stage().gasHeatingValue; }, "", nullptr,
-     "Heating value", 1, "gasHeatingValue", -1, true, "Heating"},
+     "Heating value", 1, "gasHeatingValue", -1, true, "Heating", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].gasHeatingValue = v; }},
     {"gas_oil_ratio", Quantity::gasOilRatio, -1, true, FigureKind::real,
      "This stage's gas over the stock tank oil [SCF/STB]; NaN where its arithmetic met a fault.",
      [](const EvaluatedStage& s) { return s.stage().gasOilRatio; }, "", nullptr, "Gas-oil ratio", 1,
-     "gasOilRatio", -1, true, "GOR"},
+     "gasOilRatio", -1, true, "GOR", false,
+     [](Evaluation& e, std::size_t s, float v) { e.result.stages[s].gasOilRatio = v; }},
     {"cumulative_gas_oil_ratio", Quantity::gasOilRatio, kStageFiguresAsk, false, FigureKind::real,
      "The gas of stages 1 to this one over the stock tank oil [SCF/STB]; none where it could not "
      "be worked out.",
      heldStageFigure<kCumulativeGasOilRatio>, "stage_figures", computeStageFigures,
      "Cumulative gas-oil ratio", 1, "cumulativeGasOilRatio", kCumulativeGasOilRatio, true,
-     "Cum GOR"},
+     "Cum GOR", false, nullptr},
     {"liquid_density", Quantity::density, kStageFiguresAsk, false, FigureKind::real,
      "The density of the liquid leaving this stage, at its pressure and temperature [lb/ft3]; "
      "none where it could not be worked out.",
      heldStageFigure<kLiquidDensity>, "stage_figures", computeStageFigures, "Liquid density", 3,
-     "liquidDensity", kLiquidDensity, true, "Liq dens"},
+     "liquidDensity", kLiquidDensity, true, "Liq dens", false, nullptr},
     // A ratio of two liquid volumes, the same in every unit system.
     {"shrinkage_factor", Quantity::none, kStageFiguresAsk, false, FigureKind::real,
      "The stock tank oil's volume per volume of the liquid leaving this stage; none where it "
      "could not be worked out.",
      heldStageFigure<kShrinkageFactor>, "stage_figures", computeStageFigures, "Shrinkage factor", 4,
-     "shrinkageFactor", kShrinkageFactor, true, "Shrinkage"},
+     "shrinkageFactor", kShrinkageFactor, true, "Shrinkage", false, nullptr},
 }};
 
 // Each word's ask, from the rows.
@@ -258,6 +276,32 @@ const CaseFigure* findCaseFigure(std::string_view name) {
 
 const StageFigure* findStageFigure(std::string_view name) {
     return rowNamed(std::span<const StageFigure>(kStageFigures), name);
+}
+
+void setFigure(Evaluation& evaluation, const CaseFigure& figure, float value) {
+    if (figure.slot >= 0) {
+        evaluation.setFigureAt(static_cast<std::size_t>(figure.slot), value);
+    } else {
+        figure.write(evaluation, 0, value);
+    }
+}
+
+void setStageFigure(Evaluation& evaluation, std::size_t stage, const StageFigure& figure,
+                    float value) {
+    if (stage >= evaluation.result.stages.size()) {
+        throw std::out_of_range("the result has no stage " + std::to_string(stage + 1));
+    }
+    if (figure.slot < 0) {
+        figure.write(evaluation, stage, value);
+        return;
+    }
+    if (evaluation.stageFigureSlots != kStageSlots) {
+        evaluation.stageFigureSlots = kStageSlots;
+        evaluation.stageFigureValues.assign(evaluation.result.stages.size() * kStageSlots, kNone);
+    }
+    evaluation.stageFigureValues.resize(evaluation.result.stages.size() * kStageSlots, kNone);
+    evaluation.stageFigureValues[(stage * kStageSlots) + static_cast<std::size_t>(figure.slot)] =
+        value;
 }
 
 Wanted& Wanted::ask(std::string_view word, bool on) {

@@ -29,11 +29,8 @@ void append(std::vector<Warning>& to, std::vector<Warning> more) {
 
 namespace {
 
-// The figures of --summary, by name; their labels, units and decimals are the schema's.
-constexpr std::array<std::string_view, 5> kSummaryAnswers = {
-    "oil_formation_volume_factor", "stock_tank_oil_gravity",      "gas_oil_ratio",
-    "separator_gas_gravity",       "separator_gas_heating_value",
-};
+// The stage figures of --summary, by name, in columns of their widths; the labels, units and
+// decimals of these and of the report's five answers above them are the schema's.
 struct SummaryColumn {
     std::string_view figure;
     int width;
@@ -71,8 +68,10 @@ std::string resultSummary(const TrainResult& result) {
     evaluation.result = result;
     const UnitSystem& field = fieldUnits();
     std::string text;
-    for (const std::string_view name : kSummaryAnswers) {
-        const CaseFigure& row = *findCaseFigure(name);
+    for (const CaseFigure& row : caseFigures()) {
+        if (!row.answer) {
+            continue;
+        }
         text += row.label;
         text.append(kLabelWidth - std::min(kLabelWidth - 1, row.label.size()), ' ');
         appendValue(text, row.read(evaluation), row.kind, tableFormat(kAnswerWidth, row.decimals));

@@ -17,8 +17,9 @@ namespace sepflash {
 
 namespace {
 
-constexpr int kFractionDecimals = 4;
-constexpr int kConditionDecimals = 1;
+// The report's own: five decimals of a mole fraction, two of a pressure or a temperature.
+constexpr int kFractionDecimals = 5;
+constexpr int kConditionDecimals = 2;
 
 // Where a row's single lies in the case: a member, or a slot of the composition or of a stage
 // list; none of them for the stage count.
@@ -128,7 +129,7 @@ constexpr FieldTable buildFields() {
          "The heptanes-plus fraction's specific gravity (water = 1)."},
         {&FluidCase::plusSpecificGravity});
     add({"heptanes_plus_molecular_weight", Quantity::molecularWeight, FigureKind::real,
-         "Heptanes-plus molecular weight", 1, 0, "plus_molecular_weight", "plusMolecularWeight", -1,
+         "Heptanes-plus molecular weight", 2, 0, "plus_molecular_weight", "plusMolecularWeight", -1,
          "The heptanes-plus fraction's molecular weight [lb/lb-mole]."},
         {&FluidCase::plusMolecularWeight});
     add({"stage_count", Quantity::count, FigureKind::count, "Stages", 0, 0, "stage_count",
@@ -153,8 +154,8 @@ constexpr FieldTable buildFields() {
          kConditionDecimals, 0, "reservoir_temperature", "reservoirTemperature", -1,
          "The reservoir temperature [deg F]."},
         {&FluidCase::reservoirTemperature});
-    add({"standard_pressure", Quantity::pressure, FigureKind::real, "Standard pressure", 2, 0,
-         "standard_pressure", "standardPressure", -1,
+    add({"standard_pressure", Quantity::pressure, FigureKind::real, "Standard pressure",
+         kConditionDecimals, 0, "standard_pressure", "standardPressure", -1,
          "The standard pressure of the gas volumes [psia]."},
         {&FluidCase::standardPressure});
     add({"standard_temperature", Quantity::temperature, FigureKind::real, "Standard temperature",
@@ -178,19 +179,23 @@ constexpr std::array<TrainComposition, 2> kTrainCompositions = {{
     {"oil_composition", "oilComposition",
      "The stock tank oil's mole fractions: the liquid leaving the last stage, as the flash "
      "returned it.",
-     [](const TrainResult& r) -> const Composition& { return r.oilComposition; }},
+     [](const TrainResult& r) -> const Composition& { return r.oilComposition; },
+     [](TrainResult& r) -> Composition& { return r.oilComposition; }, "Stock tank oil"},
     {"gas_composition", "gasComposition",
      "The separator gas's mole fractions: the gas of all stages over the total moles of gas.",
-     [](const TrainResult& r) -> const Composition& { return r.gasComposition; }},
+     [](const TrainResult& r) -> const Composition& { return r.gasComposition; },
+     [](TrainResult& r) -> Composition& { return r.gasComposition; }, "Separator gas"},
 }};
 
 constexpr std::array<StageComposition, 2> kStageCompositions = {{
     {"liquid_composition", "liquidComposition",
      "x: the mole fractions of the liquid leaving the stage, as the flash returned them.",
-     [](const StageResult& s) -> const Composition& { return s.liquidComposition; }},
+     [](const StageResult& s) -> const Composition& { return s.liquidComposition; },
+     [](StageResult& s) -> Composition& { return s.liquidComposition; }, "Liquid"},
     {"vapor_composition", "vaporComposition",
      "y: the mole fractions of the stage's vapour, as the flash returned them.",
-     [](const StageResult& s) -> const Composition& { return s.vaporComposition; }},
+     [](const StageResult& s) -> const Composition& { return s.vaporComposition; },
+     [](StageResult& s) -> Composition& { return s.vaporComposition; }, "Vapour"},
 }};
 
 }  // namespace
@@ -230,6 +235,20 @@ void CaseField::write(FluidCase& fluidCase, double value) const {
         return;
     }
     *single = static_cast<float>(value);
+}
+
+std::string_view quantityName(Quantity quantity) {
+    constexpr std::array<std::string_view, kQuantityCount> kNames = {
+        "pressure",      "temperature", "volume_ratio", "gas_oil_ratio",    "density",
+        "heating_value", "oil_gravity", "gas_gravity",  "specific_gravity", "molecular_weight",
+        "mole_fraction", "count",       "none",
+    };
+    return kNames[static_cast<std::size_t>(quantity)];
+}
+
+std::string_view kindName(FigureKind kind) {
+    constexpr std::array<std::string_view, 3> kNames = {"real", "count", "flag"};
+    return kNames[static_cast<std::size_t>(kind)];
 }
 
 std::span<const TrainComposition> trainCompositions() {

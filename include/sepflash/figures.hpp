@@ -59,12 +59,23 @@ struct Figure {
     bool mayBeAbsent = false;
     // For the head of a narrow column of a table: "FVF", "Gas grav".
     std::string_view heading;
+    // One of the report's five answers.
+    bool answer = false;
+    // How a figure the train's result holds as a member is set (a result rebuilt from its
+    // figures); nullptr for one the evaluation holds by slot. Through setFigure, either.
+    void (*write)(Evaluation&, std::size_t stage, float value) = nullptr;
 
     // Whether an evaluation made for wanted holds the figure.
     bool heldFor(const Wanted& wanted) const { return wanted.asked(ask); }
 };
 using CaseFigure = Figure<Evaluation>;
 using StageFigure = Figure<EvaluatedStage>;
+
+// Sets a figure of an evaluation, as the row reads it back: a stage figure of stage (from 0) of
+// a result that has it.
+SEPFLASH_API void setFigure(Evaluation& evaluation, const CaseFigure& figure, float value);
+SEPFLASH_API void setStageFigure(Evaluation& evaluation, std::size_t stage,
+                                 const StageFigure& figure, float value);
 
 // Every figure in the order of the columns.
 SEPFLASH_API std::span<const CaseFigure> caseFigures();

@@ -76,6 +76,9 @@ SEPFLASH_API const UnitSystem& fieldUnits();
 // A field figure in the system's unit of its quantity.
 SEPFLASH_API double convert(float fieldValue, Quantity quantity, const UnitSystem& units);
 
+// The words of a quantity, as the front ends name it: "pressure", "oil_gravity", "mole_fraction".
+SEPFLASH_API std::string_view quantityName(Quantity quantity);
+
 // How a value is written: a single in its shortest decimal, a whole number, or true/false.
 enum class FigureKind : std::uint8_t {
     real,
@@ -115,6 +118,9 @@ inline constexpr ValueFormat kPythonFormat{
 constexpr ValueFormat tableFormat(int width, int decimals, bool widen = false) {
     return {ValueFormat::Style::fixed, width, decimals, "-", "true", "false", widen};
 }
+
+// "real", "count", "flag".
+SEPFLASH_API std::string_view kindName(FigureKind kind);
 
 SEPFLASH_API std::string formatValue(double value, FigureKind kind, const ValueFormat& format);
 SEPFLASH_API void appendValue(std::string& out, double value, FigureKind kind,
@@ -156,8 +162,8 @@ struct CaseField {
 };
 
 // Every field of the case in the order of the dialogue's questions: the twelve mole fractions,
-// the heptanes-plus molecular weight and specific gravity, the stage count, the reservoir, each
-// stage's pressure and temperature, then the standard conditions.
+// the heptanes-plus specific gravity and molecular weight, the stage count, each stage's
+// pressure and temperature, the reservoir's, then the standard conditions.
 SEPFLASH_API std::span<const CaseField> caseFields();
 // The field of that name, or nullptr.
 SEPFLASH_API const CaseField* findCaseField(std::string_view name);
@@ -170,6 +176,9 @@ struct CompositionRow {
     std::string_view javascript;  // "oilComposition"
     std::string_view description;
     const Composition& (*read)(const Source&) = nullptr;
+    Composition& (*place)(Source&) = nullptr;  // where it is set
+    std::string_view label;                    // for people: "Stock tank oil"
+    int decimals = 5;                          // the report's, for a mole fraction
 };
 using TrainComposition = CompositionRow<TrainResult>;
 using StageComposition = CompositionRow<StageResult>;
