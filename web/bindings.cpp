@@ -149,20 +149,21 @@ const Keys& keys() {
     return made;
 }
 
-constexpr std::string_view kKinds[] = {"real", "count", "flag"};
-static_assert(std::size(kKinds) == static_cast<std::size_t>(FigureKind::flag) + 1);
-
-// The quantities by their names in JavaScript's case, in the order of Quantity, so that the page
+// A quantity by its name in JavaScript's case ("oil_gravity" is "oilGravity"), so that the page
 // can tell the composition's fields and the units of a row.
-constexpr std::string_view kQuantities[] = {
-    "pressure",     "temperature", "volumeRatio", "gasOilRatio",     "density",
-    "heatingValue", "oilGravity",  "gasGravity",  "specificGravity", "molecularWeight",
-    "moleFraction", "count",       "none",
-};
-static_assert(std::size(kQuantities) == kQuantityCount);
-
-constexpr std::string_view kAbout[] = {"answers", "input", "result", "figure", "study"};
-static_assert(std::size(kAbout) == static_cast<std::size_t>(WarningAbout::study) + 1);
+std::string javascriptQuantity(Quantity quantity) {
+    std::string text;
+    bool upper = false;
+    for (const char c : quantityName(quantity)) {
+        if (c == '_') {
+            upper = true;
+        } else {
+            text += upper ? static_cast<char>(c - 'a' + 'A') : c;
+            upper = false;
+        }
+    }
+    return text;
+}
 
 val text(std::string_view bytes) {
     return val(validUtf8(bytes));
@@ -228,10 +229,6 @@ val unitTexts(Quantity quantity) {
     return units;
 }
 
-std::string_view quantityName(Quantity quantity) {
-    return kQuantities[static_cast<std::size_t>(quantity)];
-}
-
 val caseFieldRows() {
     val rows = val::array();
     int n = 0;
@@ -242,8 +239,8 @@ val caseFieldRows() {
         row.set("index", field.index);
         row.set("python", name(field.python));
         row.set("label", name(field.label));
-        row.set("kind", name(kKinds[static_cast<std::size_t>(field.kind)]));
-        row.set("quantity", name(quantityName(field.quantity)));
+        row.set("kind", name(kindName(field.kind)));
+        row.set("quantity", name(javascriptQuantity(field.quantity)));
         row.set("units", unitTexts(field.quantity));
         row.set("decimals", field.decimals);
         row.set("stage", field.stage);
@@ -263,11 +260,12 @@ val figureRows(std::span<const Figure> table) {
         row.set("javascript", name(figure.javascript));
         row.set("label", name(figure.label));
         row.set("heading", name(figure.heading));
-        row.set("kind", name(kKinds[static_cast<std::size_t>(figure.kind)]));
-        row.set("quantity", name(quantityName(figure.quantity)));
+        row.set("kind", name(kindName(figure.kind)));
+        row.set("quantity", name(javascriptQuantity(figure.quantity)));
         row.set("units", unitTexts(figure.quantity));
         row.set("decimals", figure.decimals);
         row.set("mayBeAbsent", figure.mayBeAbsent);
+        row.set("answer", figure.answer);  // one of the report's five answers
         // Worked out only when asked for, by its word; -1 and "": every evaluation holds it.
         row.set("ask", figure.ask);
         row.set("option", name(figure.option));
@@ -285,6 +283,8 @@ val compositionRows(std::span<const Composition> table) {
         val row = val::object();
         row.set("name", name(composition.name));
         row.set("javascript", name(composition.javascript));
+        row.set("label", name(composition.label));
+        row.set("decimals", composition.decimals);
         row.set("description", name(composition.description));
         rows.set(n++, row);
     }
@@ -305,7 +305,8 @@ val schemaCall() {
         row.set("name", name(system.name));
         val units = val::object();
         for (std::size_t q = 0; q < kQuantityCount; ++q) {
-            put(units, name(kQuantities[q]), name(system.unit(static_cast<Quantity>(q))));
+            put(units, name(javascriptQuantity(static_cast<Quantity>(q))),
+                name(system.unit(static_cast<Quantity>(q))));
         }
         row.set("units", units);
         systems.set(n++, row);
@@ -316,7 +317,7 @@ val schemaCall() {
     for (const WarningCode& code : kWarningCodes) {
         val row = val::object();
         row.set("code", name(code.code));
-        row.set("about", name(kAbout[static_cast<std::size_t>(code.about)]));
+        row.set("about", name(aboutName(code.about)));
         row.set("meaning", name(code.meaning));
         codes.set(n++, row);
     }
@@ -329,8 +330,8 @@ val schemaCall() {
     o.set("componentNames", components);
     val kinds = val::array();
     n = 0;
-    for (const std::string_view kind : kKinds) {
-        kinds.set(n++, name(kind));
+    for (const FigureKind kind : {FigureKind::real, FigureKind::count, FigureKind::flag}) {
+        kinds.set(n++, name(kindName(kind)));
     }
     o.set("kinds", kinds);
     return o;
@@ -404,7 +405,7 @@ val guarded(const Body& body) {
 
 val warningObject(const Warning& warning) {
     val w = val::object();
-    w.set("about", name(kAbout[static_cast<std::size_t>(warning.about)]));
+    w.set("about", name(aboutName(warning.about)));
     w.set("code", name(warning.code));
     w.set("subject", name(warning.subject));
     w.set("text", text(warning.text));
@@ -681,53 +682,46 @@ val caseWarningsCall(const val& fluid) {
     return warningList(caseWarnings(caseOf(fluid)));
 }
 
-bool sameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-// The report of the case and of its result. A figure has no way back into a TrainResult but its
-// train, so the case's train is run again, which gives the very bits of every run of the case,
-// and the result given must hold them: what the report prints of the result (the answers, the
-// compositions) is checked figure by figure, so that it never prints another case's train.
+// The report of the case and of a result, rebuilt from the result's object through the rows
+// that say how each figure and composition is set: the report prints what it is given.
 val resultsReportCall(const val& fluid, const val& given) {
     const FluidCase fluidCase = caseOf(fluid);
-    const TrainResult result = runSeparatorTrain(fluidCase);
     if (!isObject(given)) {
         throw std::invalid_argument("the engine takes a result as an object");
     }
     Evaluation evaluation;
-    evaluation.result = result;
     const Keys& k = keys();
-    const auto differs = [](std::string_view what) {
-        return std::invalid_argument("the result is not the case's: its " + std::string(what)
-                                     + " is not the case's train's");
+    const auto bad = [](std::string_view what) {
+        return std::invalid_argument("a result's " + std::string(what) + " must be a number");
     };
     const std::span<const CaseFigure> table = caseFigures();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].ask >= 0) {
-            continue;
+        if (table[i].write == nullptr) {
+            continue;  // held by slot: no report prints it
         }
         const val value = get(given, k.caseFigures[i]);
-        if (!value.isNumber()
-            || !sameBits(value.as<double>(), static_cast<double>(table[i].read(evaluation)))) {
-            throw differs(table[i].javascript);
+        if (!value.isNumber()) {
+            throw bad(table[i].javascript);
         }
+        setFigure(evaluation, table[i], static_cast<float>(value.as<double>()));
     }
     const std::span<const TrainComposition> compositions = trainCompositions();
     for (std::size_t i = 0; i < compositions.size(); ++i) {
         const val list = get(given, k.trainCompositions[i]);
-        const Composition& own = compositions[i].read(result);
+        Composition& own = compositions[i].place(evaluation.result);
         if (!list.isArray() || list["length"].as<double>() != static_cast<double>(own.size())) {
-            throw differs(compositions[i].javascript);
+            throw std::invalid_argument("a result's " + std::string(compositions[i].javascript)
+                                        + " must be " + std::to_string(own.size()) + " numbers");
         }
         for (std::size_t c = 0; c < own.size(); ++c) {
             const val value = get(list, k.index(static_cast<int>(c)));
-            if (!value.isNumber() || !sameBits(value.as<double>(), static_cast<double>(own[c]))) {
-                throw differs(compositions[i].javascript);
+            if (!value.isNumber()) {
+                throw bad(std::string(compositions[i].javascript) + "[" + std::to_string(c) + "]");
             }
+            own[c] = static_cast<float>(value.as<double>());
         }
     }
-    return bytesCopy(formatResultsReport(fluidCase, result));
+    return bytesCopy(formatResultsReport(fluidCase, evaluation.result));
 }
 
 // The answers of the dialogue that read back as the case, bit for bit, one a line.
@@ -922,7 +916,7 @@ val fitCall(const val& fluid, const std::string& tests, bool specificGravity, do
     int n = warnings["length"].as<int>();
     for (const std::string& line : result.warnings) {
         val w = val::object();
-        w.set("about", name(kAbout[static_cast<std::size_t>(WarningAbout::study)]));
+        w.set("about", name(aboutName(WarningAbout::study)));
         w.set("code", val::null());
         w.set("subject", val::null());
         w.set("text", text(line));

@@ -35,13 +35,6 @@
     const text = row.label.replace(/^Stage \d+ /, '');
     return text.charAt(0).toUpperCase() + text.slice(1);
   };
-  // A composition's rows say whose it is ("The stock tank oil's mole fractions: ..."); the
-  // column, whose alone.
-  const compositionLabel = (row) => {
-    const whose = /^The (.*?)'s? mole fractions/.exec(row.description);
-    const text = whose ? whose[1] : row.name;
-    return text.charAt(0).toUpperCase() + text.slice(1);
-  };
 
   function prepareInput(input) {
     input.type = 'text';
@@ -419,14 +412,13 @@
   }
 
   // The reservoir fluid's mole fractions and the result's compositions, a row a component, with
-  // the decimals of the result's mole fractions (the stage figures of that quantity).
+  // the decimals of the compositions' rows.
   function showCompositions(fluid, r) {
     const fractions = schema.caseFields.filter((row) => row.quantity === 'moleFraction');
-    const decimals = Math.max(...schema.stageFigures
-      .filter((row) => row.quantity === 'moleFraction').map((row) => row.decimals));
+    const decimals = Math.max(...schema.trainCompositions.map((row) => row.decimals));
     tableHead($('compositions'), 'Component', [{ text: 'Reservoir fluid' },
       ...schema.trainCompositions.map((row) => ({
-        text: compositionLabel(row), title: row.description,
+        text: row.label, title: row.description,
       }))]);
     const body = $('compositions').tBodies[0];
     body.replaceChildren();
