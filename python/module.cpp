@@ -210,10 +210,9 @@ namespace {
 // The keywords that ask for figures beyond the five answers, each costing a run nothing unless
 // given: run's and run_many's, the words of the figure table's asks, and the studies' (whose
 // points are results, never with stage figures) those of the result's figures. A function's
-// signature needs their number when it is compiled; the module checks it against the table's
-// when it is imported, and the words themselves come from the table.
-constexpr std::size_t kRunKeywordCount = 4;
-constexpr std::size_t kStudyKeywordCount = 3;
+// signature needs their number when it is compiled: one is compiled for each number up to the
+// most a Wanted can ask, and the table's words choose which is defined.
+constexpr std::size_t kMostKeywords = 12;
 
 const std::vector<std::string>& runKeywords() {
     static const std::vector<std::string> words = [] {
@@ -257,15 +256,38 @@ auto withFigureKeywords(Body body, const std::vector<std::string>& words,
 // Defines the function name of Leading's parameters, named by args, then the keywords of words,
 // each False unless given.
 template <class... Leading, class Body, std::size_t... Is, class... Args>
-void defineWithFigures(py::module_& m, const char* name, Body body,
-                       const std::vector<std::string>& words, std::index_sequence<Is...> keywords,
-                       const char* doc, const Args&... args) {
+void defineWithKeywords(py::module_& m, const char* name, Body body,
+                        const std::vector<std::string>& words, std::index_sequence<Is...> keywords,
+                        const char* doc, const Args&... args) {
     m.def(name, withFigureKeywords<Leading...>(std::move(body), words, keywords), args...,
           (py::arg(words[Is].c_str()) = false)..., doc);
 }
 
-constexpr auto kRunKeywords = std::make_index_sequence<kRunKeywordCount>{};
-constexpr auto kStudyKeywords = std::make_index_sequence<kStudyKeywordCount>{};
+// The same, compiled for every number of keywords up to kMostKeywords and defined for that of
+// words.
+template <class... Leading, class Body, class... Args, std::size_t... Counts>
+void defineWithCount(py::module_& m, const char* name, const Body& body,
+                     const std::vector<std::string>& words, std::index_sequence<Counts...>,
+                     const char* doc, const Args&... args) {
+    const bool defined =
+        ((words.size() == Counts
+          && (defineWithKeywords<Leading...>(m, name, body, words,
+                                             std::make_index_sequence<Counts>{}, doc, args...),
+              true))
+         || ...);
+    if (!defined) {
+        throw py::import_error("the figure table asks by " + std::to_string(words.size())
+                               + " words, more than the module's " + std::to_string(kMostKeywords));
+    }
+}
+
+template <class... Leading, class Body, class... Args>
+void defineWithFigures(py::module_& m, const char* name, Body body,
+                       const std::vector<std::string>& words, const char* doc,
+                       const Args&... args) {
+    defineWithCount<Leading...>(m, name, body, words, std::make_index_sequence<kMostKeywords + 1>{},
+                                doc, args...);
+}
 
 // The asks of a result's stages: those of the stage figures' words.
 std::uint32_t stageAsks() {
@@ -2533,7 +2555,7 @@ void defineStudies(py::module_& m) {
             request.stages.push_back(swept);
             return runStudySweep(bound, request, wanted, jobs);
         },
-        studyKeywords(), kStudyKeywords,
+        studyKeywords(),
         R"(Runs the case with one stage's pressure (vary="temperature": its
 temperature, deg F) at each of points values evenly spaced from start to
 stop, and returns a list of SweepPoint in that order: each point's
@@ -2568,7 +2590,7 @@ KeyboardInterrupt, stops the sweep within a fraction of a second.)",
             request.stages.push_back(stageSweepOf(inner, "the inner"));
             return runStudySweep(bound, request, wanted, jobs);
         },
-        studyKeywords(), kStudyKeywords,
+        studyKeywords(),
         R"(Runs the case over a grid of two stages' values, as sweep does one's, and
 returns a list of SweepPoint in sweep order: every value of the inner
 stage for the first value of the outer, then for the next, and so on,
@@ -3077,22 +3099,6 @@ void defineSchema(py::module_& m) {
         "of the README's list.");
 }
 
-// What the module takes from the figure table and cannot follow by itself: the number of
-// keywords of its signatures, and where to set each figure of the train's own from a pickle.
-void checkTheTable() {
-    std::string problems;
-    if (runKeywords().size() != kRunKeywordCount || studyKeywords().size() != kStudyKeywordCount) {
-        problems += " the figure table asks by " + std::to_string(runKeywords().size()) + " words, "
-                    + std::to_string(studyKeywords().size())
-                    + " of the result's; the module's signatures take "
-                    + std::to_string(kRunKeywordCount) + " and "
-                    + std::to_string(kStudyKeywordCount) + ".";
-    }
-    if (!problems.empty()) {
-        throw py::import_error("sepflash._sepflash was built for another figure table:" + problems);
-    }
-}
-
 // The names the warnings use (run/warnings.cpp), in the order of every composition.
 py::tuple componentNames() {
     py::tuple names(kComponents.size());
@@ -3135,7 +3141,6 @@ PYBIND11_MODULE(_sepflash, m) {
         }
     });
 
-    checkTheTable();
     defineWarning(m);
     defineCase(m);
     defineStage(m);
@@ -3187,7 +3192,7 @@ UTF-8 show as U+FFFD.)");
             // thread's switch interval each time. run_many and the studies release it.
             return runCase(bound, wanted);
         },
-        runKeywords(), kRunKeywords, runDoc.c_str(), py::arg("case"), py::kw_only());
+        runKeywords(), runDoc.c_str(), py::arg("case"), py::kw_only());
 
     m.def(
         "bubble_point_residual",
@@ -3239,7 +3244,7 @@ and its result: every line ending in CR LF, then the byte 0x1A.)");
             const std::size_t threads = threadCount(jobs, fixed.size());
             return runAll(fixed, threads, wanted);
         },
-        runKeywords(), kRunKeywords,
+        runKeywords(),
         R"(Runs every case and returns a list in their order holding, for each, its
 Result or the FatalError that ended it; one case's fault never raises.
 stage_figures, tvp, pb and vl4 ask for the extra figures, as for run.
