@@ -33,8 +33,8 @@ def documented(cls, name: str, description: str) -> bool:
 @pytest.fixture(scope="module")
 def full() -> sepflash.Result:
     """A result holding every figure."""
-    return sepflash.run(sepflash.read_case_file(EXAMPLES / "volatile_oil.case"),
-                        stage_figures=True, tvp=True, pb=True, vl4=True)
+    words = {row.option: True for row in sepflash.figures() if row.option is not None}
+    return sepflash.run(sepflash.read_case_file(EXAMPLES / "volatile_oil.case"), **words)
 
 
 def converted_names(owner: str, figures_of) -> list[str]:

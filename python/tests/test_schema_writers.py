@@ -97,7 +97,7 @@ def summary_expected() -> list[str]:
 
 
 def module_result() -> list[str]:
-    result = sepflash.run(sepflash.read_case_file(WORKED), tvp=True, vl4=True, pb=True)
+    result = sepflash.run(sepflash.read_case_file(WORKED), **{word: True for word in ASKED})
     return [name for name in result.figures() if name in {row.name for row in rows("Result")}]
 
 

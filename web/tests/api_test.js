@@ -185,7 +185,7 @@ test('run, readCase and the checks of a case', async () => {
 });
 
 // The API's names, which a program written against it uses: a row renamed in the library would
-// rename them silently.
+// rename them silently. A new row comes after these.
 const COMPONENTS = ['carbon_dioxide', 'hydrogen_sulfide', 'nitrogen', 'methane', 'ethane',
   'propane', 'isobutane', 'n_butane', 'isopentane', 'n_pentane', 'hexanes', 'heptanes_plus'];
 const ROWS = {
@@ -227,8 +227,8 @@ test('the case, the result and its stages hold the schema\'s rows, by their name
   const sepflash = await loadSepflash();
   const { schema } = sepflash;
   for (const [table, rows] of Object.entries(ROWS)) {
-    assert.deepEqual(schema[table].map((row) => [row.name, row.javascript, row.index]
-      .slice(0, rows[0].length)), rows, table);
+    assert.deepEqual(schema[table].slice(0, rows.length).map((row) => [row.name, row.javascript,
+      row.index].slice(0, rows[0].length)), rows, table);
   }
   // Each object holds the JavaScript names of its rows, in their order, and nothing else; a
   // list as many values as it has rows.
