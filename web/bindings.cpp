@@ -229,22 +229,29 @@ val unitTexts(Quantity quantity) {
     return units;
 }
 
+// What a case field's row and a figure's have alike: the names, and what people read of it.
+template <class Row>
+val describedRow(const Row& described) {
+    val row = val::object();
+    row.set("name", name(described.name));
+    row.set("javascript", name(described.javascript));
+    row.set("label", name(described.label));
+    row.set("kind", name(kindName(described.kind)));
+    row.set("quantity", name(javascriptQuantity(described.quantity)));
+    row.set("units", unitTexts(described.quantity));
+    row.set("decimals", described.decimals);
+    row.set("description", name(described.description));
+    return row;
+}
+
 val caseFieldRows() {
     val rows = val::array();
     int n = 0;
     for (const CaseField& field : caseFields()) {
-        val row = val::object();
-        row.set("name", name(field.name));
-        row.set("javascript", name(field.javascript));
+        val row = describedRow(field);
         row.set("index", field.index);
         row.set("python", name(field.python));
-        row.set("label", name(field.label));
-        row.set("kind", name(kindName(field.kind)));
-        row.set("quantity", name(javascriptQuantity(field.quantity)));
-        row.set("units", unitTexts(field.quantity));
-        row.set("decimals", field.decimals);
         row.set("stage", field.stage);
-        row.set("description", name(field.description));
         rows.set(n++, row);
     }
     return rows;
@@ -255,21 +262,13 @@ val figureRows(std::span<const Figure> table) {
     val rows = val::array();
     int n = 0;
     for (const Figure& figure : table) {
-        val row = val::object();
-        row.set("name", name(figure.name));
-        row.set("javascript", name(figure.javascript));
-        row.set("label", name(figure.label));
+        val row = describedRow(figure);
         row.set("heading", name(figure.heading));
-        row.set("kind", name(kindName(figure.kind)));
-        row.set("quantity", name(javascriptQuantity(figure.quantity)));
-        row.set("units", unitTexts(figure.quantity));
-        row.set("decimals", figure.decimals);
         row.set("mayBeAbsent", figure.mayBeAbsent);
         row.set("answer", figure.answer);  // one of the report's five answers
         // Worked out only when asked for, by its word; -1 and "": every evaluation holds it.
         row.set("ask", figure.ask);
         row.set("option", name(figure.option));
-        row.set("description", name(figure.description));
         rows.set(n++, row);
     }
     return rows;
