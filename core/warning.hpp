@@ -72,10 +72,18 @@ inline constexpr std::string_view kHeatingValueBeyondComponents = "heating-value
 inline constexpr std::string_view kNotALiquid = "not-a-liquid";
 inline constexpr std::string_view kFigureEmpty = "figure-empty";
 inline constexpr std::string_view kBubblePointExtrapolated = "bubble-point-extrapolated";
+inline constexpr std::string_view kLastStageSwept = "last-stage-swept";
+inline constexpr std::string_view kOptimumAtRangeEnd = "optimum-at-range-end";
+inline constexpr std::string_view kOptimumDoubtful = "optimum-doubtful";
+inline constexpr std::string_view kOptimumAtBound = "optimum-at-bound";
+inline constexpr std::string_view kStagesTooClose = "stages-too-close";
+inline constexpr std::string_view kSearchFaults = "search-faults";
+inline constexpr std::string_view kLimitInfeasible = "limit-infeasible";
+inline constexpr std::string_view kLastStageAtHottest = "last-stage-at-hottest";
 
 }  // namespace warning_code
 
-inline constexpr std::array<WarningCode, 18> kWarningCodes = {{
+inline constexpr std::array<WarningCode, 26> kWarningCodes = {{
     {warning_code::kIgnoredValues, WarningAbout::answers,
      "an answer line held more than one value; the rest of it was ignored"},
     {warning_code::kMoleFractionRange, WarningAbout::input, "a mole fraction below 0 or above 1"},
@@ -111,6 +119,22 @@ inline constexpr std::array<WarningCode, 18> kWarningCodes = {{
      "a figure asked for was left empty; the subject names it and the text says why"},
     {warning_code::kBubblePointExtrapolated, WarningAbout::figure,
      "the bubble point estimate's inputs lie outside Standing's data"},
+    {warning_code::kLastStageSwept, WarningAbout::study,
+     "a sweep moves the last stage's pressure, which no separator train's optimum does"},
+    {warning_code::kOptimumAtRangeEnd, WarningAbout::study,
+     "a sweep's optimum lies at an end of its range: the best may lie beyond"},
+    {warning_code::kOptimumDoubtful, WarningAbout::study,
+     "an optimum's result has a warning of its own, which the text quotes"},
+    {warning_code::kOptimumAtBound, WarningAbout::study,
+     "at the optimum a stage lies at a bound given to the search: the best may lie beyond"},
+    {warning_code::kStagesTooClose, WarningAbout::study,
+     "at the optimum a stage lies 0.1 psia above the next: one stage fewer may do as well"},
+    {warning_code::kSearchFaults, WarningAbout::study,
+     "trains of a search met a fault and were counted as worst; the text says where"},
+    {warning_code::kLimitInfeasible, WarningAbout::study,
+     "no train of the search meets the vapour-pressure limit: the text names the lowest reached"},
+    {warning_code::kLastStageAtHottest, WarningAbout::study,
+     "under a limit the optimum heats the last stage as far as it may"},
 }};
 
 // The subjects made of a stage's number, counted from 1: "stage_2", "stage_2_pressure".

@@ -597,7 +597,12 @@ OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan
     if (jobs == 0) {
         jobs = std::max(1u, std::thread::hardware_concurrency());
     }
-    return Search(fluidCase, plan, std::min(jobs, kMaxJobs)).run();
+    OptimumFound found = Search(fluidCase, plan, std::min(jobs, kMaxJobs)).run();
+    // The faults first: they are said whatever else is.
+    found.warnings = searchFaultDoubts(plan, found);
+    std::vector<Warning> doubts = optimumDoubts(fluidCase, plan, found);
+    found.warnings.insert(found.warnings.end(), doubts.begin(), doubts.end());
+    return found;
 }
 
 LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan& plan,
@@ -611,6 +616,7 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
         // The same search, not a second one: its trains are counted once, with the unlimited.
         result.limited = result.unlimited;
         result.limited.trains = 0;
+        result.warnings = limitedOptimumDoubts(fluidCase, plan, result);
         return result;
     }
     // The unlimited optimum's own oil, unheated: if it meets the limit it is the best the
@@ -634,14 +640,19 @@ LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan
     }
     if (std::isnan(ownVaporPressure)) {
         ++result.unlimited.faults;
+        result.unlimited.warnings = searchFaultDoubts(free, result.unlimited);
+        std::vector<Warning> doubts = optimumDoubts(fluidCase, free, result.unlimited);
+        result.unlimited.warnings.insert(result.unlimited.warnings.end(), doubts.begin(),
+                                         doubts.end());
     }
     if (ownVaporPressure <= plan.vaporPressure->limit) {
         result.limited = result.unlimited;
         result.limited.trains = 0;
-        return result;
+    } else {
+        result.active = true;
+        result.limited = optimizeStages(fluidCase, plan, jobs);
     }
-    result.active = true;
-    result.limited = optimizeStages(fluidCase, plan, jobs);
+    result.warnings = limitedOptimumDoubts(fluidCase, plan, result);
     return result;
 }
 

@@ -169,6 +169,10 @@ SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& grid,
                 take(point);
             }
         });
+    if (grid.ranges().size() > 1) {
+        addGridPointDoubts(fluidCase, grid, summary);
+    }
+    summary.warnings = sweepDoubts(fluidCase, grid, summary);
     return summary;
 }
 

@@ -252,6 +252,9 @@ struct SweepSummary {
     std::optional<SweepPoint> lowestFormationVolumeFactor;
     // The first point at the case's own values, if the sweep has one.
     std::optional<SweepPoint> casePoint;
+    // What makes the optima doubtful, as warnings of the study (see sweepDoubts); runSweep
+    // fills them in once every point is counted.
+    std::vector<Warning> warnings;
 };
 
 // Counts a point into the summary: a fault, or a candidate for either optimum. Of equal values
@@ -270,6 +273,19 @@ SEPFLASH_API SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& 
 // Every point of the grid, in sweep order: runSweep keeping them all.
 SEPFLASH_API std::vector<SweepPoint> sweepPoints(const FluidCase& fluidCase, const SweepGrid& grid,
                                                  unsigned jobs = 1);
+
+// The doubts of a sweep or a grid whose points are counted in summary, each a warning of the
+// study: a swept last stage (last-stage-swept), an optimum at an end of a range
+// (optimum-at-range-end), an optimum whose result has a warning (optimum-doubtful). runSweep
+// gives them in its summary.
+SEPFLASH_API std::vector<Warning> sweepDoubts(const FluidCase& fluidCase, const SweepGrid& grid,
+                                              const SweepSummary& summary);
+// A grid's point may have stages that do not fall as a train's do, or one above the reservoir,
+// where the case as entered has not: its result, good as it is, is no separator train's. Adds
+// those warnings of the case to the optima's results, so that they are said to be doubtful as
+// one whose result has a warning is. runSweep does it for a grid.
+SEPFLASH_API void addGridPointDoubts(const FluidCase& fluidCase, const SweepGrid& grid,
+                                     SweepSummary& summary);
 
 // ---------------------------------------------------------------------------------------------
 // The optimiser
@@ -371,6 +387,9 @@ struct OptimumFound {
     // lowest true vapour pressure any of them reached there (NaN when none).
     std::int32_t infeasible = 0;
     float lowestVaporPressure = std::numeric_limits<float>::quiet_NaN();
+    // The search's faults (searchFaultDoubts), then what makes the optimum doubtful, as warnings
+    // of the study (optimumDoubts).
+    std::vector<Warning> warnings;
 };
 
 // Searches as the header says. With jobs above 1 (0: one per core), the trains of the coarse
@@ -384,11 +403,30 @@ struct LimitedOptimum {
     OptimumFound limited;    // the unlimited optimum itself when that meets the limit
     // The unlimited optimum breaks the limit: the limit decides the optimum.
     bool active = false;
+    // The doubts of the whole (see limitedOptimumDoubts).
+    std::vector<Warning> warnings;
 };
 
 // Without plan.vaporPressure, the limited optimum is the unlimited one, not active.
 SEPFLASH_API LimitedOptimum optimizeUnderLimit(const FluidCase& fluidCase, const OptimizePlan& plan,
                                                unsigned jobs = 1);
+
+// The doubts of an optimum, each a warning of the study: a varied stage at a bound given to the
+// search (optimum-at-bound), a stage as close above the next as the search lets it come
+// (stages-too-close), an optimum whose result has a warning (optimum-doubtful).
+SEPFLASH_API std::vector<Warning> optimumDoubts(const FluidCase& fluidCase,
+                                                const OptimizePlan& plan,
+                                                const OptimumFound& found);
+// The trains of the search that met a fault, counted as worst, and where they lay
+// (search-faults); none without a fault.
+SEPFLASH_API std::vector<Warning> searchFaultDoubts(const OptimizePlan& plan,
+                                                    const OptimumFound& found);
+// Those of a search under a limit: the faults of both searches, a limit no train met with the
+// lowest value reached (limit-infeasible), the limited optimum's doubts, and a last stage heated
+// as far as it may be (last-stage-at-hottest).
+SEPFLASH_API std::vector<Warning> limitedOptimumDoubts(const FluidCase& fluidCase,
+                                                       const OptimizePlan& plan,
+                                                       const LimitedOptimum& found);
 
 // The case with the optimum's stage values: the answers of the train the search found.
 SEPFLASH_API FluidCase caseOfOptimum(const FluidCase& fluidCase, const OptimumFound& optimum);
