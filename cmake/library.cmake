@@ -67,6 +67,7 @@ install(TARGETS sepflash_library EXPORT sepflashTargets
           NAMELINK_COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/sepflash/sepflash.hpp
               ${PROJECT_SOURCE_DIR}/include/sepflash/figures.hpp
+              ${PROJECT_SOURCE_DIR}/include/sepflash/schema.hpp
               ${PROJECT_SOURCE_DIR}/include/sepflash/studies.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sepflash COMPONENT development)
 list(TRANSFORM SEPFLASH_PUBLIC_CORE_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/core/
