@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <sepflash/sepflash.hpp>
@@ -18,8 +19,8 @@ namespace sepflash {
 namespace {
 
 // The case from answers held in memory, read in place; with warnings, the answers' own are added
-// there. Only an answer line that holds values it ignores gives a warning, so no other answer is
-// recorded.
+// there, also those of the answers before one that fails. Only an answer line that holds values
+// it ignores gives a warning, so no other answer is recorded.
 FluidCase readAnswers(std::string_view answers, std::vector<Warning>* warnings) {
     TextInput in(answers);
     DiscardingOutput prompts;
@@ -28,13 +29,21 @@ FluidCase readAnswers(std::string_view answers, std::vector<Warning>* warnings) 
     if (warnings != nullptr) {
         console.keepAnswers(&records, ListIo::Kept::withIgnoredValues);
     }
+    const auto addRead = [&] {
+        if (warnings != nullptr) {
+            std::vector<Warning> more = answerWarnings(records);
+            warnings->insert(warnings->end(), std::make_move_iterator(more.begin()),
+                             std::make_move_iterator(more.end()));
+        }
+    };
     FluidCase fluidCase;
-    readCase(console, fluidCase);
-    if (warnings != nullptr) {
-        std::vector<Warning> more = answerWarnings(records);
-        warnings->insert(warnings->end(), std::make_move_iterator(more.begin()),
-                         std::make_move_iterator(more.end()));
+    try {
+        readCase(console, fluidCase);
+    } catch (const FatalError&) {
+        addRead();
+        throw;
     }
+    addRead();
     return fluidCase;
 }
 
@@ -118,6 +127,10 @@ void addFigures(const FluidCase& fluidCase, Evaluation& evaluation, const Wanted
     addWarnings(evaluation, std::move(figures));
 }
 
+unsigned jobsOrDefault(unsigned jobs) {
+    return jobs != 0 ? jobs : std::clamp(std::thread::hardware_concurrency(), 1U, kMaxJobs);
+}
+
 Evaluation evaluate(const FluidCase& fluidCase, const Wanted& wanted) {
     Evaluation evaluation;
     evaluateInto(evaluation, fluidCase, wanted);
@@ -131,7 +144,9 @@ Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted, Fluid
     try {
         fluid = readAnswers(answers, &read);
     } catch (const FatalError& error) {
-        // The answers read before the one that failed may still hold ignored values.
+        // The answers read before the one that failed may hold ignored values: a reader of the
+        // error wants to see them.
+        addWarnings(evaluation, std::move(read));
         evaluation.error = error;
         return evaluation;
     }

@@ -609,22 +609,10 @@ Wanted wantedOf(const std::string& words) {
 val evaluateAnswersCall(const std::string& answers, const std::string& asked) {
     const Wanted wanted = wantedOf(asked);
     FluidCase fluidCase;
-    Evaluation evaluation = evaluateAnswers(answers, wanted, &fluidCase);
-    // A case that could not be read is no case; an error of the train still has its case.
+    const Evaluation evaluation = evaluateAnswers(answers, wanted, &fluidCase);
+    // A case that could not be read is no case; an error of the train still has its case. The
+    // evaluation keeps the warnings of the answers read before one that failed.
     const bool read = evaluation.ok() || evaluation.error->answerLine() == 0;
-    if (!read) {
-        // The evaluation of answers that cannot be read holds the error alone; the console run
-        // also warns of the lines before it that held more than one value.
-        std::vector<AnswerRecord> records;
-        std::istringstream in(answers);
-        try {
-            readCase(in, &records);
-        } catch (const FatalError&) {
-        }
-        for (Warning& warning : answerWarnings(records)) {
-            evaluation.warnings.push_back(std::move(warning));
-        }
-    }
     return evaluationObject(evaluation, wanted,
                             read ? std::optional<FluidCase>(fluidCase) : std::nullopt);
 }

@@ -11,7 +11,7 @@
 // Every value is an IEEE single: the very bits the sepflash program computes and prints from.
 // The calculation is compiled inside the library, so the compiler flags of a program that
 // includes this header (fused multiply-add contraction, fast-math) cannot change a result: this
-// header holds declarations and plain data only.
+// header holds declarations and plain data only, and a runner of threads that computes nothing.
 //
 // Thread safety: none of these functions keeps state between calls or shares any, so many
 // threads may read, run and format different cases at the same time.
@@ -20,15 +20,24 @@
 // overflow, ...) is thrown as sepflash::FatalError, with the message, code and status of the
 // error report the sepflash program would print.
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/components.hpp"
@@ -53,7 +62,8 @@ SEPFLASH_API std::string_view version();
 SEPFLASH_API FluidCase readCase(std::string_view answers);
 
 // The same, adding to warnings one for each answer line that held more than one value (the rest
-// of such a line is ignored: "4,000" reads as 4).
+// of such a line is ignored: "4,000" reads as 4); when an answer fails, those of the answers
+// read before it are added before the error is thrown.
 SEPFLASH_API FluidCase readCase(std::string_view answers, std::vector<Warning>& warnings);
 
 // The same, from a case file, a regular file or a pipe with a writer. A file that cannot be
@@ -202,9 +212,175 @@ SEPFLASH_API void addFigures(const FluidCase& fluidCase, Evaluation& evaluation,
 
 // Reads the answers (as readCase does) and evaluates the case they give; the case read is
 // stored in *fluidCase when it is not null. A case that cannot be read is an evaluation that
-// holds its error alone. Never throws FatalError.
+// holds its error and the warnings of the answers read before the one that failed. Never throws
+// FatalError.
 SEPFLASH_API Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted = {},
                                         FluidCase* fluidCase = nullptr);
+
+// Work spread over threads whose results come back in order: the cases of a batch or of a list,
+// the points of a study. The work is cut into chunks, so that threads meet once a chunk rather
+// than once an item (a wake-up costs more than a train); workers run ahead of the chunk the
+// calling thread waits for by at most a window of chunks, which bounds the memory held when the
+// calling thread (writing rows) is slower than the workers. A thread is woken only when it can
+// go on: the calling thread when the chunk it waits for lands, one worker when a slot frees.
+
+// The threads of a run given jobs: jobs itself, or for 0 one a core (at least 1, at most
+// kMaxJobs), the default of every front end's -j and jobs=.
+SEPFLASH_API unsigned jobsOrDefault(unsigned jobs);
+
+struct OrderedRunPlan {
+    std::size_t chunkCount = 0;
+    unsigned jobs = 1;
+    // Chunks in flight per worker, and at most in all. Wide, since the chunks go out in order:
+    // while one worker's chunk waits for a processor (on a busy machine, a whole time slice),
+    // the others work on far ahead instead of stalling.
+    std::size_t windowPerJob = 64;
+    std::size_t mostInFlight = 1024;
+};
+
+// How often a run asks its caller whether to stop, while the calling thread waits.
+inline constexpr std::chrono::milliseconds kStopPollInterval{5};
+
+// For each chunk c in order: claim(c) on a worker, under the runner's lock and in chunk order,
+// gives the chunk's input (a range of indices, or the next paths of a list); produce(input) on
+// that worker, outside the lock, gives its result; take(result) on the calling thread, in chunk
+// order. With one job all three run on the calling thread. An exception from produce or claim
+// stops the workers and is thrown here; so is one from take or from stopRequested, once the
+// workers have stopped.
+//
+// stopRequested, when given, is asked on the calling thread every kStopPollInterval while it
+// waits, and as often between chunks with one job, whether the run must stop (a signal has
+// come, a Python interpreter has an interrupt pending): then the run returns false at once, the
+// chunks after the last taken are not taken, and the workers finish only the chunks they are
+// producing. Otherwise it returns true once every chunk is taken.
+template <class Claim, class Produce, class Take>
+bool runChunksInOrder(const OrderedRunPlan& plan, Claim claim, Produce produce, Take take,
+                      const std::function<bool()>& stopRequested = {}) {
+    using Input = std::invoke_result_t<Claim&, std::size_t>;
+    using Result = std::invoke_result_t<Produce&, Input&&>;
+    const unsigned jobs = static_cast<unsigned>(
+        std::min<std::size_t>(plan.jobs, std::max<std::size_t>(plan.chunkCount, 1)));
+    using Clock = std::chrono::steady_clock;
+    if (jobs <= 1) {
+        Clock::time_point nextPoll = Clock::now() + kStopPollInterval;
+        for (std::size_t chunk = 0; chunk < plan.chunkCount; ++chunk) {
+            if (stopRequested && Clock::now() >= nextPoll) {
+                if (stopRequested()) {
+                    return false;
+                }
+                nextPoll = Clock::now() + kStopPollInterval;
+            }
+            take(produce(claim(chunk)));
+        }
+        return true;
+    }
+    const std::size_t window = std::clamp<std::size_t>(plan.windowPerJob * jobs, 2,
+                                                       std::max<std::size_t>(plan.mostInFlight, 2));
+    std::vector<std::optional<Result>> slots(window);
+    std::mutex mutex;
+    std::condition_variable ready;  // a chunk has landed in its slot, or a worker failed
+    std::condition_variable space;  // a slot has been emptied, or the workers must stop
+    std::size_t taken = 0;          // chunks claimed by the workers
+    std::size_t delivered = 0;      // chunks handed to take
+    std::size_t waitingForSpace = 0;
+    bool stopping = false;
+    std::exception_ptr failure;
+
+    const auto work = [&] {
+        try {
+            for (;;) {
+                std::size_t chunk = 0;
+                std::optional<Input> input;
+                {
+                    std::unique_lock lock(mutex);
+                    ++waitingForSpace;
+                    space.wait(lock, [&] { return stopping || taken < delivered + window; });
+                    --waitingForSpace;
+                    if (stopping || taken >= plan.chunkCount) {
+                        return;
+                    }
+                    chunk = taken++;
+                    input.emplace(claim(chunk));
+                }
+                Result result = produce(std::move(*input));
+                bool awaited = false;
+                {
+                    const std::lock_guard lock(mutex);
+                    slots[chunk % window] = std::move(result);
+                    awaited = chunk == delivered;
+                }
+                // The calling thread waits for one chunk alone: the others it finds in place.
+                if (awaited) {
+                    ready.notify_one();
+                }
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex);
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+                stopping = true;
+            }
+            ready.notify_all();
+            space.notify_all();
+        }
+    };
+
+    // Told to stop before they are joined, also when take has thrown: the workers waiting for
+    // room would otherwise wait for ever, and the threads' destructors for them.
+    struct Stopper {
+        std::mutex& mutex;
+        bool& stopping;
+        std::condition_variable& space;
+        ~Stopper() {
+            {
+                const std::lock_guard lock(mutex);
+                stopping = true;
+            }
+            space.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    const Stopper stopper{mutex, stopping, space};
+    workers.reserve(jobs);
+    for (unsigned t = 0; t < jobs; ++t) {
+        workers.emplace_back(work);
+    }
+    for (std::size_t next = 0; next < plan.chunkCount; ++next) {
+        Result result;
+        bool wake = false;
+        {
+            std::unique_lock lock(mutex);
+            std::optional<Result>& slot = slots[next % window];
+            const auto landed = [&] { return slot.has_value() || failure; };
+            if (!stopRequested) {
+                ready.wait(lock, landed);
+            }
+            // The check is made outside the lock, which the workers need to hand over chunks.
+            while (!landed() && !ready.wait_for(lock, kStopPollInterval, landed)) {
+                lock.unlock();
+                const bool stop = stopRequested();
+                lock.lock();
+                if (stop) {
+                    return false;  // the stopper ends the workers' waits; they are joined
+                }
+            }
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            result = std::move(*slot);
+            slot.reset();
+            delivered = next + 1;
+            wake = waitingForSpace > 0;
+        }
+        if (wake) {
+            space.notify_one();  // one slot has come free
+        }
+        take(std::move(result));
+    }
+    return true;
+}
 
 // Metric units beside field units. Each takes the exact single of a field figure and converts
 // it in double, with factors from the definitions of the units; the standard conditions stay

@@ -248,6 +248,17 @@ TEST(Api, AnEvaluationIsTheTrainItsWarningsAndItsFiguresInOne) {
     EXPECT_EQ(unread.error->code(), 1236);
     EXPECT_EQ(unread.error->answerLine(), 2);
     EXPECT_EQ(unread.error->answerText(), "abc");
+    EXPECT_TRUE(unread.warnings.empty());
+    // The answers read before the one that failed keep their warnings, as the console run
+    // shows them; readCase adds them before it throws.
+    const sepflash::Evaluation cut = sepflash::evaluateAnswers("0.5,7\n0.25\nabc\n");
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error->answerLine(), 3);
+    ASSERT_EQ(cut.warnings.size(), 1U);
+    EXPECT_EQ(cut.warnings[0].about, About::answers);
+    std::vector<sepflash::Warning> read;
+    EXPECT_THROW((void)sepflash::readCase("0.5,7\n0.25\nabc\n", read), sepflash::FatalError);
+    EXPECT_EQ(read, cut.warnings);
 }
 
 TEST(Api, VersionIsSemantic) {
