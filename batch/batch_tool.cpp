@@ -136,16 +136,9 @@ Parsed parseArguments(std::span<const std::string_view> arguments) {
             std::string list;
             path(list);
             o.lists.push_back(list);
-        } else if (name == "-j" || name == "--jobs") {
-            if (const std::optional<std::string_view> v = line.value(argument)) {
-                unsigned jobs = 0;
-                const auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), jobs);
-                if (error != std::errc() || end != v->data() + v->size() || jobs < 1
-                    || jobs > 1024) {
-                    parsed.error =
-                        "-j needs a number of jobs from 1 to 1024, not '" + std::string(*v) + "'";
-                }
-                o.jobs = jobs;
+        } else if (isJobsOption(name)) {
+            if (const std::optional<unsigned> jobs = takeJobs(line, argument)) {
+                o.jobs = *jobs;
             }
         } else {
             parsed.error = "unknown option '" + std::string(argument.text) + "'";
@@ -812,8 +805,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
             return usageProblem(streams.err, problem);
         }
     }
-    const unsigned jobs =
-        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = jobsOrDefault(options.jobs);
     CaseList source;
     CaseChecks checks(claims, options.resultsDir, jobs);
     try {

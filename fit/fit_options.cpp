@@ -110,23 +110,15 @@ public:
             target = *path;
             return true;
         }
-        if (name == "-j" || name == "--jobs") {
+        if (isJobsOption(name)) {
             if (!once("-j", options.jobs != 0)) {
                 return false;
             }
-            const std::optional<std::string_view> given = line.value(argument);
-            if (!given) {
+            const std::optional<unsigned> jobs = takeJobs(line, argument);
+            if (!jobs) {
                 return fail(line.error());
             }
-            unsigned jobs = 0;
-            const auto [end, error] =
-                std::from_chars(given->data(), given->data() + given->size(), jobs);
-            if (given->empty() || error != std::errc() || end != given->data() + given->size()
-                || jobs < 1 || jobs > kMaxJobs) {
-                return fail(concat(name, " needs a number of jobs from 1 to ",
-                                   std::to_string(kMaxJobs), ", not ", quoted(*given)));
-            }
-            options.jobs = jobs;
+            options.jobs = *jobs;
             return true;
         }
         return fail(concat("unknown option ", quoted(argument.text)));

@@ -89,9 +89,8 @@ void writeSearchFaults(std::ostream& err, const FitResult& result) {
 int runFit(const FitOptions& options, const FitStreams& streams,
            const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
            const std::vector<SeparatorTest>& tests) {
-    const unsigned jobs =
-        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const FitResult result = fitHeptanesPlus(fluidCase, tests, options.request, jobs);
+    const FitResult result =
+        fitHeptanesPlus(fluidCase, tests, options.request, jobsOrDefault(options.jobs));
     if (!result.error.empty()) {
         return usageProblem(streams.err, result.error);
     }

@@ -1072,9 +1072,8 @@ unsigned threadCount(const GivenInteger& given) {
             "jobs must be 0 (every core) or a positive number of threads, not "
             + (jobs ? std::to_string(*jobs) : std::string("an integer beyond 64 bits")));
     }
-    const long long count =
-        *jobs > 0 ? *jobs : static_cast<long long>(std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::clamp<long long>(count, 1, kMaxJobs));
+    return *jobs > 0 ? static_cast<unsigned>(std::min<long long>(*jobs, kMaxJobs))
+                     : jobsOrDefault(0);
 }
 
 // run_many starts no more threads than there are cases.

@@ -208,7 +208,7 @@ public:
                 return takeInteger(name, value, kMinSweepPoints, kMaxSweepPoints,
                                    "a number of points", stage.points);
             case OptionKind::jobs:
-                return takeInteger(name, value, 1u, kMaxJobs, "a number of jobs", options.jobs);
+                return takeJobs(name, value, options.jobs);
             // Pressures or temperatures, as --vary, which may come later, says: judged at the end.
             case OptionKind::from:
                 return takeLater(name, value, stage.from, texts_.back().from);
@@ -399,6 +399,16 @@ private:
                                " to ", std::to_string(highest)));
         }
         target = *number;
+        return true;
+    }
+
+    // As every program reads -j.
+    bool takeJobs(std::string_view name, std::string_view value, unsigned& target) {
+        const std::optional<unsigned> jobs = jobsFromText(value);
+        if (!jobs) {
+            return fail(jobsProblem(name, value));
+        }
+        target = *jobs;
         return true;
     }
 

@@ -265,7 +265,7 @@ void writeSearchFaults(std::ostream& err, const OptimizePlan& plan, const Optimu
 }
 
 unsigned jobsOf(const SweepOptions& options) {
-    return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    return jobsOrDefault(options.jobs);
 }
 
 // The figures the options ask of each point beyond those the library's studies work out.

@@ -1,6 +1,7 @@
 #include "toolkit/command_line.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <ostream>
 
 #include <sepflash/sepflash.hpp>
@@ -82,6 +83,38 @@ CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& op
     }
     *flag = true;
     return flag == &options.help ? CommonOption::help : CommonOption::taken;
+}
+
+std::optional<unsigned> jobsFromText(std::string_view text) {
+    unsigned jobs = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, jobs);
+    if (text.empty() || error != std::errc() || stop != end || jobs < 1 || jobs > kMaxJobs) {
+        return std::nullopt;
+    }
+    return jobs;
+}
+
+std::string jobsProblem(std::string_view name, std::string_view text) {
+    std::string problem(name);
+    problem.append(" needs a number of jobs from 1 to ")
+        .append(std::to_string(kMaxJobs))
+        .append(", not '")
+        .append(text)
+        .append("'");
+    return problem;
+}
+
+std::optional<unsigned> takeJobs(CommandLine& line, const CommandLine::Argument& option) {
+    const std::optional<std::string_view> text = line.value(option);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::optional<unsigned> jobs = jobsFromText(*text);
+    if (!jobs) {
+        line.fail(jobsProblem(option.name, *text));
+    }
+    return jobs;
 }
 
 bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wanted& wanted) {

@@ -81,6 +81,19 @@ CommonOption takeCommonOption(CommandLine& line, const CommandLine::Argument& op
 // (--tvp, --pb, ...), asking for it in wanted: whether the option was one. None takes a value.
 bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wanted& wanted);
 
+// -j N and --jobs N, which every program that runs on threads takes alike: N threads, from 1 to
+// kMaxJobs. Absent, the program runs on jobsOrDefault(0), one a core.
+inline bool isJobsOption(std::string_view name) {
+    return name == "-j" || name == "--jobs";
+}
+// The number of jobs a value gives: digits alone, from 1 to kMaxJobs; nothing otherwise.
+std::optional<unsigned> jobsFromText(std::string_view text);
+// Why a value is no number of jobs: "-j needs a number of jobs from 1 to 1024, not '0'".
+std::string jobsProblem(std::string_view name, std::string_view text);
+// The value of the -j or --jobs just read, or nothing with the line's error: none given, or
+// jobsProblem.
+std::optional<unsigned> takeJobs(CommandLine& line, const CommandLine::Argument& option);
+
 // A program's usage with "@figures" replaced by the usage lines of those options, in the
 // table's order, each "  --tvp" with its text from column on: with named, the figure's column
 // name first ("true_vapor_pressure: "), then the first words of its description, wrapped to the

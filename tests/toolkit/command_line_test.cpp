@@ -83,6 +83,37 @@ std::string common(std::vector<std::string_view> arguments) {
     return seen;
 }
 
+// One reading of -j for every program: digits alone, from 1 to the library's most.
+TEST(CommandLine, JobsAreReadAlikeByEveryProgram) {
+    struct Row {
+        std::vector<std::string_view> arguments;
+        std::optional<unsigned> jobs;
+        std::string error;
+    };
+    const Row rows[] = {
+        {{"-j8"}, 8, ""},
+        {{"--jobs", "1024"}, 1024, ""},
+        {{"--jobs=1"}, 1, ""},
+        {{"-j", "0"}, std::nullopt, "-j needs a number of jobs from 1 to 1024, not '0'"},
+        {{"--jobs=1025"}, std::nullopt, "--jobs needs a number of jobs from 1 to 1024, not '1025'"},
+        {{"-j", "+3"}, std::nullopt, "-j needs a number of jobs from 1 to 1024, not '+3'"},
+        {{"-j", "4x"}, std::nullopt, "-j needs a number of jobs from 1 to 1024, not '4x'"},
+        {{"--jobs="}, std::nullopt, "--jobs needs a number of jobs from 1 to 1024, not ''"},
+        {{"-j"}, std::nullopt, "-j needs a value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.front());
+        CommandLine line(row.arguments, "j");
+        CommandLine::Argument argument;
+        ASSERT_TRUE(line.next(argument));
+        ASSERT_TRUE(isJobsOption(argument.name));
+        EXPECT_EQ(takeJobs(line, argument), row.jobs);
+        EXPECT_EQ(line.error(), row.error);
+    }
+    EXPECT_EQ(jobsFromText(std::to_string(kMaxJobs)), kMaxJobs);
+    EXPECT_FALSE(isJobsOption("--job"));
+}
+
 TEST(CommandLine, TheCommonOptionsAreReadAndAnsweredAlikeByEveryProgram) {
     struct Row {
         std::vector<std::string_view> arguments;
