@@ -66,7 +66,7 @@ void appendJsonList(std::string& out, const std::vector<Warning>& warnings,
         if (i > 0) {
             out += ',';
         }
-        appendJsonString(out, warnings[i].*part);
+        appendJsonText(out, warnings[i].*part);
     }
     out += ']';
 }
@@ -122,34 +122,34 @@ BatchCase runBatchCase(const std::string& path, bool withReport, const BatchExtr
 
 void appendCsvRow(std::string& out, const BatchCase& c, const BatchColumns& columns) {
     const Evaluation* figures = c.ok ? &c.evaluation : nullptr;
-    out += csvField(c.path);
+    out += csvText(c.path);
     out += c.ok ? ",ok," : ",error,";
     out += c.code;
     out += ',';
-    out += csvField(validUtf8(c.message));
+    out += csvText(validUtf8Text(c.message));
     appendCsvFigures(out, columns.caseColumns.defaults, figures);
     out += ',';
-    out += csvField(validUtf8(joinedWarnings(c.evaluation.warnings, &Warning::text)));
+    out += csvText(validUtf8Text(joinedWarnings(c.evaluation.warnings, &Warning::text)));
     out += ',';
     if (c.errorLine > 0) {
         out += std::to_string(c.errorLine);
         out += ',';
-        out += csvField(validUtf8(c.errorText));
+        out += csvText(validUtf8Text(c.errorText));
     } else {
         out += ',';
     }
     appendCsvFigures(out, columns.caseColumns.extras, figures);
     appendCsvFigures(out, columns.caseColumns.converted, figures);
     out += ',';
-    out += csvField(joinedWarnings(c.evaluation.warnings, &Warning::code));
-    out += kLineEnd;
+    out += csvText(joinedWarnings(c.evaluation.warnings, &Warning::code));
+    out += kRecordEnd;
 }
 
 void appendStageRows(std::string& out, const BatchCase& c, const BatchColumns& columns) {
     if (!c.ok) {
         return;
     }
-    const std::string name = csvField(c.path);
+    const std::string name = csvText(c.path);
     const std::vector<StageResult>& stages = c.evaluation.result.stages;
     for (std::size_t s = 0; s < stages.size(); ++s) {
         out += name;
@@ -159,21 +159,21 @@ void appendStageRows(std::string& out, const BatchCase& c, const BatchColumns& c
         appendCsvFigures(out, columns.stageColumns.defaults, &stage);
         appendCsvFigures(out, columns.stageColumns.extras, &stage);
         appendCsvFigures(out, columns.stageColumns.converted, &stage);
-        out += kLineEnd;
+        out += kRecordEnd;
     }
 }
 
 void appendJsonLine(std::string& out, const BatchCase& c, const BatchColumns& columns) {
     const Evaluation* figures = c.ok ? &c.evaluation : nullptr;
     out += "{\"case\":";
-    appendJsonString(out, c.path);
+    appendJsonText(out, c.path);
     out += c.ok ? ",\"status\":\"ok\",\"code\":" : ",\"status\":\"error\",\"code\":";
     out += c.code.empty() ? "null" : c.code;
     out += ",\"message\":";
     if (c.ok) {
         out += "null";
     } else {
-        appendJsonString(out, c.message);
+        appendJsonText(out, c.message);
     }
     appendJsonColumns(out, columns.caseColumns.defaults, figures);
     out += ",\"warnings\":";
@@ -184,7 +184,7 @@ void appendJsonLine(std::string& out, const BatchCase& c, const BatchColumns& co
         out += ",\"error_line\":";
         out += std::to_string(c.errorLine);
         out += ",\"error_text\":";
-        appendJsonString(out, c.errorText);
+        appendJsonText(out, c.errorText);
     } else {
         out += ",\"error_line\":null,\"error_text\":null";
     }

@@ -36,7 +36,6 @@
 #include "toolkit/claims.hpp"
 #include "toolkit/command_line.hpp"
 #include "toolkit/files.hpp"
-#include "toolkit/runner.hpp"
 #include "toolkit/text.hpp"
 
 namespace sepflash {
@@ -592,8 +591,8 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
         std::size_t lineNumber = 0;
         for (std::string path; lines.readLine(path, endedByLineFeed);) {
             // An editor's byte order mark before the first path, as before a case's first answer.
-            if (++lineNumber == 1 && path.starts_with(kByteOrderMark)) {
-                path.erase(0, kByteOrderMark.size());
+            if (++lineNumber == 1 && path.starts_with(kUtf8Mark)) {
+                path.erase(0, kUtf8Mark.size());
             }
             if (!path.empty() && path.back() == '\r') {
                 path.pop_back();
@@ -859,9 +858,9 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         extras.units = options.units;
         extras.outputs = checks.outputsAtOpening();
         const BatchColumns columns(extras);
-        csv->write(csvHeader(columns) + std::string(kLineEnd));
+        csv->write(csvHeader(columns) + std::string(kRecordEnd));
         if (stages->active()) {
-            stages->write(stagesHeader(columns) + std::string(kLineEnd));
+            stages->write(stagesHeader(columns) + std::string(kRecordEnd));
         }
         Progress progress(streams.err, streams.progress && !options.common.quiet, total);
         std::size_t done = 0;
@@ -1003,7 +1002,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         if (failed > 0 && !options.common.quiet) {
             streams.err << "sepflash-batch: " << failed << " of " << total
                         << (total == 1 ? " case" : " cases") << " failed, the first "
-                        << validUtf8(firstFailure) << '\n';
+                        << validUtf8Text(firstFailure) << '\n';
             streams.err.flush();
         }
     } catch (const FatalError& error) {

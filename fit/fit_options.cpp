@@ -44,7 +44,7 @@ constexpr std::string_view kUsage =
     "or a malformed tests file\n";
 
 std::string quoted(std::string_view text) {
-    return concat("'", text, "'");
+    return joinText("'", text, "'");
 }
 
 class OptionReader {
@@ -65,7 +65,8 @@ public:
         } else if (options.testsPath.empty()) {
             options.testsPath = text;
         } else {
-            return fail(concat("one case and one tests file, not a third operand ", quoted(text)));
+            return fail(
+                joinText("one case and one tests file, not a third operand ", quoted(text)));
         }
         if (text.empty()) {
             return fail(options.testsPath.empty() ? "the case needs a file name"
@@ -121,7 +122,7 @@ public:
             options.jobs = *jobs;
             return true;
         }
-        return fail(concat("unknown option ", quoted(argument.text)));
+        return fail(joinText("unknown option ", quoted(argument.text)));
     }
 
     // The checks between options, once all are read.
@@ -137,20 +138,20 @@ public:
         } else if (options.casePath == "-" && options.testsPath == "-") {
             fail("the case and the tests cannot both come on standard input: name a file");
         } else if (!request.fitSpecificGravity && (request.sgMin || request.sgMax)) {
-            fail(concat(request.sgMin ? "--sg-min" : "--sg-max",
-                        " bounds the specific gravity, which only --sg fits"));
+            fail(joinText(request.sgMin ? "--sg-min" : "--sg-max",
+                          " bounds the specific gravity, which only --sg fits"));
         } else if (request.mwMin && request.mwMax && !(*request.mwMin < *request.mwMax)) {
-            fail(concat("--mw-min ", shortestDecimal(*request.mwMin), " is not below --mw-max ",
-                        shortestDecimal(*request.mwMax)));
+            fail(joinText("--mw-min ", shortestText(*request.mwMin), " is not below --mw-max ",
+                          shortestText(*request.mwMax)));
         } else if (request.sgMin && request.sgMax && !(*request.sgMin < *request.sgMax)) {
-            fail(concat("--sg-min ", shortestDecimal(*request.sgMin), " is not below --sg-max ",
-                        shortestDecimal(*request.sgMax)));
+            fail(joinText("--sg-min ", shortestText(*request.sgMin), " is not below --sg-max ",
+                          shortestText(*request.sgMax)));
         }
     }
 
 private:
     bool once(std::string_view name, bool given) {
-        return !given || fail(concat(name, " is given twice"));
+        return !given || fail(joinText(name, " is given twice"));
     }
 
     bool value(CommandLine& line, const CommandLine::Argument& argument,
@@ -161,10 +162,10 @@ private:
         }
         const Read<float> read = toReal(*given);
         if (given->empty() || !read) {
-            return fail(concat(argument.name, ": ", quoted(*given), " is not a number"));
+            return fail(joinText(argument.name, ": ", quoted(*given), " is not a number"));
         }
         if (!(read.value > 0.0f)) {
-            return fail(concat(argument.name, " ", *given, " is not above 0"));
+            return fail(joinText(argument.name, " ", *given, " is not above 0"));
         }
         target = read.value;
         return true;

@@ -72,28 +72,28 @@ std::string objectiveText(double objective) {
 
 std::string titleOf(const FitRequest& request, const FitResult& result, std::size_t testCount) {
     std::string title =
-        concat("Heptanes plus fitted to ", std::to_string(testCount),
-               testCount == 1 ? " test" : " tests", ", ", std::to_string(result.figures.size()),
-               result.figures.size() == 1 ? " measured figure" : " measured figures",
-               ": molecular weight from ", shortestDecimal(result.lowestMolecularWeight), " to ",
-               shortestDecimal(result.highestMolecularWeight), " lb/lb-mole");
+        joinText("Heptanes plus fitted to ", std::to_string(testCount),
+                 testCount == 1 ? " test" : " tests", ", ", std::to_string(result.figures.size()),
+                 result.figures.size() == 1 ? " measured figure" : " measured figures",
+                 ": molecular weight from ", shortestText(result.lowestMolecularWeight), " to ",
+                 shortestText(result.highestMolecularWeight), " lb/lb-mole");
     if (request.fitSpecificGravity) {
-        title += concat(", specific gravity from ", shortestDecimal(result.lowestSpecificGravity),
-                        " to ", shortestDecimal(result.highestSpecificGravity));
+        title += joinText(", specific gravity from ", shortestText(result.lowestSpecificGravity),
+                          " to ", shortestText(result.highestSpecificGravity));
     }
-    return concat(title, "; ", std::to_string(result.candidates), " candidates, ",
-                  std::to_string(result.trains), result.trains == 1 ? " train" : " trains");
+    return joinText(title, "; ", std::to_string(result.candidates), " candidates, ",
+                    std::to_string(result.trains), result.trains == 1 ? " train" : " trains");
 }
 
 void appendShortestOrEmpty(std::string& record, double value) {
     if (std::isfinite(value)) {
-        appendShortest(record, value);
+        appendShortestText(record, value);
     }
 }
 
 void appendShortestOrEmpty(std::string& record, float value) {
     if (std::isfinite(value)) {
-        appendShortest(record, value);
+        appendShortestText(record, value);
     }
 }
 
@@ -101,21 +101,21 @@ void appendShortestOrEmpty(std::string& record, float value) {
 
 std::string fitTable(const FluidCase& fluidCase, const FitRequest& request, const FitResult& result,
                      std::size_t testCount) {
-    std::string text = concat(titleOf(request, result, testCount), "\n\n");
+    std::string text = joinText(titleOf(request, result, testCount), "\n\n");
     std::string line(20, ' ');
     appendRight(line, "The case", kSummaryWidth);
     appendRight(line, "Fitted", kSummaryWidth);
-    text += concat(line, "\n");
+    text += joinText(line, "\n");
     const auto valueLine = [&](std::string_view label, float own, float fitted,
                                std::string_view note) {
         std::string row = "  ";
         appendLeft(row, label, 18);
-        appendRight(row, shortestDecimal(own), kSummaryWidth);
-        appendRight(row, result.found ? shortestDecimal(fitted) : "-", kSummaryWidth);
+        appendRight(row, shortestText(own), kSummaryWidth);
+        appendRight(row, result.found ? shortestText(fitted) : "-", kSummaryWidth);
         if (!note.empty()) {
-            row += concat("   ", note);
+            row += joinText("   ", note);
         }
-        text += concat(row, "\n");
+        text += joinText(row, "\n");
     };
     valueLine("Molecular weight", fluidCase.plusMolecularWeight, result.fitted.plusMolecularWeight,
               "lb/lb-mole");
@@ -125,7 +125,7 @@ std::string fitTable(const FluidCase& fluidCase, const FitRequest& request, cons
     appendLeft(objective, "Objective", 18);
     appendRight(objective, objectiveText(result.objectiveBefore), kSummaryWidth);
     appendRight(objective, objectiveText(result.objectiveAfter), kSummaryWidth);
-    text += concat(objective, "\n\n");
+    text += joinText(objective, "\n\n");
 
     std::string heading;
     appendRight(heading, "Test", 6);
@@ -136,7 +136,7 @@ std::string fitTable(const FluidCase& fluidCase, const FitRequest& request, cons
          {"Weight", "Measured", "Before", "Residual", "After", "Residual"}) {
         appendRight(heading, name, name == "Weight" ? 7 : kValueWidth);
     }
-    text += concat(heading, "\n");
+    text += joinText(heading, "\n");
     for (const FittedFigure& figure : result.figures) {
         const int decimals = decimalsOf(figure.name.starts_with("stage_") ? "" : figure.name);
         std::string row;
@@ -144,28 +144,28 @@ std::string fitTable(const FluidCase& fluidCase, const FitRequest& request, cons
         appendRight(row, figure.line > 0 ? std::to_string(figure.line) : "-", 6);
         row += "  ";
         appendLeft(row, figure.name, kNameWidth);
-        appendRight(row, shortestDecimal(figure.weight), 7);
-        appendRight(row, shortestDecimal(figure.measured));
+        appendRight(row, shortestText(figure.weight), 7);
+        appendRight(row, shortestText(figure.measured));
         appendRight(row, figureText(figure.before, decimals));
         appendRight(row, residualText(figure.residualBefore));
         appendRight(row, figureText(figure.after, decimals));
         appendRight(row, residualText(figure.residualAfter));
-        text += concat(row, "\n");
+        text += joinText(row, "\n");
     }
     return text;
 }
 
 std::string fitCsv(const FluidCase& fluidCase, const FitResult& result) {
-    std::string text = concat(
-        "test,line,figure,weight,measured,before,after,residual_before,residual_after", kLineEnd);
+    std::string text = joinText(
+        "test,line,figure,weight,measured,before,after,residual_before,residual_after", kRecordEnd);
     const auto valueRecord = [&](std::string_view name, auto before, auto after) {
-        text += concat(",,", name, ",,,");
+        text += joinText(",,", name, ",,,");
         appendShortestOrEmpty(text, before);
         text += ',';
         if (result.found) {
             appendShortestOrEmpty(text, after);
         }
-        text += concat(",,", kLineEnd);
+        text += joinText(",,", kRecordEnd);
     };
     valueRecord("plus_molecular_weight", fluidCase.plusMolecularWeight,
                 result.fitted.plusMolecularWeight);
@@ -173,14 +173,14 @@ std::string fitCsv(const FluidCase& fluidCase, const FitResult& result) {
                 result.fitted.plusSpecificGravity);
     valueRecord("objective", result.objectiveBefore, result.objectiveAfter);
     for (const FittedFigure& figure : result.figures) {
-        text += concat(std::to_string(figure.test), ",");
+        text += joinText(std::to_string(figure.test), ",");
         if (figure.line > 0) {
             text += std::to_string(figure.line);
         }
-        text += concat(",", csvField(figure.name), ",");
-        appendShortest(text, figure.weight);
+        text += joinText(",", csvText(figure.name), ",");
+        appendShortestText(text, figure.weight);
         text += ',';
-        appendShortest(text, figure.measured);
+        appendShortestText(text, figure.measured);
         for (const float value : {figure.before, figure.after}) {
             text += ',';
             appendShortestOrEmpty(text, value);
@@ -189,7 +189,7 @@ std::string fitCsv(const FluidCase& fluidCase, const FitResult& result) {
             text += ',';
             appendShortestOrEmpty(text, residual);
         }
-        text += kLineEnd;
+        text += kRecordEnd;
     }
     return text;
 }

@@ -61,15 +61,15 @@ Input readInput(std::string_view what, const std::string& path, std::istream& in
         }
         if (lines.stop() == ConsoleInput::Stop::lineTooLong) {
             input.problem =
-                concat(what, " cannot be read from standard input: ", lineTooLong(count + 1));
+                joinText(what, " cannot be read from standard input: ", lineTooLong(count + 1));
         } else if (lines.stop() == ConsoleInput::Stop::readFailed) {
-            input.problem = concat(what, " cannot be read from standard input");
+            input.problem = joinText(what, " cannot be read from standard input");
         }
         return input;
     }
     InputFile file = InputFile::open(path);
     if (!file.isOpen() || !file.readAll(input.text)) {
-        input.problem = concat(what, " '", path, "' cannot be read: ", file.problem());
+        input.problem = joinText(what, " '", path, "' cannot be read: ", file.problem());
     }
     return input;
 }
@@ -171,9 +171,9 @@ int runFitTool(std::span<const std::string_view> arguments, const FitStreams& st
         if (!problem.empty() || path.empty()) {
             continue;
         }
-        problem = path == "-" ? concat(what,
-                                       " - would mix its lines into the table on standard "
-                                       "output: name a file")
+        problem = path == "-" ? joinText(what,
+                                         " - would mix its lines into the table on standard "
+                                         "output: name a file")
                               : claims.output(what, path);
     }
     if (!problem.empty()) {
@@ -189,7 +189,7 @@ int runFitTool(std::span<const std::string_view> arguments, const FitStreams& st
         // A file the user made: the line and the column are the help, not the options.
         streams.err << kProgram << ": "
                     << (options.testsPath == "-" ? std::string("standard input")
-                                                 : concat("'", options.testsPath, "'"))
+                                                 : joinText("'", options.testsPath, "'"))
                     << ", " << tests.error << '\n';
         streams.err.flush();
         return kFitUsage;

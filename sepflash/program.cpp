@@ -92,7 +92,8 @@ int answerWritten(const ProgramStreams& streams, int status) {
     if (const int failure = streams.out.failure(); failure != 0) {
         const FatalError lost =
             FatalError::io(IoErrorKind::deviceFull, "standard output", kWriteFailedCode);
-        streams.err.write(concat("sepflash: ", lost.message(), ": ", std::strerror(failure), "\n"));
+        streams.err.write(
+            joinText("sepflash: ", lost.message(), ": ", std::strerror(failure), "\n"));
         streams.err.flush();
         return kAnswerLostStatus;
     }
@@ -115,14 +116,14 @@ int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet
     std::ostringstream out;
     for (const AnswerRecord& record : records) {
         out << record.question << '\n'
-            << "    " << std::quoted(withControlsEscaped(record.line)) << " -> ";
+            << "    " << std::quoted(escapedControls(record.line)) << " -> ";
         if (record.null) {
             out << "no value: stays " << record.value;
         } else {
             out << record.value;
         }
         if (!record.ignored.empty()) {
-            out << "  (ignored: " << std::quoted(withControlsEscaped(record.ignored)) << ")";
+            out << "  (ignored: " << std::quoted(escapedControls(record.ignored)) << ")";
         }
         out << '\n';
     }

@@ -427,8 +427,8 @@ void circleMarker(SvgBuilder& svg, double x, double y, double r, std::string_vie
 }
 
 void diamondMarker(SvgBuilder& svg, double x, double y, double r, std::string_view identity) {
-    const std::string d = concat("M", at(x), ",", at(y - r), "L", at(x + r), ",", at(y), "L", at(x),
-                                 ",", at(y + r), "L", at(x - r), ",", at(y), "Z");
+    const std::string d = joinText("M", at(x), ",", at(y - r), "L", at(x + r), ",", at(y), "L",
+                                   at(x), ",", at(y + r), "L", at(x - r), ",", at(y), "Z");
     for (const bool halo : {true, false}) {
         svg.add("<path ", halo ? std::string_view() : identity, halo || identity.empty() ? "" : " ",
                 "d=\"", d, "\" fill=\"none\" stroke=\"", halo ? "#fff" : "#000",
@@ -437,8 +437,8 @@ void diamondMarker(SvgBuilder& svg, double x, double y, double r, std::string_vi
 }
 
 void crossMarker(SvgBuilder& svg, double x, double y, double r, std::string_view identity) {
-    const std::string d = concat("M", at(x - r), ",", at(y - r), "L", at(x + r), ",", at(y + r),
-                                 "M", at(x - r), ",", at(y + r), "L", at(x + r), ",", at(y - r));
+    const std::string d = joinText("M", at(x - r), ",", at(y - r), "L", at(x + r), ",", at(y + r),
+                                   "M", at(x - r), ",", at(y + r), "L", at(x + r), ",", at(y - r));
     for (const bool halo : {true, false}) {
         svg.add("<path ", halo ? std::string_view() : identity, halo || identity.empty() ? "" : " ",
                 "d=\"", d, "\" stroke=\"", halo ? "#fff" : "#000", "\" stroke-width=\"",
@@ -448,7 +448,7 @@ void crossMarker(SvgBuilder& svg, double x, double y, double r, std::string_view
 
 std::string bothPressures(const std::array<float, kMaxSweptStages>& pressure,
                           std::string_view unit) {
-    return concat(shortestDecimal(pressure[0]), " and ", shortestDecimal(pressure[1]), unit);
+    return joinText(shortestText(pressure[0]), " and ", shortestText(pressure[1]), unit);
 }
 
 // Hatches the cells of the points above the true vapour pressure limit, a rectangle per run of
@@ -525,10 +525,10 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
         "viewBox=\"0 0 800 600\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
         "font-size=\"12\">\n");
-    const std::string title =
-        concat("Stock tank oil gravity over the stage ", std::to_string(first.stage), " and stage ",
-               std::to_string(second.stage), " ", name, "s: ", std::to_string(first.points),
-               " \u00D7 ", std::to_string(second.points), " points");
+    const std::string title = joinText(
+        "Stock tank oil gravity over the stage ", std::to_string(first.stage), " and stage ",
+        std::to_string(second.stage), " ", name, "s: ", std::to_string(first.points), " \u00D7 ",
+        std::to_string(second.points), " points");
     svg.add("<title>", escaped(title), "</title>\n");
     svg.add("<rect width=\"800\" height=\"600\" fill=\"#fff\"/>\n");
     svg.label(400.0, kTitleBaseline, "middle", title, "font-size=\"16\" font-weight=\"bold\"");
@@ -566,7 +566,7 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         svg.label(x, kPressureLabelBaseline, "middle", tickText(tick, across.step));
     }
     svg.label((kLeft + kRight) / 2.0, kPressureTitleBaseline, "middle",
-              concat("Stage ", std::to_string(first.stage), " ", name, axisUnit),
+              joinText("Stage ", std::to_string(first.stage), " ", name, axisUnit),
               "font-size=\"14\"");
     const Scale& up = renderer.up();
     for (double tick : up.ticks()) {
@@ -576,13 +576,13 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
     }
     const double middle = (kTop + kBottom) / 2.0;
     svg.label(kAcrossTitleX, middle, "middle",
-              concat("Stage ", std::to_string(second.stage), " ", name, axisUnit),
-              concat("font-size=\"14\" transform=\"rotate(-90 ", at(kAcrossTitleX), " ", at(middle),
-                     ")\""));
+              joinText("Stage ", std::to_string(second.stage), " ", name, axisUnit),
+              joinText("font-size=\"14\" transform=\"rotate(-90 ", at(kAcrossTitleX), " ",
+                       at(middle), ")\""));
     renderer.drawColourBar();
-    svg.label(
-        kBarTitleX, middle, "middle", "Stock tank oil gravity, \u00B0API",
-        concat("font-size=\"14\" transform=\"rotate(-90 ", at(kBarTitleX), " ", at(middle), ")\""));
+    svg.label(kBarTitleX, middle, "middle", "Stock tank oil gravity, \u00B0API",
+              joinText("font-size=\"14\" transform=\"rotate(-90 ", at(kBarTitleX), " ", at(middle),
+                       ")\""));
 
     // The marks on the map, and the legend that names them.
     if (caseInside) {
@@ -604,29 +604,29 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         const SweepPoint& best = *summary.highestGravity;
         circleMarker(svg, kLegendLeft - 14.0, row0 - 4.0, 6.0, "");
         svg.label(kLegendLeft, row0, "start",
-                  concat("highest ",
-                         tableValue(best.result().stockTankOilGravity,
-                                    decimalsOf("stock_tank_oil_gravity")),
-                         " \u00B0API at ", bothPressures(best.pressure, unit)));
+                  joinText("highest ",
+                           tableValue(best.result().stockTankOilGravity,
+                                      decimalsOf("stock_tank_oil_gravity")),
+                           " \u00B0API at ", bothPressures(best.pressure, unit)));
         const SweepPoint& least = *summary.lowestFormationVolumeFactor;
         diamondMarker(svg, kLegendMiddle - 14.0, row0 - 4.0, 7.0, "");
         svg.label(kLegendMiddle, row0, "start",
-                  concat("lowest ",
-                         tableValue(least.result().oilFormationVolumeFactor,
-                                    decimalsOf("oil_formation_volume_factor")),
-                         " bbl/STB at ", bothPressures(least.pressure, unit)));
+                  joinText("lowest ",
+                           tableValue(least.result().oilFormationVolumeFactor,
+                                      decimalsOf("oil_formation_volume_factor")),
+                           " bbl/STB at ", bothPressures(least.pressure, unit)));
     } else {
         svg.label(kLegendLeft, row0, "start", "No point of the grid could be computed.");
     }
     crossMarker(svg, kLegendLeft - 14.0, row1 - 4.0, 5.0, "");
-    std::string caseText = concat("the case, ", bothPressures(casePressures, unit));
+    std::string caseText = joinText("the case, ", bothPressures(casePressures, unit));
     if (caseOwn.computed()) {
-        caseText += concat(
+        caseText += joinText(
             ": ",
             tableValue(caseOwn.result().stockTankOilGravity, decimalsOf("stock_tank_oil_gravity")),
             " \u00B0API");
     } else {
-        caseText += concat(": ", caseOwn.fault()->messageText());
+        caseText += joinText(": ", caseOwn.fault()->messageText());
     }
     if (!caseInside) {
         caseText += ", outside the grid";
@@ -636,19 +636,19 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         svg.add("<path d=\"M", at(kLegendMiddle - 24.0), ",", at(row1 - 4.0),
                 "h18\" stroke=\"#000\" stroke-opacity=\"0.6\"/>\n");
         svg.label(kLegendMiddle, row1, "start",
-                  concat("contours every ",
-                         fixedText(renderer.contourStep(), decimalsOf(renderer.contourStep())),
-                         " \u00B0API"));
+                  joinText("contours every ",
+                           fixedText(renderer.contourStep(), decimalsOf(renderer.contourStep())),
+                           " \u00B0API"));
     }
     if (summary.faults > 0) {
         std::string faults =
-            concat("blank: ", std::to_string(summary.faults), " of ",
-                   std::to_string(summary.points), " points met an arithmetic fault");
+            joinText("blank: ", std::to_string(summary.faults), " of ",
+                     std::to_string(summary.points), " points met an arithmetic fault");
         const char* separator = ": ";
         std::int32_t listed = 0;
         for (const PlotFault& fault : collected.faults()) {
-            std::string item = concat(separator, "code ", std::to_string(fault.code), " at ",
-                                      bothPressures(fault.pressure, unit));
+            std::string item = joinText(separator, "code ", std::to_string(fault.code), " at ",
+                                        bothPressures(fault.pressure, unit));
             if (faults.size() + item.size() > kLongestLegendLine) {
                 break;
             }
@@ -657,7 +657,7 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
             ++listed;
         }
         if (summary.faults > listed) {
-            faults += concat("; and ", std::to_string(summary.faults - listed), " more");
+            faults += joinText("; and ", std::to_string(summary.faults - listed), " more");
         }
         const double row2 = kLegendBaseline[2];
         svg.add("<rect x=\"", at(kLegendLeft - 20.0), "\" y=\"", at(row2 - 10.0),
@@ -672,9 +672,9 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
                 "\" width=\"12\" height=\"12\" fill=\"url(#tvp-hatch)\"/>\n");
         svg.label(
             kLegendLeft, row, "start",
-            concat("hatched: ", std::to_string(hatched), " of ", std::to_string(summary.points),
-                   " points above the true vapour pressure limit of ", shortestDecimal(*limit),
-                   " psia"));
+            joinText("hatched: ", std::to_string(hatched), " of ", std::to_string(summary.points),
+                     " points above the true vapour pressure limit of ", shortestText(*limit),
+                     " psia"));
     }
     svg.add("</svg>\n");
     return std::move(svg.text());

@@ -14,14 +14,14 @@ namespace {
 constexpr int kLeastCellWidth = 7;
 
 std::string stageName(const PressureRange& range) {
-    return concat("stage ", std::to_string(range.stage));
+    return joinText("stage ", std::to_string(range.stage));
 }
 
 int widestPressure(const SweepGrid& grid, std::size_t axis) {
     std::size_t widest = 0;
     const PressureRange& range = grid.ranges()[axis];
     for (std::int32_t i = 0; i < range.points; ++i) {
-        widest = std::max(widest, shortestDecimal(range.pressureAt(i)).size());
+        widest = std::max(widest, shortestText(range.pressureAt(i)).size());
     }
     return static_cast<int>(widest);
 }
@@ -41,17 +41,17 @@ void GridTableWriter::writeHeading() {
     const std::string_view unit = quantityUnit(grid_.quantity());
     out_ << "Stage " << rows.stage << " and stage " << columns.stage << ' '
          << quantityName(grid_.quantity()) << " grid: " << rows.points << " x " << columns.points
-         << " points (the case: " << shortestDecimal(casePressures_[0]) << " and "
-         << shortestDecimal(casePressures_[1]) << ' ' << unit << ")\n"
-         << "Rows: " << stageName(rows) << " from " << shortestDecimal(rows.from) << " to "
-         << shortestDecimal(rows.to) << ' ' << unit << "; columns: " << stageName(columns)
-         << " from " << shortestDecimal(columns.from) << " to " << shortestDecimal(columns.to)
-         << ' ' << unit << "\n\n"
+         << " points (the case: " << shortestText(casePressures_[0]) << " and "
+         << shortestText(casePressures_[1]) << ' ' << unit << ")\n"
+         << "Rows: " << stageName(rows) << " from " << shortestText(rows.from) << " to "
+         << shortestText(rows.to) << ' ' << unit << "; columns: " << stageName(columns) << " from "
+         << shortestText(columns.from) << " to " << shortestText(columns.to) << ' ' << unit
+         << "\n\n"
          << "Stock tank oil gravity, deg API (\"*\" the case, \"[code]\" an arithmetic fault)\n";
     std::string line;
     appendRightAligned(line, unit, labelWidth_);
     for (std::int32_t j = 0; j < columns.points; ++j) {
-        appendRightAligned(line, shortestDecimal(columns.pressureAt(j)), cellWidth_ - 1);
+        appendRightAligned(line, shortestText(columns.pressureAt(j)), cellWidth_ - 1);
         line += ' ';
     }
     line.pop_back();
@@ -66,11 +66,11 @@ void GridTableWriter::takePoint(const SweepPoint& point) {
     if (grid_.columnOf(point.index) == 0) {
         line_.clear();
         std::string label;
-        appendShortest(label, point.pressure[0]);
+        appendShortestText(label, point.pressure[0]);
         appendRightAligned(line_, label, labelWidth_);
     }
     if (point.fault()) {
-        appendRightAligned(line_, concat("[", std::to_string(point.fault()->code()), "]"),
+        appendRightAligned(line_, joinText("[", std::to_string(point.fault()->code()), "]"),
                            cellWidth_ - 1);
     } else {
         appendTableValue(line_, point.result().stockTankOilGravity, cellWidth_ - 1,
@@ -91,8 +91,8 @@ void GridTableWriter::takePoint(const SweepPoint& point) {
 }
 
 void GridTableWriter::writeSummary(const SweepSummary& summary) {
-    const std::string names[] = {concat("Stage ", std::to_string(grid_.ranges()[0].stage)),
-                                 concat("Stage ", std::to_string(grid_.ranges()[1].stage))};
+    const std::string names[] = {joinText("Stage ", std::to_string(grid_.ranges()[0].stage)),
+                                 joinText("Stage ", std::to_string(grid_.ranges()[1].stage))};
     const std::string_view unit = quantityUnit(grid_.quantity());
     out_ << '\n' << tableHeadings(names, unit);
     writeOptima(out_, summary, 2, unit);

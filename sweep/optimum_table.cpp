@@ -48,8 +48,8 @@ std::string figuresRow(std::string_view label, const SweepPoint& point,
     std::string row;
     appendRightAligned(row, label);
     if (point.fault()) {
-        row += concat("  ", point.fault()->messageText(), " (Error Code ",
-                      std::to_string(point.fault()->code()), ")");
+        row += joinText("  ", point.fault()->messageText(), " (Error Code ",
+                        std::to_string(point.fault()->code()), ")");
         return row;
     }
     for (const CaseFigure* figure : tableFigures()) {
@@ -77,14 +77,14 @@ std::string changeRow(std::string_view label, const SweepPoint& to, const SweepP
 }
 
 std::string titleOf(const OptimizePlan& plan, std::int32_t trains) {
-    std::string title = concat(variedText(plan), " for ", objectiveText(plan.objective), ", from ",
-                               shortestDecimal(plan.lowest), " to ", shortestDecimal(plan.highest),
-                               " ", quantityUnit(plan.quantity));
+    std::string title = joinText(variedText(plan), " for ", objectiveText(plan.objective),
+                                 ", from ", shortestText(plan.lowest), " to ",
+                                 shortestText(plan.highest), " ", quantityUnit(plan.quantity));
     if (plan.vaporPressure) {
-        title += concat(", the ", figureName(plan.vaporPressure->kind), " at most ",
-                        shortestDecimal(plan.vaporPressure->limit), " psia");
+        title += joinText(", the ", figureName(plan.vaporPressure->kind), " at most ",
+                          shortestText(plan.vaporPressure->limit), " psia");
     }
-    return concat(title, ": ", std::to_string(trains), trains == 1 ? " train" : " trains");
+    return joinText(title, ": ", std::to_string(trains), trains == 1 ? " train" : " trains");
 }
 
 // What is given up, without the sign of a gain: ".85", or "-.01" should it be a gain after all.
@@ -130,12 +130,12 @@ std::string stageLines(const FluidCase& fluidCase, const OptimizePlan& plan,
         const auto slot = static_cast<std::size_t>(stage - 1);
         appendRightAligned(lines, std::to_string(stage));
         if (pressures) {
-            appendRightAligned(lines, shortestDecimal(found.pressure[slot]));
-            appendRightAligned(lines, shortestDecimal(fluidCase.stagePressure[slot]));
+            appendRightAligned(lines, shortestText(found.pressure[slot]));
+            appendRightAligned(lines, shortestText(fluidCase.stagePressure[slot]));
         }
         if (temperatures) {
-            appendRightAligned(lines, shortestDecimal(found.temperature[slot]));
-            appendRightAligned(lines, shortestDecimal(fluidCase.stageTemperature[slot]));
+            appendRightAligned(lines, shortestText(found.temperature[slot]));
+            appendRightAligned(lines, shortestText(fluidCase.stageTemperature[slot]));
         }
         if (!isVaried(plan, stage)) {
             lines += stage == fluidCase.stageCount ? "  kept: the last stage" : "  kept";
@@ -158,7 +158,7 @@ std::string changeText(float optimum, float own, int decimals) {
     if (size.find_first_not_of("0.") == std::string::npos) {
         return size;
     }
-    return concat(gain < 0.0 ? "-" : "+", size);
+    return joinText(gain < 0.0 ? "-" : "+", size);
 }
 
 void writeOptimum(std::ostream& out, const FluidCase& fluidCase, const OptimizePlan& plan,
@@ -219,20 +219,19 @@ void writeLimitedOptimum(std::ostream& out, const FluidCase& fluidCase, const Op
 
     const float heated =
         found.limited.temperature[static_cast<std::size_t>(fluidCase.stageCount - 1)];
-    const std::string limitText = concat(shortestDecimal(limit.limit), " psia");
+    const std::string limitText = joinText(shortestText(limit.limit), " psia");
     const std::string_view name = figureName(limit.kind);
     if (!found.active) {
         out << "The limit of " << limitText << " is not active: the unlimited optimum's oil has a "
             << name << " of "
             << tableValue(limitedFigure(unlimited, limit.kind), vaporPressureDecimals())
-            << " psia with the last stage at its own " << shortestDecimal(heated) << " deg F.\n";
+            << " psia with the last stage at its own " << shortestText(heated) << " deg F.\n";
         out.flush();
         return;
     }
     out << "The limit of " << limitText << " is active: the last stage heated from "
-        << shortestDecimal(limit.coolest) << " to " << shortestDecimal(heated)
-        << " deg F brings the " << name << " to "
-        << tableValue(limitedFigure(optimum, limit.kind), vaporPressureDecimals())
+        << shortestText(limit.coolest) << " to " << shortestText(heated) << " deg F brings the "
+        << name << " to " << tableValue(limitedFigure(optimum, limit.kind), vaporPressureDecimals())
         << " psia, giving up "
         << lossText(unlimited.result().stockTankOilGravity, optimum.result().stockTankOilGravity,
                     decimalsOf("stock_tank_oil_gravity"))

@@ -73,25 +73,25 @@ void appendCsvRecord(std::string& record, const CsvExtras& extras,
                      std::span<const float> trailing, const SweepPoint& point) {
     const Evaluation* figures = point.computed() ? &point.evaluation : nullptr;
     for (float value : leading) {
-        appendShortest(record, value);
+        appendShortestText(record, value);
         record += ',';
     }
     if (const std::optional<FatalError>& fault = point.fault()) {
         record += "error,";
         record += std::to_string(fault->code());
         record += ',';
-        record += csvField(validUtf8(fault->messageText()));
+        record += csvText(validUtf8Text(fault->messageText()));
     } else {
         record += "ok,,";
     }
     appendCsvFigures(record, columns.defaults, figures);
     record += ',';
     if (figures != nullptr && !point.evaluation.warnings.empty()) {
-        record += csvField(validUtf8(joinedWarnings(point.evaluation)));
+        record += csvText(validUtf8Text(joinedWarnings(point.evaluation)));
     }
     for (float value : trailing) {
         record += ',';
-        appendShortest(record, value);
+        appendShortestText(record, value);
     }
     appendCsvFigures(record, columns.extras, figures);
     if (extras.limit) {
@@ -126,14 +126,14 @@ CsvWriter::CsvWriter(OutputFile& file, const SweepGrid& grid, CsvExtras extras)
     }
     columns_ = extras_.figureColumns();
     file_.write(csvHeader(extras_, columns_));
-    file_.write(kLineEnd);
+    file_.write(kRecordEnd);
 }
 
 void CsvWriter::takePoint(const SweepPoint& point) {
     record_.clear();
     const std::span<const float> swept = std::span(point.pressure).first(stageCount_);
     appendCsvRecord(record_, extras_, columns_, swept, {}, point);
-    record_ += kLineEnd;
+    record_ += kRecordEnd;
     file_.write(record_);
 }
 

@@ -131,7 +131,7 @@ constexpr bool isRangeOption(OptionKind kind) {
 }
 
 std::string quoted(std::string_view text) {
-    return concat("'", text, "'");
+    return joinText("'", text, "'");
 }
 
 // A decimal integer, digits only after an optional sign.
@@ -179,7 +179,7 @@ public:
         if (isRangeOption(kind)) {
             StageTexts& texts = texts_.back();
             if (!texts.given.insert(kind).second) {
-                return fail(concat(name, " is given twice", forStage()));
+                return fail(joinText(name, " is given twice", forStage()));
             }
             if (texts.firstName.empty()) {
                 texts.firstName = name;
@@ -188,7 +188,7 @@ public:
                 beforeFirstStage_ = name;
             }
         } else if (!given_.insert(kind).second && !isFlag(kind)) {
-            return fail(concat(name, " is given twice"));
+            return fail(joinText(name, " is given twice"));
         }
         SweepOptions& options = parsed_.options;
         StageSweep& stage = options.stages.back();
@@ -260,43 +260,43 @@ public:
         for (std::size_t i = 0; i < options.stages.size(); ++i) {
             const StageSweep& stage = options.stages[i];
             if (stage.from && stage.to && !(*stage.from < *stage.to)) {
-                fail(concat("--from ", texts_[i].from, " is not below --to ", texts_[i].to,
-                            forStage(i), ": the range is empty"));
+                fail(joinText("--from ", texts_[i].from, " is not below --to ", texts_[i].to,
+                              forStage(i), ": the range is empty"));
                 return;
             }
         }
         // Whether --csv and --svg are the same file is for the file system to say, which the tool
         // asks once the options are read: "p" and "./p" are one file, /dev/null takes both.
         if (options.units != nullptr && options.csvPath.empty()) {
-            fail(concat("--units ", options.units->name, " adds columns to the CSV: give --csv"));
+            fail(joinText("--units ", options.units->name, " adds columns to the CSV: give --csv"));
         } else if (const std::string_view figure = firstFigureOption(options.figures);
                    !figure.empty() && options.csvPath.empty()) {
-            fail(concat("--", figure, " adds a column to the CSV: give --csv"));
+            fail(joinText("--", figure, " adds a column to the CSV: give --csv"));
         } else if (options.maxTrueVaporPressure && options.maxVaporPressureVl4) {
             fail(
                 "--max-tvp and --max-vl4 each heat the last stage to meet their limit: give one "
                 "of them");
         } else if (options.maxTemperature && !options.maxTrueVaporPressure
                    && !options.maxVaporPressureVl4 && options.vary != SweptQuantity::temperature) {
-            fail(concat("--max-temperature bounds the heating of --max-tvp",
-                        options.optimize ? " or --max-vl4" : "",
-                        " or the range of --vary temperature: give one of them"));
+            fail(joinText("--max-temperature bounds the heating of --max-tvp",
+                          options.optimize ? " or --max-vl4" : "",
+                          " or the range of --vary temperature: give one of them"));
         } else if (options.optimize && (options.maxTrueVaporPressure || options.maxVaporPressureVl4)
                    && options.vary == SweptQuantity::temperature) {
-            fail(concat(options.maxTrueVaporPressure ? "--max-tvp" : "--max-vl4",
-                        " heats the last stage of a search of pressures: it is not an option "
-                        "of --optimize with --vary temperature"));
+            fail(joinText(options.maxTrueVaporPressure ? "--max-tvp" : "--max-vl4",
+                          " heats the last stage of a search of pressures: it is not an option "
+                          "of --optimize with --vary temperature"));
         } else if (options.optimize) {
             finishOptimize();
         } else if (const std::string_view name = optimizeOnly(); !name.empty()) {
-            fail(concat(name, " is an option of --optimize"));
+            fail(joinText(name, " is an option of --optimize"));
         } else if (options.stages.size() == 2) {
             const std::int64_t points =
                 std::int64_t{options.stages[0].points} * std::int64_t{options.stages[1].points};
             if (points > kMaxGridPoints) {
-                fail(concat("a grid of ", std::to_string(options.stages[0].points), " x ",
-                            std::to_string(options.stages[1].points), " points is above the ",
-                            std::to_string(kMaxGridPoints), " points a grid may hold"));
+                fail(joinText("a grid of ", std::to_string(options.stages[0].points), " x ",
+                              std::to_string(options.stages[1].points), " points is above the ",
+                              std::to_string(kMaxGridPoints), " points a grid may hold"));
             }
         }
     }
@@ -307,7 +307,7 @@ private:
         if (parsed_.options.stages.size() < 2) {
             return "";
         }
-        return concat(" for stage ", std::to_string(parsed_.options.stages[i].stage));
+        return joinText(" for stage ", std::to_string(parsed_.options.stages[i].stage));
     }
     std::string forStage() const { return forStage(parsed_.options.stages.size() - 1); }
 
@@ -322,13 +322,13 @@ private:
             stages[0].stage = number;
         } else if (stagesGiven_ == 1) {
             if (!beforeFirstStage_.empty()) {
-                return fail(concat(beforeFirstStage_,
-                                   " comes before the first --stage: with two stages, each "
-                                   "--from, --to and --points follows the --stage it is for"));
+                return fail(joinText(beforeFirstStage_,
+                                     " comes before the first --stage: with two stages, each "
+                                     "--from, --to and --points follows the --stage it is for"));
             }
             if (number == stages[0].stage) {
-                return fail(concat("--stage ", value,
-                                   " is given twice: a grid sweeps two different stages"));
+                return fail(joinText("--stage ", value,
+                                     " is given twice: a grid sweeps two different stages"));
             }
             StageSweep second;
             second.stage = number;
@@ -345,9 +345,9 @@ private:
         SweepOptions& options = parsed_.options;
         for (const StageTexts& texts : texts_) {
             if (!texts.firstName.empty()) {
-                fail(concat(texts.firstName,
-                            " is an option of a sweep: --optimize searches between --min and "
-                            "--max"));
+                fail(joinText(texts.firstName,
+                              " is an option of a sweep: --optimize searches between --min and "
+                              "--max"));
                 return;
             }
         }
@@ -356,8 +356,8 @@ private:
             return;
         }
         if (options.lowest && options.highest && !(*options.lowest < *options.highest)) {
-            fail(concat("--min ", lowestText_, " is not below --max ", highestText_,
-                        ": there is no ", quantityName(options.vary), " to search"));
+            fail(joinText("--min ", lowestText_, " is not below --max ", highestText_,
+                          ": there is no ", quantityName(options.vary), " to search"));
             return;
         }
         if (stagesGiven_ == 0) {
@@ -381,7 +381,7 @@ private:
 
     bool takePath(std::string_view name, std::string_view value, std::string& target) {
         if (value.empty()) {
-            return fail(concat(name, " needs a file name"));
+            return fail(joinText(name, " needs a file name"));
         }
         target = value;
         return true;
@@ -392,11 +392,11 @@ private:
                      std::string_view what, Integer& target) {
         const std::optional<Integer> number = toWholeNumber<Integer>(value);
         if (!number) {
-            return fail(concat(name, ": ", quoted(value), " is not ", what));
+            return fail(joinText(name, ": ", quoted(value), " is not ", what));
         }
         if (*number < lowest || *number > highest) {
-            return fail(concat(name, " ", value, " is out of range ", std::to_string(lowest),
-                               " to ", std::to_string(highest)));
+            return fail(joinText(name, " ", value, " is out of range ", std::to_string(lowest),
+                                 " to ", std::to_string(highest)));
         }
         target = *number;
         return true;
@@ -426,15 +426,15 @@ private:
         const Read<float> read = toReal(value);
         const std::string_view what = quantityName(quantity);
         if (value.empty() || !read) {
-            return fail(concat(name, ": ", quoted(value), " is not a ", what));
+            return fail(joinText(name, ": ", quoted(value), " is not a ", what));
         }
         if (quantity == SweptQuantity::pressure && !(read.value > 0.0f)) {
-            return fail(concat(name, " ", value, " is not a positive pressure"));
+            return fail(joinText(name, " ", value, " is not a positive pressure"));
         }
         if (quantity == SweptQuantity::temperature
             && !(read.value > kAbsoluteZeroFahrenheit && std::isfinite(read.value))) {
-            return fail(concat(name, " ", value,
-                               " is not a temperature above absolute zero, -459.67 deg F"));
+            return fail(joinText(name, " ", value,
+                                 " is not a temperature above absolute zero, -459.67 deg F"));
         }
         target = read.value;
         return true;
@@ -449,7 +449,8 @@ private:
         } else if (value == second) {
             target = secondChoice;
         } else {
-            return fail(concat(name, ": ", quoted(value), " is neither ", first, " nor ", second));
+            return fail(
+                joinText(name, ": ", quoted(value), " is neither ", first, " nor ", second));
         }
         return true;
     }
@@ -460,9 +461,9 @@ private:
             const std::span<const UnitSystem> all = unitSystems();
             std::string names;
             for (std::size_t i = 0; i < all.size(); ++i) {
-                names += concat(i == 0 ? "" : i + 1 == all.size() ? " nor " : ", ", all[i].name);
+                names += joinText(i == 0 ? "" : i + 1 == all.size() ? " nor " : ", ", all[i].name);
             }
-            return fail(concat(name, ": ", quoted(value), " is neither ", names));
+            return fail(joinText(name, ": ", quoted(value), " is neither ", names));
         }
         target = units->name == "field" ? nullptr : units;
         return true;
@@ -474,7 +475,7 @@ private:
         } else if (value == "fvf") {
             parsed_.options.objective = Objective::lowestFormationVolumeFactor;
         } else {
-            return fail(concat(name, ": ", quoted(value), " is neither api nor fvf"));
+            return fail(joinText(name, ": ", quoted(value), " is neither api nor fvf"));
         }
         return true;
     }
@@ -521,7 +522,7 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
         }
         if (option == nullptr) {
             if (!argument.operand) {
-                reader.fail(concat("unknown option ", quoted(argument.name)));
+                reader.fail(joinText("unknown option ", quoted(argument.name)));
                 return parsed;
             }
             // A plain argument is the case file, as for sepflash itself.
@@ -537,7 +538,7 @@ ParsedOptions parseSweepOptions(std::span<const std::string_view> arguments) {
         std::string_view value;
         if (isFlag(option->kind)) {
             if (argument.ownValue) {
-                reader.fail(concat(argument.name, " takes no value"));
+                reader.fail(joinText(argument.name, " takes no value"));
                 return parsed;
             }
         } else if (const std::optional<std::string_view> given = line.value(argument)) {

@@ -291,11 +291,11 @@ std::optional<Marked> markedGravity(const SweepSummary& summary, std::string_vie
         return std::nullopt;
     }
     const SweepPoint& point = *summary.highestGravity;
-    return Marked{
-        "optimum-gravity", point.pressure[0], point.result().stockTankOilGravity,
-        concat("highest ",
-               tableValue(point.result().stockTankOilGravity, decimalsOf("stock_tank_oil_gravity")),
-               " \u00B0API at ", shortestDecimal(point.pressure[0]), unit)};
+    return Marked{"optimum-gravity", point.pressure[0], point.result().stockTankOilGravity,
+                  joinText("highest ",
+                           tableValue(point.result().stockTankOilGravity,
+                                      decimalsOf("stock_tank_oil_gravity")),
+                           " \u00B0API at ", shortestText(point.pressure[0]), unit)};
 }
 
 std::optional<Marked> markedVolumeFactor(const SweepSummary& summary, std::string_view unit) {
@@ -304,10 +304,10 @@ std::optional<Marked> markedVolumeFactor(const SweepSummary& summary, std::strin
     }
     const SweepPoint& point = *summary.lowestFormationVolumeFactor;
     return Marked{"optimum-fvf", point.pressure[0], point.result().oilFormationVolumeFactor,
-                  concat("lowest ",
-                         tableValue(point.result().oilFormationVolumeFactor,
-                                    decimalsOf("oil_formation_volume_factor")),
-                         " bbl/STB at ", shortestDecimal(point.pressure[0]), unit)};
+                  joinText("lowest ",
+                           tableValue(point.result().oilFormationVolumeFactor,
+                                      decimalsOf("oil_formation_volume_factor")),
+                           " bbl/STB at ", shortestText(point.pressure[0]), unit)};
 }
 
 }  // namespace
@@ -322,9 +322,9 @@ std::string renderSweepPlot(const std::vector<PlotPoint>& points, const Pressure
         "viewBox=\"0 0 800 600\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
         "font-size=\"12\">\n");
     const std::string title =
-        concat("Stage ", stage, " ", quantityName(range.quantity),
-               " sweep: ", std::to_string(range.points), " points from ",
-               shortestDecimal(range.from), " to ", shortestDecimal(range.to), unitOf(range));
+        joinText("Stage ", stage, " ", quantityName(range.quantity),
+                 " sweep: ", std::to_string(range.points), " points from ",
+                 shortestText(range.from), " to ", shortestText(range.to), unitOf(range));
     svg.add("<title>", escaped(title), "</title>\n");
     svg.add("<rect width=\"800\" height=\"600\" fill=\"#fff\"/>\n");
     svg.label(kPlotWidth / 2.0, kTitleBaseline, "middle", title,
@@ -354,15 +354,15 @@ std::string renderSweepPlot(const std::vector<PlotPoint>& points, const Pressure
         }
     }
     renderer.drawPressureAxis(
-        concat("Stage ", stage, " ", quantityName(range.quantity), ",", unitOf(range)), svg);
+        joinText("Stage ", stage, " ", quantityName(range.quantity), ",", unitOf(range)), svg);
 
     std::string note = gravity ? "Dashed: the optima. " : "No point could be computed. ";
     if (casePressure >= range.from && casePressure <= range.to) {
-        note += concat("Dotted: the case, ", shortestDecimal(casePressure), unitOf(range), ".");
+        note += joinText("Dotted: the case, ", shortestText(casePressure), unitOf(range), ".");
     }
     if (summary.faults > 0) {
-        note += concat(" Shaded: ", std::to_string(summary.faults), " of ",
-                       std::to_string(summary.points), " points met an arithmetic fault.");
+        note += joinText(" Shaded: ", std::to_string(summary.faults), " of ",
+                         std::to_string(summary.points), " points met an arithmetic fault.");
     }
     svg.label(kPlotWidth / 2.0, kNoteBaseline, "middle", note, "fill=\"#444\"");
     svg.add("</svg>\n");

@@ -59,7 +59,7 @@ void appendTableRow(std::string& row, const SweepPoint& point, std::size_t press
     constexpr auto kWidth = static_cast<std::size_t>(kTableColumnWidth);
     for (std::size_t k = 0; k < pressureColumns; ++k) {
         const std::size_t start = row.size();
-        appendShortest(row, point.pressure[k]);
+        appendShortestText(row, point.pressure[k]);
         const std::size_t length = row.size() - start;
         row.insert(start, length < kWidth ? kWidth - length : 1, ' ');
     }
@@ -102,12 +102,12 @@ std::string tableHeadings(std::span<const std::string> pressureNames, std::strin
 
 std::string pressuresText(const SweepPoint& point, std::size_t pressureColumns,
                           std::string_view unit) {
-    std::string text = shortestDecimal(point.pressure[0]);
+    std::string text = shortestText(point.pressure[0]);
     if (pressureColumns > 1) {
         text += " and ";
-        text += shortestDecimal(point.pressure[1]);
+        text += shortestText(point.pressure[1]);
     }
-    return concat(text, " ", unit);
+    return joinText(text, " ", unit);
 }
 
 void writeOptima(std::ostream& out, const SweepSummary& summary, std::size_t pressureColumns,
@@ -140,9 +140,9 @@ void TableWriter::writeHeading(const PressureRange& range, float casePressure) {
     const std::string name[] = {pressure ? "Pressure" : "Temperature"};
     const std::string_view unit = quantityUnit(range.quantity);
     out_ << "Stage " << range.stage << ' ' << quantityName(range.quantity)
-         << " sweep: " << range.points << " points from " << shortestDecimal(range.from) << " to "
-         << shortestDecimal(range.to) << ' ' << unit
-         << " (the case: " << shortestDecimal(casePressure) << ' ' << unit << ")\n\n"
+         << " sweep: " << range.points << " points from " << shortestText(range.from) << " to "
+         << shortestText(range.to) << ' ' << unit << " (the case: " << shortestText(casePressure)
+         << ' ' << unit << ")\n\n"
          << tableHeadings(name, unit);
     if (flushEachRow_) {
         out_.flush();

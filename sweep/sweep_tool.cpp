@@ -53,7 +53,7 @@ std::vector<std::string> caseOwnWarnings(const std::vector<AnswerRecord>& answer
 }
 
 std::string lastStageWarning(std::int32_t stage) {
-    return concat(
+    return joinText(
         "stage ", std::to_string(stage),
         " is the last stage: its liquid is taken as the stock tank oil as it stands, so a "
         "higher pressure there keeps gas in the oil and the optimum is not one a separator "
@@ -76,13 +76,13 @@ std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
             return;
         }
         if (optimum->index == 0 || optimum->index == range.points - 1) {
-            warnings.push_back(concat("the ", what, " lies at the end of the range, ",
-                                      shortestDecimal(optimum->pressure[0]), " ", unit,
-                                      ": widen the range"));
+            warnings.push_back(joinText("the ", what, " lies at the end of the range, ",
+                                        shortestText(optimum->pressure[0]), " ", unit,
+                                        ": widen the range"));
         }
         if (const Warning* doubt = optimum->evaluation.firstWarning(WarningAbout::result)) {
-            warnings.push_back(concat("the ", what, ", at ", shortestDecimal(optimum->pressure[0]),
-                                      " ", unit, ", is not to be trusted: ", doubt->text));
+            warnings.push_back(joinText("the ", what, ", at ", shortestText(optimum->pressure[0]),
+                                        " ", unit, ", is not to be trusted: ", doubt->text));
         }
     };
     judge(summary.highestGravity, kWhatGravity);
@@ -123,15 +123,15 @@ std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
         for (std::size_t k = 0; k < 2; ++k) {
             const PressureRange& range = grid.ranges()[k];
             if (place[k] == 0 || place[k] == range.points - 1) {
-                warnings.push_back(concat("the ", what, " lies at the end of the stage ",
-                                          std::to_string(range.stage), " range, ",
-                                          shortestDecimal(optimum->pressure[k]), " ", unit,
-                                          ": widen the range"));
+                warnings.push_back(joinText("the ", what, " lies at the end of the stage ",
+                                            std::to_string(range.stage), " range, ",
+                                            shortestText(optimum->pressure[k]), " ", unit,
+                                            ": widen the range"));
             }
         }
         if (const Warning* doubt = optimum->evaluation.firstWarning(WarningAbout::result)) {
-            warnings.push_back(concat("the ", what, ", at ", pressuresText(*optimum, 2, unit),
-                                      ", is not to be trusted: ", doubt->text));
+            warnings.push_back(joinText("the ", what, ", at ", pressuresText(*optimum, 2, unit),
+                                        ", is not to be trusted: ", doubt->text));
         }
     };
     judge(summary.highestGravity, kWhatGravity);
@@ -155,14 +155,14 @@ std::vector<std::string> optimumWarnings(const std::vector<AnswerRecord>& answer
         const float pressure = pressures ? found.pressure[slot] : found.temperature[slot];
         const std::string_view name = quantityName(plan.quantity);
         const std::string stage =
-            concat("stage ", std::to_string(v.stage), " at ", shortestDecimal(pressure), " ",
-                   quantityUnit(plan.quantity));
+            joinText("stage ", std::to_string(v.stage), " at ", shortestText(pressure), " ",
+                     quantityUnit(plan.quantity));
         if (pressure == pressureOfTenths(v.highest) && v.highestIsMax) {
-            warnings.push_back(concat("at the optimum ", stage, " lies at --max: the best ", name,
-                                      " may lie above it"));
+            warnings.push_back(joinText("at the optimum ", stage, " lies at --max: the best ", name,
+                                        " may lie above it"));
         } else if (pressure == pressureOfTenths(v.lowest) && v.lowestIsMin) {
-            warnings.push_back(concat("at the optimum ", stage, " lies at --min: the best ", name,
-                                      " may lie below it"));
+            warnings.push_back(joinText("at the optimum ", stage, " lies at --min: the best ", name,
+                                        " may lie below it"));
         }
         if (pressures && v.stage < fluidCase.stageCount) {
             const float next = found.pressure[slot + 1];
@@ -174,16 +174,16 @@ std::vector<std::string> optimumWarnings(const std::vector<AnswerRecord>& answer
                           == pressureOfTenths(std::llround(static_cast<double>(next) * 10.0) + 1)
                     : pressure == pressureOfTenths(v.lowest) && !v.lowestIsMin;
             if (tight) {
-                warnings.push_back(concat(
+                warnings.push_back(joinText(
                     "at the optimum ", stage, " lies 0.1 psia above stage ",
-                    std::to_string(v.stage + 1), " at ", shortestDecimal(next),
+                    std::to_string(v.stage + 1), " at ", shortestText(next),
                     " psia, as close as the stages may come: the train may do as well with one "
                     "stage fewer"));
             }
         }
     }
     if (const Warning* doubt = found.point->evaluation.firstWarning(WarningAbout::result)) {
-        warnings.push_back(concat("the optimum is not to be trusted: ", doubt->text));
+        warnings.push_back(joinText("the optimum is not to be trusted: ", doubt->text));
     }
     return warnings;
 }
@@ -250,12 +250,12 @@ void writeSearchFaults(std::ostream& err, const OptimizePlan& plan, const Optimu
     std::string where;
     for (std::size_t i = 0; i < found.faultRanges.size() && i < plan.varied.size(); ++i) {
         const auto [lowest, highest] = found.faultRanges[i];
-        where += concat(where.empty() ? "" : ", ", "stage ", std::to_string(plan.varied[i].stage),
-                        " at ", shortestDecimal(lowest));
+        where += joinText(where.empty() ? "" : ", ", "stage ", std::to_string(plan.varied[i].stage),
+                          " at ", shortestText(lowest));
         if (highest > lowest) {
-            where += concat(" to ", shortestDecimal(highest));
+            where += joinText(" to ", shortestText(highest));
         }
-        where += concat(" ", quantityUnit(plan.quantity));
+        where += joinText(" ", quantityUnit(plan.quantity));
     }
     if (!where.empty()) {
         err << " (" << where << ")";
@@ -293,7 +293,7 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
         extras.figures.ask(limitFigure(plan.vaporPressure->kind).option);
     }
     const FigureColumns<CaseFigure> columns = extras.figureColumns();
-    std::string text = concat(csvHeader(extras, columns), kLineEnd);
+    std::string text = joinText(csvHeader(extras, columns), kRecordEnd);
     if (found.point) {
         const StageValues& values =
             plan.quantity == SweptQuantity::pressure ? found.pressure : found.temperature;
@@ -303,7 +303,7 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
             text, extras, columns, leading,
             plan.vaporPressure ? std::span<const float>(heated) : std::span<const float>(),
             *found.point);
-        text += kLineEnd;
+        text += kRecordEnd;
     }
     return text;
 }
@@ -334,12 +334,12 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
     if (infeasible) {
         streams.err << "sepflash-sweep: no pressures of the search keep the stock tank oil's "
                     << (vl4 ? "vapour pressure at V/L = 4" : "true vapour pressure")
-                    << " at or below " << shortestDecimal(limit.limit)
-                    << " psia, even with the last stage at " << shortestDecimal(limit.hottest)
+                    << " at or below " << shortestText(limit.limit)
+                    << " psia, even with the last stage at " << shortestText(limit.hottest)
                     << " deg F";
         if (!std::isnan(found.limited.lowestVaporPressure)) {
             streams.err << " (the lowest reached there: "
-                        << shortestDecimal(found.limited.lowestVaporPressure) << " psia)";
+                        << shortestText(found.limited.lowestVaporPressure) << " psia)";
         }
         streams.err << ": raise " << (vl4 ? "--max-vl4" : "--max-tvp") << " or --max-temperature\n";
         streams.err.flush();
@@ -352,9 +352,9 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
                 found.limited.temperature[static_cast<std::size_t>(fluidCase.stageCount - 1)];
             if (heated == limit.hottest && limit.hottest > limit.coolest) {
                 warnings.push_back(
-                    concat("at the optimum the last stage is heated as far as it may be, to ",
-                           shortestDecimal(heated),
-                           " deg F: a higher --max-temperature may give a better optimum"));
+                    joinText("at the optimum the last stage is heated as far as it may be, to ",
+                             shortestText(heated),
+                             " deg F: a higher --max-temperature may give a better optimum"));
             }
             for (const Warning& warning :
                  found.limited.point->evaluation.warningsAbout(WarningAbout::figure)) {
@@ -390,9 +390,9 @@ public:
 
     // Said whatever -q says: a point left out is never left out silently.
     void write(std::ostream& err, const SweepGrid& grid) const {
-        const std::string of = concat(" of ", std::to_string(grid.pointCount()), " points");
+        const std::string of = joinText(" of ", std::to_string(grid.pointCount()), " points");
         err << "sepflash-sweep: " << above_ << of << " have a true vapour pressure above "
-            << shortestDecimal(limit_)
+            << shortestText(limit_)
             << " psia (at the case's last-stage temperature where the sweep does not move it)\n";
         if (faults_ + missing_ > 0) {
             err << "sepflash-sweep: " << faults_ + missing_ << of
@@ -578,8 +578,8 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
     } else {
         caseFile = InputFile::open(options.casePath);
         if (!caseFile.isOpen()) {
-            return usageProblem(streams.err, concat("--case '", options.casePath,
-                                                    "' cannot be read: ", caseFile.problem()));
+            return usageProblem(streams.err, joinText("--case '", options.casePath,
+                                                      "' cannot be read: ", caseFile.problem()));
         }
         problem = claims.input("--case", options.casePath);
     }
@@ -589,9 +589,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         if (!problem.empty() || path.empty()) {
             continue;
         }
-        problem = path == "-" ? concat(what,
-                                       " - would mix its rows into the table on standard "
-                                       "output: name a file")
+        problem = path == "-" ? joinText(what,
+                                         " - would mix its rows into the table on standard "
+                                         "output: name a file")
                               : claims.output(what, path);
     }
     if (!problem.empty()) {
@@ -601,8 +601,8 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
     if (!fromStandardInput) {
         std::string text;
         if (!caseFile.readAll(text)) {
-            return usageProblem(streams.err, concat("--case '", options.casePath,
-                                                    "' cannot be read: ", caseFile.problem()));
+            return usageProblem(streams.err, joinText("--case '", options.casePath,
+                                                      "' cannot be read: ", caseFile.problem()));
         }
         caseText.str(std::move(text));
     }

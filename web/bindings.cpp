@@ -166,7 +166,7 @@ std::string javascriptQuantity(Quantity quantity) {
 }
 
 val text(std::string_view bytes) {
-    return val(validUtf8(bytes));
+    return val(validUtf8Text(bytes));
 }
 
 // A copy the JavaScript side owns, not a view of the module's memory, which may move.
@@ -717,13 +717,13 @@ val toAnswersCall(const val& fluid) {
 }
 
 val fixedTextCall(double value, std::int32_t decimals) {
-    const std::string field = formatFixedField(static_cast<float>(value), kFixedWidth, decimals);
+    const std::string field = fixedFieldText(static_cast<float>(value), kFixedWidth, decimals);
     const std::size_t first = field.find_first_not_of(' ');
     return val(first == std::string::npos ? std::string() : field.substr(first));
 }
 
 val shortestCall(double value) {
-    return val(shortestDecimal(static_cast<float>(value)));
+    return val(shortestText(static_cast<float>(value)));
 }
 
 // A value for people through the library's formatter, in a table's editing: decimals decimals

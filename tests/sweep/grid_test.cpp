@@ -196,7 +196,7 @@ TEST(GridWarnings, AnOptimumWhereTheStagesDoNotFallIsNotToBeTrusted) {
           "widen the range",
           "the lowest oil formation volume factor, at 100 and 60 psia, is not to be trusted: "
           "stage 2 at 100 psia is not below stage 1 at 60 psia"}) {
-        EXPECT_NE(run.err.find(concat("sepflash-sweep: warning: ", warning)), std::string::npos)
+        EXPECT_NE(run.err.find(joinText("sepflash-sweep: warning: ", warning)), std::string::npos)
             << warning << "\n"
             << run.err;
     }
@@ -216,7 +216,7 @@ struct Box {
 };
 
 double attribute(const std::string& element, std::string_view name) {
-    const std::string key = concat(" ", name, "=\"");
+    const std::string key = joinText(" ", name, "=\"");
     const std::size_t at = element.find(key);
     EXPECT_NE(at, std::string::npos) << name << " in " << element;
     return std::stod(element.substr(at + key.size()));
@@ -237,7 +237,7 @@ std::vector<Box> mapCells(const std::string& svg) {
 // The values of an attribute over every element that has it, in order.
 std::vector<std::string> attributeValues(const std::string& svg, std::string_view name) {
     std::vector<std::string> values;
-    const std::string key = concat(" ", name, "=\"");
+    const std::string key = joinText(" ", name, "=\"");
     for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1)) {
         const std::size_t start = at + key.size();
         values.push_back(svg.substr(start, svg.find('"', start) - start));
@@ -273,7 +273,7 @@ TEST_F(GridFiles, ThePlotHasOneLabelledContourPerLevelAndMarksTheOptimumAndTheCa
         EXPECT_GT(level, static_cast<double>(lowest));
         EXPECT_LT(level, static_cast<double>(highest));
         EXPECT_NEAR(level, std::stod(levels[0]) + (static_cast<double>(i) * step), 1e-9);
-        EXPECT_NE(svg.find(concat(">", levels[i], "</text>")), std::string::npos);
+        EXPECT_NE(svg.find(joinText(">", levels[i], "</text>")), std::string::npos);
     }
     EXPECT_GT(std::stod(levels[0]) - step, static_cast<double>(lowest) - 1e-9 - step);
     EXPECT_LT(std::stod(levels.back()) + step, static_cast<double>(highest) + step);
