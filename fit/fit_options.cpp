@@ -160,14 +160,14 @@ private:
         if (!given) {
             return fail(line.error());
         }
-        const Read<float> read = toReal(*given);
+        const std::optional<float> read = realAnswer(*given);
         if (given->empty() || !read) {
             return fail(joinText(argument.name, ": ", quoted(*given), " is not a number"));
         }
-        if (!(read.value > 0.0f)) {
+        if (!(*read > 0.0f)) {
             return fail(joinText(argument.name, " ", *given, " is not above 0"));
         }
-        target = read.value;
+        target = *read;
         return true;
     }
 

@@ -16,7 +16,6 @@
 #include "fit/fit_table.hpp"
 #include "toolkit/answers.hpp"
 #include "toolkit/claims.hpp"
-#include "toolkit/console_run.hpp"
 #include "toolkit/files.hpp"
 #include "toolkit/text.hpp"
 
@@ -87,7 +86,7 @@ void writeSearchFaults(std::ostream& err, const FitResult& result) {
 }
 
 int runFit(const FitOptions& options, const FitStreams& streams,
-           const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
+           const std::vector<Warning>& answers, const FluidCase& fluidCase,
            const std::vector<SeparatorTest>& tests) {
     const FitResult result =
         fitHeptanesPlus(fluidCase, tests, options.request, jobsOrDefault(options.jobs));
@@ -107,10 +106,10 @@ int runFit(const FitOptions& options, const FitStreams& streams,
     if (!options.common.quiet) {
         // The case's own, as the other tools give them, then the fit's.
         std::vector<std::string> warnings;
-        for (Warning& warning : answerWarnings(answers)) {
-            warnings.push_back(std::move(warning.text));
+        for (const Warning& warning : answers) {
+            warnings.push_back(warning.text);
         }
-        for (Warning& warning : inputWarnings(fluidCase)) {
+        for (Warning& warning : caseWarnings(fluidCase)) {
             warnings.push_back(std::move(warning.text));
         }
         warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
@@ -200,10 +199,10 @@ int runFitTool(std::span<const std::string_view> arguments, const FitStreams& st
     }
 
     // The error report goes to the error stream: standard output holds the table.
-    std::vector<AnswerRecord> answers;
+    std::vector<Warning> answers;
     try {
         std::istringstream caseInput(caseText.text);
-        const FluidCase fluidCase = readCase(caseInput, &answers);
+        const FluidCase fluidCase = readCaseAnswers(caseInput, answers);
         const int status = runFit(options, streams, answers, fluidCase, tests.tests);
         streams.out.flush();
         return status;
@@ -214,7 +213,8 @@ int runFitTool(std::span<const std::string_view> arguments, const FitStreams& st
             streams.out.flush();
         } catch (...) {  // NOLINT(bugprone-empty-catch): a stream that failed fails again
         }
-        writeErrorReport(streams.err, error);
+        streams.err << formatErrorReport(error);
+        streams.err.flush();
         if (!error.context().empty()) {
             streams.err << kProgram << ": note: " << error.context() << '\n';
             streams.err.flush();

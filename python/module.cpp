@@ -487,7 +487,7 @@ float toSingle(double value, const char* field) {
     if (!std::isfinite(value)) {
         throw refuse(" is not a finite real");
     }
-    if (std::fabs(value) > kLargestRealAnswer) {
+    if (std::fabs(value) > kLargestAnswerMagnitude) {
         throw refuse(" is beyond the range of a single-precision answer");
     }
     const float single = static_cast<float>(value);

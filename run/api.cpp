@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <sepflash/sepflash.hpp>
 
 #include "console/dialogue.hpp"
+#include "console/error_report.hpp"
 #include "console/input_file.hpp"
 #include "flash/separator_train.hpp"
 #include "flash/train_figures.hpp"
@@ -156,6 +158,12 @@ Evaluation evaluateAnswers(std::string_view answers, const Wanted& wanted, Fluid
         *fluidCase = fluid;
     }
     return evaluation;
+}
+
+std::string formatErrorReport(const FatalError& error) {
+    std::ostringstream report;
+    writeErrorReport(report, error);
+    return std::move(report).str();
 }
 
 FluidCase readCaseFile(const std::filesystem::path& path) {

@@ -423,20 +423,20 @@ private:
     // A pressure must be above 0; a temperature above absolute zero.
     bool judge(std::string_view name, std::string_view value, SweptQuantity quantity,
                std::optional<float>& target) {
-        const Read<float> read = toReal(value);
+        const std::optional<float> read = realAnswer(value);
         const std::string_view what = quantityName(quantity);
         if (value.empty() || !read) {
             return fail(joinText(name, ": ", quoted(value), " is not a ", what));
         }
-        if (quantity == SweptQuantity::pressure && !(read.value > 0.0f)) {
+        if (quantity == SweptQuantity::pressure && !(*read > 0.0f)) {
             return fail(joinText(name, " ", value, " is not a positive pressure"));
         }
         if (quantity == SweptQuantity::temperature
-            && !(read.value > kAbsoluteZeroFahrenheit && std::isfinite(read.value))) {
+            && !(*read > kAbsoluteZeroFahrenheit && std::isfinite(*read))) {
             return fail(joinText(name, " ", value,
                                  " is not a temperature above absolute zero, -459.67 deg F"));
         }
-        target = read.value;
+        target = *read;
         return true;
     }
 

@@ -22,7 +22,6 @@
 #include "sweep/sweep_table.hpp"
 #include "toolkit/answers.hpp"
 #include "toolkit/claims.hpp"
-#include "toolkit/console_run.hpp"
 #include "toolkit/files.hpp"
 #include "toolkit/text.hpp"
 
@@ -40,13 +39,13 @@ void writeWarnings(std::ostream& err, const std::vector<std::string>& warnings) 
 constexpr std::string_view kWhatGravity = "highest stock tank oil gravity";
 constexpr std::string_view kWhatVolumeFactor = "lowest oil formation volume factor";
 
-std::vector<std::string> caseOwnWarnings(const std::vector<AnswerRecord>& answers,
+std::vector<std::string> caseOwnWarnings(const std::vector<Warning>& answers,
                                          const FluidCase& fluidCase) {
     std::vector<std::string> warnings;
-    for (Warning& warning : answerWarnings(answers)) {
-        warnings.push_back(std::move(warning.text));
+    for (const Warning& warning : answers) {
+        warnings.push_back(warning.text);
     }
-    for (Warning& warning : inputWarnings(fluidCase)) {
+    for (Warning& warning : caseWarnings(fluidCase)) {
         warnings.push_back(std::move(warning.text));
     }
     return warnings;
@@ -62,7 +61,7 @@ std::string lastStageWarning(std::int32_t stage) {
 
 // The case's own warnings, then what makes the optimum doubtful: a swept last stage, an optimum
 // at an end of the range, an optimum whose result has a warning.
-std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
+std::vector<std::string> sweepWarnings(const std::vector<Warning>& answers,
                                        const FluidCase& fluidCase, const PressureRange& range,
                                        const SweepSummary& summary) {
     std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
@@ -93,9 +92,9 @@ std::vector<std::string> sweepWarnings(const std::vector<AnswerRecord>& answers,
 // The warnings a case with these stage pressures gives that the case as entered does not:
 // stages that do not fall, a stage above the reservoir pressure.
 std::vector<std::string> newInputWarnings(const FluidCase& fluidCase, const FluidCase& changed) {
-    const std::vector<Warning> own = inputWarnings(fluidCase);
+    const std::vector<Warning> own = caseWarnings(fluidCase);
     std::vector<std::string> fresh;
-    for (Warning& warning : inputWarnings(changed)) {
+    for (Warning& warning : caseWarnings(changed)) {
         if (std::find(own.begin(), own.end(), warning) == own.end()) {
             fresh.push_back(std::move(warning.text));
         }
@@ -105,7 +104,7 @@ std::vector<std::string> newInputWarnings(const FluidCase& fluidCase, const Flui
 
 // The same for a grid: either swept stage the last, an optimum at an end of either range, an
 // optimum with a warning (see addGridDoubts).
-std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
+std::vector<std::string> gridWarnings(const std::vector<Warning>& answers,
                                       const FluidCase& fluidCase, const SweepGrid& grid,
                                       const SweepSummary& summary) {
     std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
@@ -141,7 +140,7 @@ std::vector<std::string> gridWarnings(const std::vector<AnswerRecord>& answers,
 
 // For --optimize: the case's own warnings, then a varied stage that ended at a bound of the
 // search, where the best may lie beyond, and an optimum whose result has a warning.
-std::vector<std::string> optimumWarnings(const std::vector<AnswerRecord>& answers,
+std::vector<std::string> optimumWarnings(const std::vector<Warning>& answers,
                                          const FluidCase& fluidCase, const OptimizePlan& plan,
                                          const OptimumFound& found) {
     std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
@@ -309,7 +308,7 @@ std::string optimumCsv(const SweepOptions& options, const FluidCase& fluidCase,
 }
 
 int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
-                       const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
+                       const std::vector<Warning>& answers, const FluidCase& fluidCase,
                        const OptimizePlan& plan, OutputFiles& files) {
     const VaporPressureLimit& limit = *plan.vaporPressure;
     const bool vl4 = limit.kind == VaporPressureKind::vl4;
@@ -428,7 +427,7 @@ CsvExtras sweepCsvExtras(const SweepOptions& options) {
 }
 
 int runOptimize(const SweepOptions& options, const SweepStreams& streams,
-                const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase) {
+                const std::vector<Warning>& answers, const FluidCase& fluidCase) {
     const ResolvedPlan resolved = resolveOptimizePlan(fluidCase, optimizeRequestOf(options));
     if (!resolved.error.empty()) {
         return usageProblem(streams.err, resolved.error);
@@ -462,7 +461,7 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
 }
 
 int runGrid(const SweepOptions& options, const SweepStreams& streams,
-            const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
+            const std::vector<Warning>& answers, const FluidCase& fluidCase,
             const SweepGrid& grid) {
     std::array<float, kMaxSweptStages> casePressures{};
     for (std::size_t k = 0; k < grid.ranges().size(); ++k) {
@@ -508,7 +507,7 @@ int runGrid(const SweepOptions& options, const SweepStreams& streams,
 }
 
 int runOneStage(const SweepOptions& options, const SweepStreams& streams,
-                const std::vector<AnswerRecord>& answers, const FluidCase& fluidCase,
+                const std::vector<Warning>& answers, const FluidCase& fluidCase,
                 const SweepGrid& grid) {
     const PressureRange& range = grid.ranges()[0];
     const float casePressure = caseValueOf(fluidCase, range.stage, range.quantity);
@@ -610,9 +609,9 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
 
     // The error report goes to the error stream: standard output holds the table, which is
     // data for other programs, and a report there would be taken for rows.
-    std::vector<AnswerRecord> answers;
+    std::vector<Warning> answers;
     try {
-        const FluidCase fluidCase = readCase(caseInput, &answers);
+        const FluidCase fluidCase = readCaseAnswers(caseInput, answers);
         if (options.optimize) {
             const int status = runOptimize(options, streams, answers, fluidCase);
             streams.out.flush();
@@ -642,7 +641,8 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
             streams.out.flush();
         } catch (...) {  // NOLINT(bugprone-empty-catch): a stream that failed fails again
         }
-        writeErrorReport(streams.err, error);
+        streams.err << formatErrorReport(error);
+        streams.err.flush();
         if (!error.context().empty()) {
             streams.err << "sepflash-sweep: note: " << error.context() << '\n';
             streams.err.flush();

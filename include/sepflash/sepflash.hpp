@@ -408,6 +408,12 @@ SEPFLASH_API double temperature(float degreesFahrenheit);                    // 
 // for its field prints as asterisks.
 SEPFLASH_API std::string formatResultsReport(const FluidCase& fluidCase, const TrainResult& result);
 
+// The exact bytes of the error report the sepflash program writes for a fault, each line ending
+// in CR LF: a line end, "? Error: MESSAGE", then "  Error Code" with the code right-aligned in
+// 5 columns and, when the status is not 0, ", Status  " and the status in 4 upper-case hex
+// digits.
+SEPFLASH_API std::string formatErrorReport(const FatalError& error);
+
 }  // namespace sepflash
 
 // The output figures and the studies, which use the types above.
