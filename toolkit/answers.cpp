@@ -5,11 +5,16 @@
 
 #include "console/answer_convert.hpp"
 #include "console/dialogue.hpp"
+#include "run/run_case.hpp"
 #include "run/warnings.hpp"
+#include "toolkit/console_text.hpp"
 
 namespace sepflash {
 
 static_assert(kLargestAnswerMagnitude == kLargestRealAnswer);
+static_assert(kResultsFileName == kReportFileName && kConsoleWarningPrefix == kWarningPrefix
+                  && kConsoleNotePrefix == kNotePrefix,
+              "the console program's words, as its run writes them");
 
 FluidCase readCaseAnswers(std::istream& in, std::vector<Warning>& answerWarnings) {
     std::vector<AnswerRecord> records;
@@ -24,6 +29,28 @@ FluidCase readCaseAnswers(std::istream& in, std::vector<Warning>& answerWarnings
         return fluidCase;
     } catch (const FatalError&) {
         addWarnings();
+        throw;
+    }
+}
+
+FluidCase readCaseAnswerByAnswer(std::istream& in, std::vector<CaseAnswer>& answers) {
+    std::vector<AnswerRecord> records;
+    const auto keep = [&] {
+        for (AnswerRecord& record : records) {
+            answers.push_back({.question = std::move(record.question),
+                               .line = std::move(record.line),
+                               .lineNumber = record.lineNumber,
+                               .value = std::move(record.value),
+                               .null = record.null,
+                               .ignored = std::move(record.ignored)});
+        }
+    };
+    try {
+        FluidCase fluidCase = readCase(in, &records);
+        keep();
+        return fluidCase;
+    } catch (const FatalError&) {
+        keep();
         throw;
     }
 }

@@ -4,8 +4,10 @@
 // answers, and the reader's own conversion of one answer to a single, for a front end that
 // judges a number given on its command line as an answer would be judged.
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,23 @@ inline constexpr double kLargestAnswerMagnitude = 3.4028235677973362E+38;
 // warnings of the answer lines that held more than one value go to answerWarnings, those of the
 // lines before an answer that fails too; then the reader's FatalError is thrown.
 FluidCase readCaseAnswers(std::istream& in, std::vector<Warning>& answerWarnings);
+
+// One answer as the reader took it: what a person checking a case file wants to see beside its
+// question.
+struct CaseAnswer {
+    std::string question;         // the text of the prompt shown before it
+    std::string line;             // the answer line that held the value, without its line end
+    std::int64_t lineNumber = 0;  // of that line, counted from 1
+    std::string value;            // the value the field holds after the read, in its shortest form
+    bool null = false;            // a null value: the field kept the value it had
+    // Further values on the line, which the answer does not read ("000" of "4,000"), as they
+    // stand after the first; empty when the rest of the line holds only separators.
+    std::string ignored;
+};
+
+// Reads a case as readCaseAnswers does, keeping every answer read in answers, those before an
+// answer that fails too; then the reader's FatalError is thrown.
+FluidCase readCaseAnswerByAnswer(std::istream& in, std::vector<CaseAnswer>& answers);
 
 // The single a real answer of this text reads as, or nothing for a text the reader refuses
 // ("2.5D2" gives 250, "4E38" nothing).

@@ -45,7 +45,7 @@
 #include <sepflash/sepflash.hpp>
 
 #include "toolkit/answers.hpp"
-#include "toolkit/console_run.hpp"
+#include "toolkit/console_text.hpp"
 #include "toolkit/text.hpp"
 
 // A number, or a list of numbers as an array, put into an object by its key in one call into
@@ -349,17 +349,16 @@ val constantsCall() {
     o.set("defaultSweepPoints", kDefaultSweepPoints);
     o.set("maxGridPoints", static_cast<double>(kMaxGridPoints));
     o.set("fixedWidth", kFixedWidth);
-    o.set("warningPrefix", std::string(kWarningPrefix));
-    o.set("notePrefix", std::string(kNotePrefix));
-    o.set("reportFileName", std::string(kReportFileName));
+    o.set("warningPrefix", std::string(kConsoleWarningPrefix));
+    o.set("notePrefix", std::string(kConsoleNotePrefix));
+    o.set("reportFileName", std::string(kResultsFileName));
     return o;
 }
 
 // --- to JavaScript ---------------------------------------------------------------------------
 
 val errorObject(const FatalError& error) {
-    std::ostringstream report;
-    writeErrorReport(report, error);
+    const std::string report = formatErrorReport(error);
     val o = val::object();
     o.set("message", text(error.messageText()));
     o.set("code", error.code());
@@ -368,7 +367,7 @@ val errorObject(const FatalError& error) {
     // Line 0 is the library's "no answer failed".
     o.set("line", error.answerLine() > 0 ? val(error.answerLine()) : val::null());
     o.set("text", error.answerLine() > 0 ? text(error.answerText()) : val::null());
-    o.set("report", text(report.str()));
+    o.set("report", text(report));
     return o;
 }
 
@@ -642,18 +641,18 @@ val readCaseCall(const std::string& answers) {
 // { records: [{ question, line, value, null }], error | null }. The page fills its fields from
 // the lines, so that the form asks what the file does.
 val answerRecordsCall(const std::string& answers) {
-    std::vector<AnswerRecord> records;
+    std::vector<CaseAnswer> records;
     std::istringstream in(answers);
     val o = val::object();
     try {
-        readCase(in, &records);
+        readCaseAnswerByAnswer(in, records);
         o.set("error", val::null());
     } catch (const FatalError& error) {
         o.set("error", errorObject(error));
     }
     val list = val::array();
     int n = 0;
-    for (const AnswerRecord& record : records) {
+    for (const CaseAnswer& record : records) {
         val r = val::object();
         r.set("question", text(record.question));
         r.set("line", text(record.line));
