@@ -17,7 +17,7 @@ constexpr std::size_t kLargestCase = std::size_t{4} << 20;
 // opened, is no file or pipe, or is larger than kLargestCase. A case that is one of the
 // outputs is refused before it is read.
 bool readAnswers(BatchCase& c, std::string& answers, const FileClaims* outputs) {
-    InputFile file = InputFile::open(c.path);
+    NamedInput file = NamedInput::open(c.path);
     if (file.isOpen() && outputs != nullptr) {
         c.refusal = outputs->checkOpened("the case", c.path, file.identity());
         if (!c.refusal.empty()) {

@@ -495,11 +495,11 @@ private:
 
     // What a case's name leads to, and its report's, where files are there.
     struct Found {
-        std::optional<FileIdentity> caseFile;
-        std::optional<FileIdentity> report;
+        std::optional<FileKey> caseFile;
+        std::optional<FileKey> report;
     };
 
-    static std::uint64_t keyOf(FileIdentity file) {
+    static std::uint64_t keyOf(FileKey file) {
         return (static_cast<std::uint64_t>(file.device) * 0x9E3779B97F4A7C15ULL)
                ^ static_cast<std::uint64_t>(file.inode);
     }
@@ -520,7 +520,7 @@ private:
     std::string check(const std::string& path, Found& found) const {
         struct stat status {};
         if (::stat(path.c_str(), &status) == 0) {
-            found.caseFile = FileIdentity{status.st_dev, status.st_ino};
+            found.caseFile = FileKey{status.st_dev, status.st_ino};
             if (std::string problem = claims_.checkOpened("the case", path, *found.caseFile);
                 !problem.empty()) {
                 return problem;
@@ -574,19 +574,18 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
         }
     }
     for (const std::string& list : options.lists) {
-        InputFile file;
-        std::optional<StreamInput> fromStream;
-        std::optional<FileInput> fromFile;
+        NamedInput file;
+        std::optional<LineInput> read;
         if (list == "-") {
-            fromStream.emplace(streams.in);
+            read.emplace(streams.in);
         } else {
-            file = InputFile::open(list);
+            file = NamedInput::open(list);
             if (!file.isOpen()) {
                 return "--list '" + list + "' cannot be read: " + file.problem();
             }
-            fromFile.emplace(file.descriptor(), file.firstBytes());
+            read.emplace(file);
         }
-        ConsoleInput& lines = fromFile ? static_cast<ConsoleInput&>(*fromFile) : *fromStream;
+        LineInput& lines = *read;
         bool endedByLineFeed = false;
         std::size_t lineNumber = 0;
         for (std::string path; lines.readLine(path, endedByLineFeed);) {
@@ -606,10 +605,10 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
         }
         // What ended the list must be its end: a list cut short would run part of the batch
         // as if it were the whole.
-        if (lines.stop() == ConsoleInput::Stop::lineTooLong) {
-            return "--list '" + list + "': " + lineTooLong(lineNumber + 1);
+        if (lines.stop() == LineInput::Stop::lineTooLong) {
+            return "--list '" + list + "': " + lineTooLongProblem(lineNumber + 1);
         }
-        if (lines.stop() == ConsoleInput::Stop::readFailed) {
+        if (lines.stop() == LineInput::Stop::readFailed) {
             return "--list '" + list + "' cannot be read after line " + std::to_string(lineNumber)
                    + ": " + std::strerror(errno != 0 ? errno : EIO);
         }
@@ -623,9 +622,9 @@ std::string gatherCases(const BatchOptions& options, const BatchStreams& streams
 // An output: a file put in place when the batch is done, or a stream (standard output).
 class Output {
 public:
-    Output(std::ostream* stream, const std::string& path, DiskCalls& disk) : stream_(stream) {
+    Output(std::ostream* stream, const std::string& path, FileCalls& disk) : stream_(stream) {
         if (!path.empty()) {
-            file_ = std::make_unique<OutputFile>(path, disk, kRowBlockSize);
+            file_ = std::make_unique<NamedOutput>(path, disk, kRowBlock);
             file_->open();
         }
     }
@@ -665,7 +664,7 @@ private:
     }
 
     std::ostream* stream_;
-    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<NamedOutput> file_;
 };
 
 // What a case leaves for the outputs: its rows, already formatted, so that the cases in flight
@@ -867,7 +866,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         const bool withJson = json->active();
         const bool withStages = stages->active();
         // On the workers: the cases of a chunk, their reports put in place in groups, their
-        // rows. A worker puts its own reports in place; OutputFile needs nothing shared to do so.
+        // rows. A worker puts its own reports in place; NamedOutput needs nothing shared to do so.
         const auto reportFailed = [](BatchCase& c, const FatalError& error) {
             // The case ran; its report did not land. The row says so.
             c.ok = false;
@@ -899,7 +898,7 @@ int runBatchTool(std::span<const std::string_view> arguments, const BatchStreams
         const auto produce = [&](const std::vector<std::string>& paths) {
             std::vector<BatchCase> cases;
             cases.reserve(paths.size());
-            ReportGroup group(streams.disk);
+            ReportSet group(streams.disk);
             std::vector<std::size_t> grouped;  // the cases whose reports the group holds
             const auto putInPlace = [&] {
                 const std::vector<std::optional<FatalError>> errors = group.commit();

@@ -32,7 +32,7 @@ struct BatchStreams {
     int inDescriptor = -1;
     int outDescriptor = -1;
     bool outClosed = false;               // the process started with standard output closed
-    DiskCalls& disk = systemDiskCalls();  // for the outputs and the reports
+    FileCalls& disk = systemFileCalls();  // for the outputs and the reports
 };
 
 // Returns the exit status.

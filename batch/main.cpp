@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                                          .inDescriptor = STDIN_FILENO,
                                          .outDescriptor = STDOUT_FILENO,
                                          .outClosed = closed.out,
-                                         .disk = sepflash::interruptibleDiskCalls()};
+                                         .disk = sepflash::interruptibleFileCalls()};
     try {
         return sepflash::runBatchTool(arguments, streams);
     } catch (const sepflash::FatalError& error) {

@@ -49,7 +49,7 @@ Input readInput(std::string_view what, const std::string& path, std::istream& in
     Input input;
     if (path == "-") {
         // Line by line, so that a line without end is refused rather than held.
-        StreamInput lines(in);
+        LineInput lines(in);
         bool endedByLineFeed = false;
         std::size_t count = 0;
         for (std::string line; lines.readLine(line, endedByLineFeed); ++count) {
@@ -58,15 +58,15 @@ Input readInput(std::string_view what, const std::string& path, std::istream& in
                 input.text += '\n';
             }
         }
-        if (lines.stop() == ConsoleInput::Stop::lineTooLong) {
-            input.problem =
-                joinText(what, " cannot be read from standard input: ", lineTooLong(count + 1));
-        } else if (lines.stop() == ConsoleInput::Stop::readFailed) {
+        if (lines.stop() == LineInput::Stop::lineTooLong) {
+            input.problem = joinText(
+                what, " cannot be read from standard input: ", lineTooLongProblem(count + 1));
+        } else if (lines.stop() == LineInput::Stop::readFailed) {
             input.problem = joinText(what, " cannot be read from standard input");
         }
         return input;
     }
-    InputFile file = InputFile::open(path);
+    NamedInput file = NamedInput::open(path);
     if (!file.isOpen() || !file.readAll(input.text)) {
         input.problem = joinText(what, " '", path, "' cannot be read: ", file.problem());
     }
@@ -117,12 +117,12 @@ int runFit(const FitOptions& options, const FitStreams& streams,
     }
     // Put in place only now: a run that fits nothing changes no file.
     if (!options.csvPath.empty()) {
-        OutputFile csv(options.csvPath, streams.disk);
+        NamedOutput csv(options.csvPath, streams.disk);
         csv.open();
         csv.commit(fitCsv(fluidCase, result));
     }
     if (!options.writeCasePath.empty()) {
-        OutputFile tuned(options.writeCasePath, streams.disk);
+        NamedOutput tuned(options.writeCasePath, streams.disk);
         tuned.open();
         tuned.commit(answersOfCase(result.fitted));
     }

@@ -28,7 +28,7 @@ struct FitStreams {
     std::istream& in;                     // the case or the tests, when one of them is -
     std::ostream& out;                    // the table, or the --help text
     std::ostream& err;                    // problems, warnings and error reports
-    DiskCalls& disk = systemDiskCalls();  // for --csv and --write-case
+    FileCalls& disk = systemFileCalls();  // for --csv and --write-case
     // The descriptors under in and out, where they are the process's own, so that a file
     // named as an output can be told from them; -1 where they are not descriptors.
     int inDescriptor = -1;

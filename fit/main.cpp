@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const sepflash::FitStreams streams{.in = std::cin,
                                        .out = out.stream(),
                                        .err = std::cerr,
-                                       .disk = sepflash::interruptibleDiskCalls(),
+                                       .disk = sepflash::interruptibleFileCalls(),
                                        .inDescriptor = STDIN_FILENO,
                                        .outDescriptor = STDOUT_FILENO,
                                        .outClosed = closed.out};

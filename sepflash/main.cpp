@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sepflash/program.hpp"
-#include "toolkit/files.hpp"
+#include "toolkit/console_run.hpp"
 #include "toolkit/interrupts.hpp"
 #include "toolkit/program_start.hpp"
 
@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     // The descriptors themselves, not std::cin and std::cout: the streams' set-up alone would
     // cost a run more than all it computes.
-    sepflash::FileInput in(STDIN_FILENO);
-    sepflash::FileOutput out(STDOUT_FILENO);
-    sepflash::FileOutput err(STDERR_FILENO);
+    sepflash::ConsoleIn in(STDIN_FILENO);
+    sepflash::ConsoleOut out(STDOUT_FILENO);
+    sepflash::ConsoleOut err(STDERR_FILENO);
     return sepflash::runProgram(arguments, {.in = in,
                                             .out = out,
                                             .err = err,
                                             .inDescriptor = STDIN_FILENO,
                                             .outDescriptor = STDOUT_FILENO,
-                                            .disk = sepflash::interruptibleDiskCalls()});
+                                            .disk = sepflash::interruptibleFileCalls()});
 }

@@ -12,7 +12,6 @@
 #include "toolkit/claims.hpp"
 #include "toolkit/command_line.hpp"
 #include "toolkit/console_run.hpp"
-#include "toolkit/files.hpp"
 #include "toolkit/text.hpp"
 
 namespace sepflash {
@@ -22,7 +21,7 @@ namespace {
 struct ProgramOptions {
     std::string casePath;  // empty: standard input
     std::string explainPath;
-    RunOptions run;
+    ConsoleRunOptions run;
     CommonOptions common;
 };
 
@@ -78,7 +77,7 @@ ParsedProgram parseArguments(std::span<const std::string_view> arguments) {
     return parsed;
 }
 
-int usageProblem(ConsoleOutput& err, std::string_view problem) {
+int usageProblem(ConsoleOut& err, std::string_view problem) {
     err.write(usageProblemLine("sepflash", problem));
     err.flush();
     return kExitUsage;
@@ -101,20 +100,17 @@ int answerWritten(const ProgramStreams& streams, int status) {
 }
 
 // Each answer beside its question and the value read, then the warnings; runs nothing.
-int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet) {
-    std::vector<AnswerRecord> records;
+int explainCase(ConsoleIn& answers, const ProgramStreams& streams, bool quiet) {
+    std::vector<CaseAnswer> records;
     std::optional<FatalError> fault;
     FluidCase fluidCase;
     try {
-        DiscardingOutput prompts;
-        ListIo console(answers, prompts);
-        console.keepAnswers(&records);
-        readCase(console, fluidCase);
+        fluidCase = readCaseAnswerByAnswer(answers, records);
     } catch (const FatalError& error) {
         fault = error;
     }
     std::ostringstream out;
-    for (const AnswerRecord& record : records) {
+    for (const CaseAnswer& record : records) {
         out << record.question << '\n'
             << "    " << std::quoted(escapedControls(record.line)) << " -> ";
         if (record.null) {
@@ -132,7 +128,7 @@ int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet
         if (fault->answerLine() > 0) {
             out << fault->context() << '\n';
         }
-        writeErrorReport(out, *fault);
+        out << formatErrorReport(*fault);
     }
     streams.out.write(out.str());
     if (const int status = answerWritten(streams, 0); status != 0) {
@@ -140,19 +136,20 @@ int explainCase(ConsoleInput& answers, const ProgramStreams& streams, bool quiet
     }
     if (!quiet) {
         if (fault && !fault->context().empty()) {
-            streams.err.write(std::string(kNotePrefix).append(fault->context()).append("\n"));
+            streams.err.write(
+                std::string(kConsoleNotePrefix).append(fault->context()).append("\n"));
         }
-        std::vector<Warning> warnings = answerWarnings(records);
+        std::vector<Warning> warnings = caseAnswerWarnings(records);
         if (!fault) {
-            std::vector<Warning> more = inputWarnings(fluidCase);
+            std::vector<Warning> more = caseWarnings(fluidCase);
             warnings.insert(warnings.end(), more.begin(), more.end());
         }
         for (const Warning& warning : warnings) {
-            streams.err.write(std::string(kWarningPrefix).append(warning.text).append("\n"));
+            streams.err.write(std::string(kConsoleWarningPrefix).append(warning.text).append("\n"));
         }
         streams.err.flush();
     }
-    return fault ? kExitFailure : kExitNormal;
+    return fault ? kConsoleRunFailed : kConsoleRunDone;
 }
 
 }  // namespace
@@ -184,7 +181,7 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
     if (const std::optional<std::string> text =
             prologueText(options.common, "sepflash", programUsage())) {
         streams.out.write(*text);
-        return answerWritten(streams, kExitNormal);
+        return answerWritten(streams, kConsoleRunDone);
     }
 
     // The files of the run are claimed before the first question: a report that would
@@ -200,10 +197,10 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
     if (!explaining && streams.outDescriptor >= 0) {
         claims.outputDescriptor("standard output", streams.outDescriptor);
     }
-    InputFile file;
+    NamedInput file;
     const std::string& path = explaining ? options.explainPath : options.casePath;
     if (!path.empty() && path != "-") {
-        file = InputFile::open(path);
+        file = NamedInput::open(path);
         if (!file.isOpen()) {
             return refuse("cannot read the case file '" + path + "': " + file.problem());
         }
@@ -226,23 +223,23 @@ int runProgram(std::span<const std::string_view> arguments, const ProgramStreams
                                 "output: name a file");
         }
         // The default name keeps the error report of a report file that cannot be made.
-        const bool named = report != kReportFileName;
+        const bool named = report != kResultsFileName;
         const std::string what = named ? "--results" : "the report";
         if (std::string problem = claims.output(what, report, named); !problem.empty()) {
             return refuse(problem);
         }
     }
-    std::optional<FileInput> caseFile;
+    std::optional<ConsoleIn> caseFile;
     if (file.isOpen()) {
         caseFile.emplace(file.descriptor(), file.firstBytes());
     }
-    ConsoleInput& answers = caseFile ? static_cast<ConsoleInput&>(*caseFile) : streams.in;
+    ConsoleIn& answers = caseFile ? *caseFile : streams.in;
     if (!options.explainPath.empty()) {
         return explainCase(answers, streams, options.run.quiet);
     }
-    RunOptions run = options.run;
+    ConsoleRunOptions run = options.run;
     run.disk = &streams.disk;
-    return runCase(answers, streams.out, &streams.err, run);
+    return runConsoleCase(answers, streams.out, &streams.err, run);
 }
 
 }  // namespace sepflash

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "toolkit/files.hpp"
+#include "toolkit/console_run.hpp"
 
 namespace sepflash {
 
@@ -20,14 +20,14 @@ inline constexpr int kExitUsage = 2;
 
 // The console's ends: standard input, output and error for the program itself.
 struct ProgramStreams {
-    ConsoleInput& in;
-    ConsoleOutput& out;
-    ConsoleOutput& err;
+    ConsoleIn& in;
+    ConsoleOut& out;
+    ConsoleOut& err;
     // The descriptors under in and out, where they are the process's own, so that a report
     // named after one of them can be refused; -1 where they are not descriptors.
     int inDescriptor = -1;
     int outDescriptor = -1;
-    DiskCalls& disk = systemDiskCalls();  // for the report file
+    FileCalls& disk = systemFileCalls();  // for the report file
 };
 
 // Returns the exit status: that of the run (0 or 1), 0 after --help or --version, kExitUsage,

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
                                          .out = out.stream(),
                                          .err = std::cerr,
                                          .flushEachRow = ::isatty(STDOUT_FILENO) == 1,
-                                         .disk = sepflash::interruptibleDiskCalls(),
+                                         .disk = sepflash::interruptibleFileCalls(),
                                          .inDescriptor = STDIN_FILENO,
                                          .outDescriptor = STDOUT_FILENO,
                                          .outClosed = closed.out};

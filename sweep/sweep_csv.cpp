@@ -118,7 +118,7 @@ void appendCsvRecord(std::string& record, const CsvExtras& extras,
     appendCsvFigures(record, columns.converted, figures);
 }
 
-CsvWriter::CsvWriter(OutputFile& file, const SweepGrid& grid, CsvExtras extras)
+CsvWriter::CsvWriter(NamedOutput& file, const SweepGrid& grid, CsvExtras extras)
     : file_(file), stageCount_(grid.ranges().size()), extras_(std::move(extras)) {
     extras_.leading.clear();
     for (const PressureRange& range : grid.ranges()) {

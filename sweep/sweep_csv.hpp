@@ -62,11 +62,11 @@ void appendCsvRecord(std::string& record, const CsvExtras& extras,
 // construction.
 class CsvWriter : public SweepObserver {
 public:
-    CsvWriter(OutputFile& file, const SweepGrid& grid, CsvExtras extras = {});
+    CsvWriter(NamedOutput& file, const SweepGrid& grid, CsvExtras extras = {});
     void takePoint(const SweepPoint& point) override;
 
 private:
-    OutputFile& file_;
+    NamedOutput& file_;
     std::size_t stageCount_;
     CsvExtras extras_;
     FigureColumns<CaseFigure> columns_;

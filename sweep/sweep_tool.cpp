@@ -220,18 +220,18 @@ int usageProblem(std::ostream& err, std::string_view problem) {
 // The files of the run, opened before the first row so that a file that cannot be written
 // ends the run before any work; put in place after the last.
 struct OutputFiles {
-    std::unique_ptr<OutputFile> csv;
-    std::unique_ptr<OutputFile> svg;
+    std::unique_ptr<NamedOutput> csv;
+    std::unique_ptr<NamedOutput> svg;
 };
 
-OutputFiles openOutputFiles(const SweepOptions& options, DiskCalls& disk) {
+OutputFiles openOutputFiles(const SweepOptions& options, FileCalls& disk) {
     OutputFiles files;
     if (!options.csvPath.empty()) {
-        files.csv = std::make_unique<OutputFile>(options.csvPath, disk, kRowBlockSize);
+        files.csv = std::make_unique<NamedOutput>(options.csvPath, disk, kRowBlock);
         files.csv->open();
     }
     if (!options.svgPath.empty()) {
-        files.svg = std::make_unique<OutputFile>(options.svgPath, disk, kRowBlockSize);
+        files.svg = std::make_unique<NamedOutput>(options.svgPath, disk, kRowBlock);
         files.svg->open();
     }
     return files;
@@ -568,14 +568,14 @@ int runSweepTool(std::span<const std::string_view> arguments, const SweepStreams
         return usageProblem(streams.err, problem);
     }
     const bool fromStandardInput = options.casePath.empty() || options.casePath == "-";
-    InputFile caseFile;
+    NamedInput caseFile;
     std::string problem;
     if (fromStandardInput) {
         if (streams.inDescriptor >= 0) {
             problem = claims.inputDescriptor("standard input", streams.inDescriptor);
         }
     } else {
-        caseFile = InputFile::open(options.casePath);
+        caseFile = NamedInput::open(options.casePath);
         if (!caseFile.isOpen()) {
             return usageProblem(streams.err, joinText("--case '", options.casePath,
                                                       "' cannot be read: ", caseFile.problem()));

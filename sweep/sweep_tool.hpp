@@ -28,7 +28,7 @@ struct SweepStreams {
     std::ostream& out;  // the table, or the --help text
     std::ostream& err;  // problems and error reports
     bool flushEachRow = false;
-    DiskCalls& disk = systemDiskCalls();  // for the --csv and --svg files
+    FileCalls& disk = systemFileCalls();  // for the --csv and --svg files
     // The descriptors under in and out, where they are the process's own, so that a file
     // named as an output can be told from them; -1 where they are not descriptors.
     int inDescriptor = -1;

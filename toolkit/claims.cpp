@@ -157,7 +157,7 @@ std::string FileClaims::input(std::string_view what, const std::string& path) {
 }
 
 std::string FileClaims::checkOpened(std::string_view what, const std::string& path,
-                                    FileIdentity opened) const {
+                                    FileKey opened) const {
     // Run for every case of a batch, almost always for no output: the quoted name is made only
     // for a case that is one.
     const bool isAnOutput = std::any_of(claims_.begin(), claims_.end(), [&](const Claim& earlier) {
@@ -222,7 +222,7 @@ std::string FileClaims::reportDirectory(const std::string& directory) {
 }
 
 std::string FileClaims::checkReport(const std::string& reportPath, const std::string& casePath,
-                                    std::optional<FileIdentity>& there) const {
+                                    std::optional<FileKey>& there) const {
     there.reset();
     struct stat status {};
     if (::lstat(reportPath.c_str(), &status) != 0) {
@@ -232,7 +232,7 @@ std::string FileClaims::checkReport(const std::string& reportPath, const std::st
     if (S_ISLNK(status.st_mode)) {
         return what + " is a symbolic link, which a report is never written through";
     }
-    there = FileIdentity{status.st_dev, status.st_ino};
+    there = FileKey{status.st_dev, status.st_ino};
     Claim claim;
     claim.what = what;
     claim.output = true;

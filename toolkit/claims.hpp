@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/input_file.hpp"
+#include "toolkit/files.hpp"
 
 namespace sepflash {
 
@@ -41,8 +41,7 @@ public:
     std::string inputDescriptor(std::string_view what, int descriptor);
     // The same check for an input already open, by the file it was found to be: no look-up of
     // its name.
-    std::string checkOpened(std::string_view what, const std::string& path,
-                            FileIdentity opened) const;
+    std::string checkOpened(std::string_view what, const std::string& path, FileKey opened) const;
     // Whether an output that keeps what it is given is written as the run goes (a pipe, a
     // FIFO, standard output that is a file), rather than put in place at the end: an input
     // that is such an output must be refused before the run starts, not when it is opened.
@@ -59,7 +58,7 @@ public:
     // there is one of the run's inputs or outputs. The file there, if any, goes to there; the
     // caller compares it with the cases, which are not claimed here.
     std::string checkReport(const std::string& reportPath, const std::string& casePath,
-                            std::optional<FileIdentity>& there) const;
+                            std::optional<FileKey>& there) const;
 
 private:
     struct Claim {

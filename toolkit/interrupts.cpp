@@ -93,7 +93,7 @@ private:
 
 // Each system call runs outside the lock, which guards the set alone: the threads of a batch
 // make and rename their files at once.
-class InterruptibleDiskCalls final : public DiskCalls {
+class InterruptibleDiskCalls final : public FileCalls {
 public:
     int makeTemporary(char* pathTemplate) override {
         const Gate gate;
@@ -101,15 +101,15 @@ public:
             errno = EINTR;
             return -1;
         }
-        const int descriptor = DiskCalls::makeTemporary(pathTemplate);
+        const int descriptor = FileCalls::makeTemporary(pathTemplate);
         if (descriptor >= 0) {
             try {
                 const std::lock_guard lock(changing);
                 temporaries.emplace(pathTemplate);
             } catch (const std::exception&) {
                 // Not known, so not kept: a file an interrupt would leave.
-                DiskCalls::close(descriptor);
-                DiskCalls::unlink(pathTemplate);
+                FileCalls::close(descriptor);
+                FileCalls::unlink(pathTemplate);
                 errno = ENOMEM;
                 return -1;
             }
@@ -123,7 +123,7 @@ public:
             errno = EINTR;
             return -1;
         }
-        const int result = DiskCalls::rename(from, to);
+        const int result = FileCalls::rename(from, to);
         if (result == 0) {
             forget(from);
         }
@@ -135,7 +135,7 @@ public:
             errno = EINTR;
             return -1;
         }
-        const int result = DiskCalls::unlink(path);
+        const int result = FileCalls::unlink(path);
         forget(path);
         return result;
     }
@@ -167,7 +167,7 @@ void removeTemporariesOnInterrupt() {
     }
 }
 
-DiskCalls& interruptibleDiskCalls() {
+FileCalls& interruptibleFileCalls() {
     static InterruptibleDiskCalls calls;
     return calls;
 }

@@ -5,7 +5,7 @@
 // process ends with 130 (SIGINT), 143 (SIGTERM) or 129 (SIGHUP), as a shell reports a process
 // ended by one. From the signal on, no thread makes, renames or removes a file.
 
-#include "report/output_file.hpp"
+#include "toolkit/files.hpp"
 
 namespace sepflash {
 
@@ -15,6 +15,6 @@ void removeTemporariesOnInterrupt();
 // The system's calls, with every temporary file they make known to the handlers until it is
 // renamed or removed, however many there are. Safe from many threads at once; once a signal
 // has come, each fails with EINTR.
-DiskCalls& interruptibleDiskCalls();
+FileCalls& interruptibleFileCalls();
 
 }  // namespace sepflash

@@ -37,9 +37,9 @@ Outcome run(std::vector<std::string_view> arguments, const std::string& input = 
     std::ostringstream out;
     std::ostringstream err;
     Outcome outcome;
-    StreamInput inEnd(in);
-    StreamOutput outEnd(out);
-    StreamOutput errEnd(err);
+    ConsoleIn inEnd(in);
+    ConsoleOut outEnd(out);
+    ConsoleOut errEnd(err);
     outcome.status = runProgram(arguments, {.in = inEnd, .out = outEnd, .err = errEnd});
     outcome.out = out.str();
     outcome.err = err.str();

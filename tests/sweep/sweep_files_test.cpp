@@ -307,7 +307,7 @@ TEST_F(SweepFiles, EarlierFilesAreReplacedWholeAndKeepTheirPermissions) {
 }
 
 // Lets a given number of bytes through to disk, then fails every write as a full disk does.
-class FillingDisk : public DiskCalls {
+class FillingDisk : public FileCalls {
 public:
     explicit FillingDisk(std::size_t room) : room_(room) {}
     ssize_t write(int descriptor, const char* data, std::size_t size) override {
@@ -317,7 +317,7 @@ public:
         }
         size = std::min(size, room_);
         room_ -= size;
-        return DiskCalls::write(descriptor, data, size);
+        return FileCalls::write(descriptor, data, size);
     }
 
 private:
@@ -340,10 +340,10 @@ TEST_F(SweepFiles, AFileThatCannotBeWrittenEndsTheRunWithItsErrorReport) {
     // Room for every whole block: the last, shorter one, written at the end, fails.
     ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
     const std::size_t size = readBytes("t.csv").size();
-    ASSERT_GT(size, 2 * kRowBlockSize);
-    ASSERT_NE(size % kRowBlockSize, 0u);
+    ASSERT_GT(size, 2 * kRowBlock);
+    ASSERT_NE(size % kRowBlock, 0u);
     writeBytes("t.csv", "earlier");
-    FillingDisk almost(size - size % kRowBlockSize);
+    FillingDisk almost(size - size % kRowBlock);
     EXPECT_NE(runTool(arguments, workedCaseText(), almost).err.find("Error Code 1000"),
               std::string::npos);
     EXPECT_EQ(readBytes("t.csv"), "earlier");

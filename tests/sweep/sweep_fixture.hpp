@@ -62,7 +62,7 @@ struct ToolRun {
 };
 
 inline ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input,
-                       DiskCalls& disk = systemDiskCalls()) {
+                       FileCalls& disk = systemFileCalls()) {
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     std::istringstream in(input);
     std::ostringstream out;
