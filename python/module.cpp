@@ -689,6 +689,9 @@ struct Outcome {
 
 // The cases a worker of run_many takes at once, which it hands over together.
 constexpr std::size_t kMostCasesInABlock = 64;
+// The blocks run_many's calling thread makes into results at each taking of the interpreter
+// lock: about a millisecond of its work.
+constexpr std::size_t kBlocksMadeAtOnce = 16;
 
 struct Block {
     std::array<Outcome, kMostCasesInABlock> outcomes;
@@ -813,14 +816,16 @@ void freeApart(std::vector<BoundCase>&& cases) noexcept {
 // FatalError belongs to its case and is kept there; any other exception (memory exhausted) ends
 // the whole call once every thread has stopped.
 //
-// Each worker takes the next block of consecutive cases not yet taken, so a slow case holds up
-// one thread only, and hands it over whole. The calling thread runs no case: it holds the
-// interpreter lock only to turn the blocks handed over into Python objects, in order, which only
-// it may make, and to let the interpreter run its signal handlers, after each block and at least
-// every kWaitSlice. Making a result costs it about as long as several workers take to run one,
-// so the workers take no block more than a window ahead of the last it made: the results waiting
-// stay few, whatever the number of cases, and so does what an interrupt has to let go. When a
-// handler raises, the workers stop at the case they are running, and its exception is raised.
+// The library's ordered runner hands the cases out a block at a time, so a slow case holds up
+// one thread only, and each worker hands its block over whole. The calling thread runs no case:
+// it holds the interpreter lock only to turn the blocks into Python objects, in order, which
+// only it may make, and to let the interpreter run its signal handlers, after each block and at
+// each of the runner's polls while it waits. Making a result costs it about as long as several
+// workers take to run one, so the workers take no block more than a window ahead of the last it
+// made: the results waiting stay few, whatever the number of cases, and so does what an
+// interrupt has to let go. A signal pauses the workers at the case they run, so that the calling
+// thread gets a processor at once; when its handler raises, the workers stop there and its
+// exception is raised, and otherwise they go on.
 py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, const Wanted& wanted) {
     // Blocks small enough that every thread gets several, so that a short list is spread too.
     const std::size_t blockCases =
@@ -829,224 +834,121 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, const Wan
     jobs = std::min(jobs, std::max<std::size_t>(blockCount, 1));
     const std::size_t window = std::max<std::size_t>(2 * jobs, 32768 / blockCases);
 
-    std::vector<std::unique_ptr<Block>> blocks(blockCount);
-    std::vector<std::atomic<bool>> handedOver(blockCount);
     // Grown as the results are made, so that an interrupted call holds only those.
     py::list results;
     std::size_t made = 0;  // the list's size, under the interpreter lock
 
     std::mutex mutex;
-    std::condition_variable workersWait;  // for a block to take, or for the pause to end
-    std::condition_variable callerWaits;  // for the next block, the last worker or a signal
-    std::size_t nextBlock = 0;            // these five under the mutex
-    std::size_t blockLimit = window;
-    std::size_t waitingForRoom = 0;
-    std::size_t workersDone = 0;
-    bool signalled = false;
-    std::atomic<bool> callerWaiting{false};
-    std::atomic<bool> stop{false};
+    std::condition_variable resumed;  // the pause a signal made is over, or the workers must stop
     std::atomic<bool> paused{false};
-    std::exception_ptr failure;
+    std::atomic<bool> stopping{false};
+    const auto stopWorkers = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        resumed.notify_all();
+    };
 
-    // A worker woken to room wakes the next while room is left, so that the calling thread
-    // wakes one for a whole batch, and a thousand waiting workers are not woken at once to fight
-    // for a few blocks.
-    const auto takeBlock = [&]() -> std::optional<std::size_t> {
-        std::unique_lock lock(mutex);
-        ++waitingForRoom;
-        workersWait.wait(lock,
-                         [&] { return stop.load() || (!paused.load() && nextBlock < blockLimit); });
-        --waitingForRoom;
-        if (stop.load() || nextBlock >= blockCount) {
-            return std::nullopt;
-        }
-        const std::size_t taken = nextBlock++;
-        const bool wakeNext = nextBlock < blockLimit && waitingForRoom > 0;
-        lock.unlock();
-        if (wakeNext) {
-            workersWait.notify_one();
-        }
-        return taken;
-    };
-    // The calling thread is woken only when it waits: most blocks arrive while it is busy.
-    const auto wakeCaller = [&] {
-        if (callerWaiting.load()) {
-            { const std::lock_guard lock(mutex); }
-            callerWaits.notify_one();
-        }
-    };
-    const auto work = [&] {
-        while (const std::optional<std::size_t> b = takeBlock()) {
-            try {
-                auto block = std::make_unique<Block>();
-                const std::size_t first = *b * blockCases;
-                const std::size_t end = std::min(first + blockCases, cases.size());
-                for (std::size_t i = first; i < end; ++i) {
-                    if (paused.load(std::memory_order_relaxed)) {
-                        std::unique_lock lock(mutex);
-                        workersWait.wait(lock, [&] { return stop.load() || !paused.load(); });
-                    }
-                    if (stop.load(std::memory_order_relaxed)) {
-                        break;
-                    }
-                    Outcome& outcome = block->outcomes[i - first];
-                    try {
-                        outcome.result = runCase(cases[i], wanted);
-                    } catch (const FatalError& error) {
-                        outcome.error = error;
-                    }
-                }
-                if (!stop.load()) {
-                    blocks[*b] = std::move(block);
-                    handedOver[*b].store(true);
-                }
-            } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure) {
-                    failure = std::current_exception();
-                }
-                stop = true;
-                workersWait.notify_all();
+    const auto produce = [&](std::size_t b) {
+        auto block = std::make_unique<Block>();
+        const std::size_t first = b * blockCases;
+        const std::size_t end = std::min(first + blockCases, cases.size());
+        for (std::size_t i = first; i < end; ++i) {
+            if (paused.load(std::memory_order_relaxed)) {
+                std::unique_lock lock(mutex);
+                resumed.wait(lock, [&] { return stopping.load() || !paused.load(); });
             }
-            wakeCaller();
+            if (stopping.load(std::memory_order_relaxed)) {
+                break;  // the call is over: the block is let go unmade
+            }
+            Outcome& outcome = block->outcomes[i - first];
+            try {
+                outcome.result = runCase(cases[i], wanted);
+            } catch (const FatalError& error) {
+                outcome.error = error;
+            }
         }
-        {
-            const std::lock_guard lock(mutex);
-            ++workersDone;
-        }
-        callerWaits.notify_one();
+        return block;
     };
-
-    // The room made by the blocks made, given to the workers a batch at a time, since a wake-up
-    // costs the calling thread a system call, and always before the calling thread waits or
-    // looks at the signals.
-    const std::size_t roomBatch = std::max<std::size_t>(1, jobs / 4);
-    std::size_t roomMade = 0;
-    const auto giveRoom = [&] {
-        bool wake = false;
-        {
-            const std::lock_guard lock(mutex);
-            blockLimit += roomMade;
-            wake = roomMade > 0 && waitingForRoom > 0;
-        }
-        roomMade = 0;
-        if (wake) {
-            workersWait.notify_one();
-        }
-    };
-    std::size_t madeBlocks = 0;
-    const auto nextHandedOver = [&] {
-        return madeBlocks < blockCount && handedOver[madeBlocks].load();
-    };
-    // Under the interpreter lock: the blocks handed over in order from the first not yet made,
-    // for about a slice; false when a signal handler raised.
+    // Thrown by the calling thread when a signal's handler raised, its exception pending.
+    struct Interrupted {};
+    // The blocks handed over and not yet made into results: taking the interpreter lock costs
+    // about as much as making a block's results, so it is taken once for several.
+    std::vector<std::unique_ptr<Block>> pending;
+    pending.reserve(kBlocksMadeAtOnce);
+    // Under the interpreter lock.
     const auto makeResults = [&] {
-        const auto until = std::chrono::steady_clock::now() + kConvertSlice;
-        while (nextHandedOver()) {
-            const std::unique_ptr<Block> block = std::move(blocks[madeBlocks++]);
+        for (const std::unique_ptr<Block>& block : pending) {
             const std::size_t end = std::min(made + blockCases, cases.size());
             for (std::size_t i = 0; made < end; ++made, ++i) {
                 Outcome& outcome = block->outcomes[i];
                 results.append(outcome.result ? py::cast(std::move(*outcome.result))
                                               : toPython(*outcome.error));
             }
-            if (++roomMade >= roomBatch) {
-                giveRoom();
-            }
-            if (PyErr_CheckSignals() != 0) {
-                return false;
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                break;
-            }
         }
-        giveRoom();
-        return true;
+        pending.clear();
+        if (PyErr_CheckSignals() != 0) {
+            throw Interrupted{};
+        }
+    };
+    const auto take = [&](std::unique_ptr<Block> block) {
+        pending.push_back(std::move(block));
+        if (pending.size() < kBlocksMadeAtOnce) {
+            return;
+        }
+        const py::gil_scoped_acquire held;
+        try {
+            makeResults();
+        } catch (...) {
+            stopWorkers();
+            throw;
+        }
     };
     // Under the interpreter lock: whether a signal's handler raised. A pause the watcher made
     // ends here when none did.
-    const auto handlerRaised = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            signalled = false;
-        }
-        const bool wasPaused = paused.exchange(false);
+    const auto stopRequested = [&] {
+        const py::gil_scoped_acquire held;
+        const bool wasPaused = paused.load();
         if (PyErr_CheckSignals() != 0) {
+            stopWorkers();
             return true;
         }
         if (wasPaused) {
-            const std::lock_guard lock(mutex);
-            workersWait.notify_all();
+            {
+                const std::lock_guard lock(mutex);
+                paused = false;
+            }
+            resumed.notify_all();
         }
         return false;
     };
     bool interrupted = false;
     {
 #ifdef __linux__
+        // With one job the calling thread runs the cases itself, and takes the signals itself.
         std::optional<SignalWatcher> watcher;
-        if (inMainThread()) {
-            watcher.emplace([&] {
-                paused = true;
-                {
-                    const std::lock_guard lock(mutex);
-                    signalled = true;
-                }
-                callerWaits.notify_one();
-            });
+        if (jobs > 1 && inMainThread()) {
+            watcher.emplace([&] { paused = true; });
         }
 #endif
         const py::gil_scoped_release released;
-        // Joined on the way out, before the watcher stops.
-        std::vector<std::jthread> threads;
-        threads.reserve(jobs);
-        // Whatever ends the wait, even an exception while results are made, stops the workers
-        // before they are joined.
-        const auto stopWorkers = [&] {
-            stop = true;
-            const std::lock_guard lock(mutex);
-            workersWait.notify_all();
-        };
-        struct StopsWorkers {
-            decltype(stopWorkers)& stopThem;
-            ~StopsWorkers() { stopThem(); }
-        } const stopsWorkers{stopWorkers};
-        // Started until a signal pauses the workers, since starting a thousand takes a while: the
-        // rest start once its handler has not raised.
-        bool allStarted = false;
-        const auto startWorkers = [&] {
-            while (!allStarted && !paused.load()) {
-                try {
-                    threads.emplace_back(work);
-                } catch (const std::system_error&) {
-                    // The system would start no more threads (a limit on them): those that did
-                    // start take every case between them, with the same results.
-                    if (threads.empty()) {
-                        throw;
-                    }
-                    allStarted = true;
-                }
-                allStarted = allStarted || threads.size() == jobs;
-            }
-        };
-        for (;;) {
-            startWorkers();
-            {
-                std::unique_lock lock(mutex);
-                callerWaiting = true;
-                callerWaits.wait_for(lock, kWaitSlice, [&] {
-                    return signalled || (allStarted && workersDone == threads.size())
-                           || nextHandedOver();
-                });
-                callerWaiting = false;
-            }
-            const py::gil_scoped_acquire held;
-            if (handlerRaised() || !makeResults()) {
-                interrupted = true;
-                break;
-            }
-            if (made == cases.size() || stop) {
-                break;
-            }
+        try {
+            interrupted = !runChunksInOrder(
+                {.chunkCount = blockCount,
+                 .jobs = static_cast<unsigned>(jobs),
+                 .windowPerJob = (window + jobs - 1) / jobs,
+                 .mostInFlight = window},
+                [](std::size_t b) { return b; }, produce, take, stopRequested);
+        } catch (const Interrupted&) {
+            interrupted = true;
+        }
+    }
+    if (!interrupted) {
+        try {
+            makeResults();
+        } catch (const Interrupted&) {
+            interrupted = true;
         }
     }
     if (interrupted) {
@@ -1055,9 +957,6 @@ py::list runAll(const std::vector<BoundCase>& cases, std::size_t jobs, const Wan
         py::error_already_set raised;
         letGoLater(results);
         throw raised;
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
     }
     return results;
 }

@@ -35,6 +35,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -345,7 +346,16 @@ bool runChunksInOrder(const OrderedRunPlan& plan, Claim claim, Produce produce, 
     const Stopper stopper{mutex, stopping, space};
     workers.reserve(jobs);
     for (unsigned t = 0; t < jobs; ++t) {
-        workers.emplace_back(work);
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // The system starts no more threads (a limit on them): those that did start take
+            // every chunk between them, with the same results.
+            if (workers.empty()) {
+                throw;
+            }
+            break;
+        }
     }
     for (std::size_t next = 0; next < plan.chunkCount; ++next) {
         Result result;
