@@ -80,6 +80,7 @@ std::string degreesF(float temperature) {
 // The search of temperatures: any stage may be varied, the last too (a heated stock tank), and
 // the stages need no order.
 ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const OptimizeRequest& options) {
+    const StudyWords& words = options.words;
     ResolvedPlan resolved;
     OptimizePlan& plan = resolved.plan;
     plan.quantity = SweptQuantity::temperature;
@@ -94,7 +95,7 @@ ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const OptimizeRe
     for (const std::int32_t given : options.stages) {
         if (given > stageCount || given < 1) {
             resolved.error =
-                concat("--stage ", std::to_string(given), " is outside the case's ",
+                concat(words.stage, std::to_string(given), " is outside the case's ",
                        std::to_string(stageCount), stageCount == 1 ? " stage" : " stages");
             return resolved;
         }
@@ -111,10 +112,13 @@ ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const OptimizeRe
         options.highest.value_or(options.maxTemperature.value_or(kDefaultMaxTemperature));
     if (!(plan.lowest < plan.highest)) {
         resolved.error = concat(
-            options.lowest ? "--min " : "the default --min, the case's standard temperature of ",
+            options.lowest
+                ? concat(words.lowest, " ")
+                : concat("the default ", words.lowest, ", the case's standard temperature of "),
             degreesF(plan.lowest), ", is not below ",
-            options.highest ? "--max " : "the default --max, ", degreesF(plan.highest),
-            ": give --min and --max");
+            options.highest ? concat(words.highest, " ")
+                            : concat("the default ", words.highest, ", "),
+            degreesF(plan.highest), ": give ", words.lowest, " and ", words.highest);
         return resolved;
     }
     for (std::int32_t stage : stages) {
@@ -124,9 +128,10 @@ ResolvedPlan resolveTemperaturePlan(const FluidCase& fluidCase, const OptimizeRe
                                .lowestIsMin = true,
                                .highestIsMax = true});
         if (plan.varied.back().lowest > plan.varied.back().highest) {
-            resolved.error = concat("no temperatures lie between ", shortestDecimal(plan.lowest),
-                                    " and ", degreesF(plan.highest),
-                                    " on whole tenths of a deg F: widen --min and --max");
+            resolved.error =
+                concat("no temperatures lie between ", shortestDecimal(plan.lowest), " and ",
+                       degreesF(plan.highest), " on whole tenths of a deg F: widen ", words.lowest,
+                       " and ", words.highest);
             return resolved;
         }
     }
@@ -189,6 +194,7 @@ std::string givenValueProblem(const OptimizeRequest& request) {
 }  // namespace
 
 ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeRequest& options) {
+    const StudyWords& words = options.words;
     checkStageCount(fluidCase);
     if (std::string problem = givenValueProblem(options); !problem.empty()) {
         ResolvedPlan resolved;
@@ -208,22 +214,22 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeReque
     }
     if (stageCount == 1) {
         resolved.error =
-            "the case's one stage is its last, which --optimize never varies: its liquid is "
-            "taken as the stock tank oil as it stands";
+            concat("the case's one stage is its last, which ", words.optimizer,
+                   " never varies: its liquid is taken as the stock tank oil as it stands");
         return resolved;
     }
     std::vector<std::int32_t> stages;
     for (const std::int32_t given : options.stages) {
         if (given > stageCount || given < 1) {
-            resolved.error = concat("--stage ", std::to_string(given), " is outside the case's ",
+            resolved.error = concat(words.stage, std::to_string(given), " is outside the case's ",
                                     std::to_string(stageCount), " stages");
             return resolved;
         }
         if (given == stageCount) {
             resolved.error =
-                concat("--stage ", std::to_string(given),
-                       " is the case's last stage, which --optimize never varies: its liquid is "
-                       "taken as the stock tank oil as it stands");
+                concat(words.stage, std::to_string(given), " is the case's last stage, which ",
+                       words.optimizer,
+                       " never varies: its liquid is taken as the stock tank oil as it stands");
             return resolved;
         }
         stages.push_back(given);
@@ -242,29 +248,32 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeReque
     const std::string standard = concat("the case's standard pressure of ", psia(plan.lowest));
     const std::string reservoir = concat("the case's reservoir pressure of ", psia(plan.highest));
     if (!(plan.lowest > 0.0f)) {
-        resolved.error =
-            concat("the default --min, ", standard, ", is not a positive pressure: give --min");
+        resolved.error = concat("the default ", words.lowest, ", ", standard,
+                                ", is not a positive pressure: give ", words.lowest);
         return resolved;
     }
     if (!(plan.highest > plan.lowest)) {
         if (options.lowest) {
-            resolved.error = concat("--min ", psia(plan.lowest),
-                                    " is not below the default --max, ", reservoir, ": give --max");
-        } else if (options.highest) {
-            resolved.error = concat("--max ", psia(plan.highest),
-                                    " is not above the default --min, ", standard, ": give --min");
-        } else {
             resolved.error =
-                concat("the default --max, ", reservoir, ", is not above the default --min, ",
-                       standard, ": give --min and --max");
+                concat(words.lowest, " ", psia(plan.lowest), " is not below the default ",
+                       words.highest, ", ", reservoir, ": give ", words.highest);
+        } else if (options.highest) {
+            resolved.error =
+                concat(words.highest, " ", psia(plan.highest), " is not above the default ",
+                       words.lowest, ", ", standard, ": give ", words.lowest);
+        } else {
+            resolved.error = concat("the default ", words.highest, ", ", reservoir,
+                                    ", is not above the default ", words.lowest, ", ", standard,
+                                    ": give ", words.lowest, " and ", words.highest);
         }
         return resolved;
     }
     if (!(plan.highest <= kHighestSearchPressure)) {
         resolved.error =
-            concat(options.highest ? "--max " : "the default --max, ",
+            concat(options.highest ? concat(words.highest, " ")
+                                   : concat("the default ", words.highest, ", "),
                    options.highest ? psia(plan.highest) : concat(reservoir, ","), " is above the ",
-                   psia(kHighestSearchPressure), " the search takes: give a lower --max");
+                   psia(kHighestSearchPressure), " the search takes: give a lower ", words.highest);
         return resolved;
     }
 
@@ -317,8 +326,8 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeReque
                 "no pressures of ", stageList(varied),
                 varied.size() > 1 ? " that fall from stage to stage" : "", " lie between ",
                 shortestDecimal(plan.lowest), " and ", psia(plan.highest),
-                " on whole tenths of a psia, with the other stages as the case has them: widen "
-                "--min and --max");
+                " on whole tenths of a psia, with the other stages as the case has them: widen ",
+                words.lowest, " and ", words.highest);
             return resolved;
         }
     }
@@ -326,9 +335,9 @@ ResolvedPlan resolveOptimizePlan(const FluidCase& fluidCase, const OptimizeReque
         const float coolest = fluidCase.stageTemperature[static_cast<std::size_t>(stageCount - 1)];
         float hottest = options.maxTemperature.value_or(kDefaultMaxTemperature);
         if (options.maxTemperature && hottest < coolest) {
-            resolved.error =
-                concat("--max-temperature ", degreesF(hottest), " is below the last stage's own ",
-                       degreesF(coolest), ": the stage may be heated, not cooled");
+            resolved.error = concat(words.maxTemperature, " ", degreesF(hottest),
+                                    " is below the last stage's own ", degreesF(coolest),
+                                    ": the stage may be heated, not cooled");
             return resolved;
         }
         // A case whose stock tank already runs above the default has no heating to offer.

@@ -41,7 +41,8 @@ std::string stageOutOfRange(std::int32_t stage) {
     return {};
 }
 
-std::string stageOutsideCase(const FluidCase& fluidCase, std::int32_t stage) {
+std::string stageOutsideCase(const FluidCase& fluidCase, std::int32_t stage,
+                             const StudyWords& words) {
     checkStageCount(fluidCase);
     if (std::string problem = stageOutOfRange(stage); !problem.empty()) {
         return problem;
@@ -52,7 +53,7 @@ std::string stageOutsideCase(const FluidCase& fluidCase, std::int32_t stage) {
                       std::to_string(stageCount), ")");
     }
     if (stage > stageCount) {
-        return concat("--stage ", std::to_string(stage), " is outside the case's ",
+        return concat(words.stage, std::to_string(stage), " is outside the case's ",
                       std::to_string(stageCount), stageCount == 1 ? " stage" : " stages");
     }
     return {};
@@ -75,9 +76,10 @@ void setStageValue(FluidCase& fluidCase, std::int32_t stage, SweptQuantity quant
 }
 
 ResolvedRange resolveTemperatureRange(const FluidCase& fluidCase, const StageSweep& options,
-                                      float maxTemperature, bool nameTheStage) {
+                                      float maxTemperature, bool nameTheStage,
+                                      const StudyWords& words) {
     ResolvedRange resolved;
-    resolved.error = stageOutsideCase(fluidCase, options.stage);
+    resolved.error = stageOutsideCase(fluidCase, options.stage, words);
     if (!resolved.error.empty()) {
         return resolved;
     }
@@ -88,8 +90,9 @@ ResolvedRange resolveTemperatureRange(const FluidCase& fluidCase, const StageSwe
         const std::string stageName = concat("stage ", std::to_string(options.stage));
         resolved.error = concat("the range ", nameTheStage ? concat("of ", stageName, " ") : "",
                                 "from ", degreesF(from), " to ", degreesF(to), " is empty",
-                                options.to ? ": give a --to above --from"
-                                           : ": give --to, or a --max-temperature above --from");
+                                options.to ? concat(": give a ", words.to, " above ", words.from)
+                                           : concat(": give ", words.to, ", or a ",
+                                                    words.maxTemperature, " above ", words.from));
         return resolved;
     }
     resolved.range = {.stage = options.stage,
@@ -101,10 +104,10 @@ ResolvedRange resolveTemperatureRange(const FluidCase& fluidCase, const StageSwe
 }
 
 ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep& options,
-                                   bool nameTheStage) {
+                                   bool nameTheStage, const StudyWords& words) {
     ResolvedRange resolved;
     const std::int32_t stageCount = fluidCase.stageCount;
-    resolved.error = stageOutsideCase(fluidCase, options.stage);
+    resolved.error = stageOutsideCase(fluidCase, options.stage, words);
     if (!resolved.error.empty()) {
         return resolved;
     }
@@ -124,15 +127,16 @@ ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep&
 
     // Only a default can be at fault here: given pressures were judged with the options.
     if (!(from > 0.0f)) {
-        resolved.error = concat("the default --from for ", stageName, " (case pressure ", psia(own),
-                                ") is not a positive pressure: give --from");
+        resolved.error = concat("the default ", words.from, " for ", stageName, " (case pressure ",
+                                psia(own), ") is not a positive pressure: give ", words.from);
     } else if (!std::isfinite(to) || !(to > 0.0f)) {
-        resolved.error = concat("the default --to for ", stageName, " (case pressure ", psia(own),
-                                ") is not a positive pressure: give --to");
+        resolved.error = concat("the default ", words.to, " for ", stageName, " (case pressure ",
+                                psia(own), ") is not a positive pressure: give ", words.to);
     } else if (!(from < to)) {
         resolved.error = concat("the range ", nameTheStage ? concat("of ", stageName, " ") : "",
                                 "from ", psia(from), " to ", psia(to), " is empty",
-                                options.from ? ": give a --to above --from" : ": give --from");
+                                options.from ? concat(": give a ", words.to, " above ", words.from)
+                                             : concat(": give ", words.from));
     } else {
         resolved.range = {.stage = options.stage, .from = from, .to = to, .points = options.points};
     }
@@ -145,10 +149,10 @@ ResolvedRanges resolvePressureRanges(const FluidCase& fluidCase, const SweepRequ
         const bool nameTheStage = request.stages.size() > 1;
         ResolvedRange range =
             request.vary == SweptQuantity::pressure
-                ? resolvePressureRange(fluidCase, stage, nameTheStage)
+                ? resolvePressureRange(fluidCase, stage, nameTheStage, request.words)
                 : resolveTemperatureRange(fluidCase, stage,
                                           request.maxTemperature.value_or(kDefaultMaxTemperature),
-                                          nameTheStage);
+                                          nameTheStage, request.words);
         if (!range.error.empty()) {
             resolved.error = std::move(range.error);
             resolved.ranges.clear();

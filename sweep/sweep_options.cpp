@@ -565,11 +565,13 @@ SweepRequest sweepRequestOf(const SweepOptions& options, bool trueVaporPressure)
     request.stages = options.stages;
     request.maxTemperature = options.maxTemperature;
     request.figures.ask("tvp", trueVaporPressure);
+    request.words = kToolWords;
     return request;
 }
 
 OptimizeRequest optimizeRequestOf(const SweepOptions& options) {
     OptimizeRequest request;
+    request.words = kToolWords;
     request.objective = options.objective;
     request.vary = options.vary;
     for (const StageSweep& stage : options.stages) {

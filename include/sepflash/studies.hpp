@@ -101,6 +101,22 @@ struct StageSweep {
     std::int32_t points = kDefaultSweepPoints;
 };
 
+// What a front end calls the parts of a study's request, in which the library words a problem
+// with one: the tool's options, Python's keywords, the page's labels. The library's own are
+// the study's words.
+struct StudyWords {
+    std::string_view stage = "stage ";    // before a stage's number: "--stage 2", "stage=2"
+    std::string_view lowest = "minimum";  // the optimiser's lowest value: "--min"
+    std::string_view highest = "maximum";
+    std::string_view from = "start";  // the first value of a sweep's range: "--from"
+    std::string_view to = "stop";
+    std::string_view maxTemperature = "maximum temperature";  // "--max-temperature"
+    std::string_view optimizer = "the optimiser";             // "--optimize"
+};
+// The tool's: its options.
+inline constexpr StudyWords kToolWords{"--stage ",          "--min",     "--max", "--from", "--to",
+                                       "--max-temperature", "--optimize"};
+
 // A sweep (one stage) or a grid (two, the first the outer), as asked for.
 struct SweepRequest {
     SweptQuantity vary = SweptQuantity::pressure;
@@ -109,6 +125,8 @@ struct SweepRequest {
     std::optional<float> maxTemperature;
     // Each point also works out these figures (the stage figures play no part in a sweep).
     Wanted figures;
+    // Those of a problem with the request.
+    StudyWords words;
 };
 
 // The values of one swept stage: with temperatures swept, from and to are deg F.
@@ -141,10 +159,12 @@ struct ResolvedRange {
 // Judges the stage against the case and the range, with its defaults filled in. With
 // nameTheStage, a message names the stage it is about (a grid has two).
 SEPFLASH_API ResolvedRange resolvePressureRange(const FluidCase& fluidCase, const StageSweep& stage,
-                                                bool nameTheStage = false);
+                                                bool nameTheStage = false,
+                                                const StudyWords& words = {});
 SEPFLASH_API ResolvedRange resolveTemperatureRange(const FluidCase& fluidCase,
                                                    const StageSweep& stage, float maxTemperature,
-                                                   bool nameTheStage = false);
+                                                   bool nameTheStage = false,
+                                                   const StudyWords& words = {});
 
 // The ranges of every swept stage, in the order given: one for a sweep, two for a grid.
 struct ResolvedRanges {
@@ -322,6 +342,8 @@ struct OptimizeRequest {
     // How far the last stage may be heated to meet the limit, deg F; and, varying
     // temperatures, the default highest. Unset: kDefaultMaxTemperature.
     std::optional<float> maxTemperature;
+    // Those of a problem with the request.
+    StudyWords words;
 };
 
 // A varied stage and the tenths it may take.

@@ -69,11 +69,15 @@ TEST(PressureRange, AGivenEndKeepsTheOtherDefault) {
 
 TEST(PressureRange, DefaultsOfAStageAtZeroArePointedOut) {
     StageSweep options;
-    EXPECT_EQ(resolvePressureRange(threeStages(0.0f, 0.0f, 0.0f), options).error,
+    // In the tool's words, its options; in the library's own, the study's.
+    EXPECT_EQ(resolvePressureRange(threeStages(0.0f, 0.0f, 0.0f), options, false, kToolWords).error,
               "the default --from for stage 1 (case pressure 0 psia) is not a positive pressure: "
               "give --from");
-    options.from = 10.0f;
     EXPECT_EQ(resolvePressureRange(threeStages(0.0f, 0.0f, 0.0f), options).error,
+              "the default start for stage 1 (case pressure 0 psia) is not a positive pressure: "
+              "give start");
+    options.from = 10.0f;
+    EXPECT_EQ(resolvePressureRange(threeStages(0.0f, 0.0f, 0.0f), options, false, kToolWords).error,
               "the default --to for stage 1 (case pressure 0 psia) is not a positive pressure: "
               "give --to");
     options.to = 20.0f;

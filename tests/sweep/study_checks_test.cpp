@@ -281,10 +281,10 @@ TEST(StudyRequests, ATemperatureRangeNamesItsStageOnlyWhenAskedTo) {
     const FluidCase worked = withStages(2);
     // Stage 1 runs at 75 deg F: a range up to 75 is empty.
     const StageSweep own = stageOf(1);
-    EXPECT_EQ(resolveTemperatureRange(worked, own, 75.0f).error,
+    EXPECT_EQ(resolveTemperatureRange(worked, own, 75.0f, false, kToolWords).error,
               "the range from 75 deg F to 75 deg F is empty: give --to, or a --max-temperature "
               "above --from");
-    EXPECT_EQ(resolveTemperatureRange(worked, own, 75.0f, true).error,
+    EXPECT_EQ(resolveTemperatureRange(worked, own, 75.0f, true, kToolWords).error,
               "the range of stage 1 from 75 deg F to 75 deg F is empty: give --to, or a "
               "--max-temperature above --from");
     const ResolvedRange warmer = resolveTemperatureRange(worked, own, 75.5f);
