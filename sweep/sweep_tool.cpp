@@ -36,9 +36,6 @@ void writeWarnings(std::ostream& err, const std::vector<std::string>& warnings) 
     err.flush();
 }
 
-constexpr std::string_view kWhatGravity = "highest stock tank oil gravity";
-constexpr std::string_view kWhatVolumeFactor = "lowest oil formation volume factor";
-
 std::vector<std::string> caseOwnWarnings(const std::vector<Warning>& answers,
                                          const FluidCase& fluidCase) {
     std::vector<std::string> warnings;
@@ -51,164 +48,33 @@ std::vector<std::string> caseOwnWarnings(const std::vector<Warning>& answers,
     return warnings;
 }
 
-std::string lastStageWarning(std::int32_t stage) {
-    return joinText(
-        "stage ", std::to_string(stage),
-        " is the last stage: its liquid is taken as the stock tank oil as it stands, so a "
-        "higher pressure there keeps gas in the oil and the optimum is not one a separator "
-        "train reaches; sweep an earlier stage");
+// What a run says of its study whatever -q says, as the faults of a sweep are in its summary.
+bool alwaysSaid(const Warning& doubt) {
+    return doubt.code == warning_code::kSearchFaults
+           || doubt.code == warning_code::kLimitInfeasible;
 }
 
-// The case's own warnings, then what makes the optimum doubtful: a swept last stage, an optimum
-// at an end of the range, an optimum whose result has a warning.
-std::vector<std::string> sweepWarnings(const std::vector<Warning>& answers,
-                                       const FluidCase& fluidCase, const PressureRange& range,
-                                       const SweepSummary& summary) {
+void writeStudyNotes(std::ostream& err, const std::vector<Warning>& doubts) {
+    for (const Warning& doubt : doubts) {
+        if (alwaysSaid(doubt)) {
+            err << "sepflash-sweep: " << doubt.text << '\n';
+        }
+    }
+    err.flush();
+}
+
+// The case's own warnings, then the study's doubts: those said whatever -q says (a search's
+// faults, a limit no train meets) are left to writeStudyNotes.
+std::vector<std::string> studyWarnings(const std::vector<Warning>& answers,
+                                       const FluidCase& fluidCase,
+                                       const std::vector<Warning>& doubts) {
     std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
-    // Heating the last stage is what a heated stock tank does; raising its pressure is not.
-    if (range.stage == fluidCase.stageCount && range.quantity == SweptQuantity::pressure) {
-        warnings.push_back(lastStageWarning(range.stage));
-    }
-    const std::string_view unit = quantityUnit(range.quantity);
-    const auto judge = [&](const std::optional<SweepPoint>& optimum, std::string_view what) {
-        if (!optimum) {
-            return;
+    for (const Warning& doubt : doubts) {
+        if (!alwaysSaid(doubt)) {
+            warnings.push_back(doubt.text);
         }
-        if (optimum->index == 0 || optimum->index == range.points - 1) {
-            warnings.push_back(joinText("the ", what, " lies at the end of the range, ",
-                                        shortestText(optimum->pressure[0]), " ", unit,
-                                        ": widen the range"));
-        }
-        if (const Warning* doubt = optimum->evaluation.firstWarning(WarningAbout::result)) {
-            warnings.push_back(joinText("the ", what, ", at ", shortestText(optimum->pressure[0]),
-                                        " ", unit, ", is not to be trusted: ", doubt->text));
-        }
-    };
-    judge(summary.highestGravity, kWhatGravity);
-    judge(summary.lowestFormationVolumeFactor, kWhatVolumeFactor);
-    return warnings;
-}
-
-// The warnings a case with these stage pressures gives that the case as entered does not:
-// stages that do not fall, a stage above the reservoir pressure.
-std::vector<std::string> newInputWarnings(const FluidCase& fluidCase, const FluidCase& changed) {
-    const std::vector<Warning> own = caseWarnings(fluidCase);
-    std::vector<std::string> fresh;
-    for (Warning& warning : caseWarnings(changed)) {
-        if (std::find(own.begin(), own.end(), warning) == own.end()) {
-            fresh.push_back(std::move(warning.text));
-        }
-    }
-    return fresh;
-}
-
-// The same for a grid: either swept stage the last, an optimum at an end of either range, an
-// optimum with a warning (see addGridDoubts).
-std::vector<std::string> gridWarnings(const std::vector<Warning>& answers,
-                                      const FluidCase& fluidCase, const SweepGrid& grid,
-                                      const SweepSummary& summary) {
-    std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
-    for (const PressureRange& range : grid.ranges()) {
-        if (range.stage == fluidCase.stageCount && range.quantity == SweptQuantity::pressure) {
-            warnings.push_back(lastStageWarning(range.stage));
-        }
-    }
-    const std::string_view unit = quantityUnit(grid.quantity());
-    const auto judge = [&](const std::optional<SweepPoint>& optimum, std::string_view what) {
-        if (!optimum) {
-            return;
-        }
-        const std::int32_t place[] = {grid.rowOf(optimum->index), grid.columnOf(optimum->index)};
-        for (std::size_t k = 0; k < 2; ++k) {
-            const PressureRange& range = grid.ranges()[k];
-            if (place[k] == 0 || place[k] == range.points - 1) {
-                warnings.push_back(joinText("the ", what, " lies at the end of the stage ",
-                                            std::to_string(range.stage), " range, ",
-                                            shortestText(optimum->pressure[k]), " ", unit,
-                                            ": widen the range"));
-            }
-        }
-        if (const Warning* doubt = optimum->evaluation.firstWarning(WarningAbout::result)) {
-            warnings.push_back(joinText("the ", what, ", at ", pressuresText(*optimum, 2, unit),
-                                        ", is not to be trusted: ", doubt->text));
-        }
-    };
-    judge(summary.highestGravity, kWhatGravity);
-    judge(summary.lowestFormationVolumeFactor, kWhatVolumeFactor);
-    return warnings;
-}
-
-// For --optimize: the case's own warnings, then a varied stage that ended at a bound of the
-// search, where the best may lie beyond, and an optimum whose result has a warning.
-std::vector<std::string> optimumWarnings(const std::vector<Warning>& answers,
-                                         const FluidCase& fluidCase, const OptimizePlan& plan,
-                                         const OptimumFound& found) {
-    std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
-    if (!found.point) {
-        return warnings;
-    }
-    for (std::size_t i = 0; i < plan.varied.size(); ++i) {
-        const VariedStage& v = plan.varied[i];
-        const auto slot = static_cast<std::size_t>(v.stage - 1);
-        const bool pressures = plan.quantity == SweptQuantity::pressure;
-        const float pressure = pressures ? found.pressure[slot] : found.temperature[slot];
-        const std::string_view name = quantityName(plan.quantity);
-        const std::string stage =
-            joinText("stage ", std::to_string(v.stage), " at ", shortestText(pressure), " ",
-                     quantityUnit(plan.quantity));
-        if (pressure == pressureOfTenths(v.highest) && v.highestIsMax) {
-            warnings.push_back(joinText("at the optimum ", stage, " lies at --max: the best ", name,
-                                        " may lie above it"));
-        } else if (pressure == pressureOfTenths(v.lowest) && v.lowestIsMin) {
-            warnings.push_back(joinText("at the optimum ", stage, " lies at --min: the best ", name,
-                                        " may lie below it"));
-        }
-        if (pressures && v.stage < fluidCase.stageCount) {
-            const float next = found.pressure[slot + 1];
-            const bool nextVaried =
-                i + 1 < plan.varied.size() && plan.varied[i + 1].stage == v.stage + 1;
-            const bool tight =
-                nextVaried
-                    ? pressure
-                          == pressureOfTenths(std::llround(static_cast<double>(next) * 10.0) + 1)
-                    : pressure == pressureOfTenths(v.lowest) && !v.lowestIsMin;
-            if (tight) {
-                warnings.push_back(joinText(
-                    "at the optimum ", stage, " lies 0.1 psia above stage ",
-                    std::to_string(v.stage + 1), " at ", shortestText(next),
-                    " psia, as close as the stages may come: the train may do as well with one "
-                    "stage fewer"));
-            }
-        }
-    }
-    if (const Warning* doubt = found.point->evaluation.firstWarning(WarningAbout::result)) {
-        warnings.push_back(joinText("the optimum is not to be trusted: ", doubt->text));
     }
     return warnings;
-}
-
-// A grid's point may have stages that do not fall as a train's do, or one above the reservoir,
-// where the case as entered has not: its result, good as it is, is no separator train's, and
-// an optimum there is said to be doubtful like one whose result has a warning.
-void addGridDoubts(const FluidCase& fluidCase, const SweepGrid& grid, SweepSummary& summary) {
-    for (std::optional<SweepPoint>* optimum :
-         {&summary.highestGravity, &summary.lowestFormationVolumeFactor}) {
-        if (!*optimum) {
-            continue;
-        }
-        FluidCase changed = fluidCase;
-        for (std::size_t k = 0; k < 2; ++k) {
-            setStageValue(changed, grid.ranges()[k].stage, grid.ranges()[k].quantity,
-                          (*optimum)->pressure[k]);
-        }
-        // Said of its result, after the result's own.
-        for (std::string& doubt : newInputWarnings(fluidCase, changed)) {
-            Warning warning;
-            warning.about = WarningAbout::result;
-            warning.text = std::move(doubt);
-            (*optimum)->evaluation.warnings.push_back(std::move(warning));
-        }
-    }
 }
 
 int usageProblem(std::ostream& err, std::string_view problem) {
@@ -235,32 +101,6 @@ OutputFiles openOutputFiles(const SweepOptions& options, FileCalls& disk) {
         files.svg->open();
     }
     return files;
-}
-
-// The trains of a search that met a fault count as worst and are left out; how many there were
-// is always said, -q or not, as the faults of a sweep are in its summary.
-void writeSearchFaults(std::ostream& err, const OptimizePlan& plan, const OptimumFound& found) {
-    if (found.faults == 0) {
-        return;
-    }
-    err << "sepflash-sweep: " << found.faults << " of " << found.trains
-        << " trains of the search met a fault and were counted as worst";
-    // Where they lay says whether the search left the method's range, and how far.
-    std::string where;
-    for (std::size_t i = 0; i < found.faultRanges.size() && i < plan.varied.size(); ++i) {
-        const auto [lowest, highest] = found.faultRanges[i];
-        where += joinText(where.empty() ? "" : ", ", "stage ", std::to_string(plan.varied[i].stage),
-                          " at ", shortestText(lowest));
-        if (highest > lowest) {
-            where += joinText(" to ", shortestText(highest));
-        }
-        where += joinText(" ", quantityUnit(plan.quantity));
-    }
-    if (!where.empty()) {
-        err << " (" << where << ")";
-    }
-    err << ", the first: " << found.firstFault << '\n';
-    err.flush();
 }
 
 unsigned jobsOf(const SweepOptions& options) {
@@ -325,36 +165,10 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
     }
     const std::int32_t trains = found.unlimited.trains + found.limited.trains + 1;
     writeLimitedOptimum(streams.out, fluidCase, plan, found, casePoint, trains);
-    writeSearchFaults(streams.err, plan, found.unlimited);
-    if (found.active) {
-        writeSearchFaults(streams.err, plan, found.limited);
-    }
-    const bool infeasible = found.unlimited.point && !found.limited.point;
-    if (infeasible) {
-        streams.err << "sepflash-sweep: no pressures of the search keep the stock tank oil's "
-                    << (vl4 ? "vapour pressure at V/L = 4" : "true vapour pressure")
-                    << " at or below " << shortestText(limit.limit)
-                    << " psia, even with the last stage at " << shortestText(limit.hottest)
-                    << " deg F";
-        if (!std::isnan(found.limited.lowestVaporPressure)) {
-            streams.err << " (the lowest reached there: "
-                        << shortestText(found.limited.lowestVaporPressure) << " psia)";
-        }
-        streams.err << ": raise " << (vl4 ? "--max-vl4" : "--max-tvp") << " or --max-temperature\n";
-        streams.err.flush();
-    }
+    writeStudyNotes(streams.err, found.warnings);
     if (!options.common.quiet) {
-        std::vector<std::string> warnings =
-            optimumWarnings(answers, fluidCase, plan, found.limited);
+        std::vector<std::string> warnings = studyWarnings(answers, fluidCase, found.warnings);
         if (found.limited.point) {
-            const float heated =
-                found.limited.temperature[static_cast<std::size_t>(fluidCase.stageCount - 1)];
-            if (heated == limit.hottest && limit.hottest > limit.coolest) {
-                warnings.push_back(
-                    joinText("at the optimum the last stage is heated as far as it may be, to ",
-                             shortestText(heated),
-                             " deg F: a higher --max-temperature may give a better optimum"));
-            }
             for (const Warning& warning :
                  found.limited.point->evaluation.warningsAbout(WarningAbout::figure)) {
                 warnings.push_back(warning.text);
@@ -443,9 +257,9 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
         addFigures(caseOfOptimum(fluidCase, found), found.point->evaluation, pointFigures(options));
     }
     writeOptimum(streams.out, fluidCase, plan, found, casePoint, found.trains + 1);
-    writeSearchFaults(streams.err, plan, found);
+    writeStudyNotes(streams.err, found.warnings);
     if (!options.common.quiet) {
-        std::vector<std::string> warnings = optimumWarnings(answers, fluidCase, plan, found);
+        std::vector<std::string> warnings = studyWarnings(answers, fluidCase, found.warnings);
         if (found.point) {
             for (const Warning& warning :
                  found.point->evaluation.warningsAbout(WarningAbout::figure)) {
@@ -486,14 +300,13 @@ int runGrid(const SweepOptions& options, const SweepStreams& streams,
         observers.push_back(&extra.emplace(*options.maxTrueVaporPressure));
     }
     table.writeHeading();
-    SweepSummary summary = runSweep(fluidCase, grid, observers, jobsOf(options));
-    addGridDoubts(fluidCase, grid, summary);
+    const SweepSummary summary = runSweep(fluidCase, grid, observers, jobsOf(options));
     table.writeSummary(summary);
     if (extra) {
         extra->write(streams.err, grid);
     }
     if (!options.common.quiet) {
-        writeWarnings(streams.err, gridWarnings(answers, fluidCase, grid, summary));
+        writeWarnings(streams.err, studyWarnings(answers, fluidCase, summary.warnings));
     }
     if (files.csv) {
         files.csv->commit();
@@ -535,7 +348,7 @@ int runOneStage(const SweepOptions& options, const SweepStreams& streams,
         extra->write(streams.err, grid);
     }
     if (!options.common.quiet) {
-        writeWarnings(streams.err, sweepWarnings(answers, fluidCase, range, summary));
+        writeWarnings(streams.err, studyWarnings(answers, fluidCase, summary.warnings));
     }
     if (files.csv) {
         files.csv->commit();

@@ -289,22 +289,22 @@ TEST(OptimizeWarnings, AnOptimumAtABoundOrPressedAgainstTheNextStageSaysSo) {
     const Row rows[] = {
         {{"--optimize", "--max", "300"},
          testing::volatileCaseText(),
-         {"at the optimum stage 1 at 300 psia lies at --max: the best pressure may lie above "
-          "it"}},
+         {"at the optimum stage 1 at 300 psia lies at the highest pressure of the search: the best "
+          "pressure may lie above it"}},
         {{"--optimize", "--min", "100"},
          testing::volatileCaseText(),
-         {"at the optimum stage 2 at 100 psia lies at --min: the best pressure may lie below "
-          "it"}},
+         {"at the optimum stage 2 at 100 psia lies at the lowest pressure of the search: the best "
+          "pressure may lie below it"}},
         {{"--optimize", "--max", "16"},
          testing::fileText(SEPFLASH_EXAMPLES_DIR "/ten_stage.case"),
-         {"at the optimum stage 1 at 16 psia lies at --max",
+         {"at the optimum stage 1 at 16 psia lies at the highest pressure of the search",
           "at the optimum stage 8 at 14.9 psia lies 0.1 psia above stage 9 at 14.8 psia, as close "
           "as the stages may come: the train may do as well with one stage fewer",
           "at the optimum stage 9 at 14.8 psia lies 0.1 psia above stage 10 at 14.7 psia"}},
         {{"--optimize", "--vary", "temperature", "--min", "130", "--max", "200"},
          testing::workedCaseText(),
-         {"at the optimum stage 1 at 130 deg F lies at --min: the best temperature may lie below "
-          "it"}},
+         {"at the optimum stage 1 at 130 deg F lies at the lowest temperature of the search: the "
+          "best temperature may lie below it"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.back());
