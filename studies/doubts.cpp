@@ -219,7 +219,7 @@ std::vector<Warning> limitedOptimumDoubts(const FluidCase& fluidCase, const Opti
             add(warnings, code::kLastStageAtHottest, stageSubject(last + 1, "temperature"),
                 concat("at the optimum the last stage is heated as far as it may be, to ",
                        shortestDecimal(heated),
-                       " deg F: a higher highest temperature may give a better optimum"));
+                       " deg F: a higher maximum temperature may give a better optimum"));
         }
     }
     return warnings;
