@@ -106,6 +106,7 @@ int runFit(const FitOptions& options, const FitStreams& streams,
     if (!options.common.quiet) {
         // The case's own, as the other tools give them, then the fit's.
         std::vector<std::string> warnings;
+        warnings.reserve(answers.size());
         for (const Warning& warning : answers) {
             warnings.push_back(warning.text);
         }

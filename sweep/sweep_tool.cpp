@@ -39,6 +39,7 @@ void writeWarnings(std::ostream& err, const std::vector<std::string>& warnings) 
 std::vector<std::string> caseOwnWarnings(const std::vector<Warning>& answers,
                                          const FluidCase& fluidCase) {
     std::vector<std::string> warnings;
+    warnings.reserve(answers.size());
     for (const Warning& warning : answers) {
         warnings.push_back(warning.text);
     }
