@@ -250,102 +250,6 @@ private:
     std::unique_ptr<std::FILE, CloseFile> spill_;
 };
 
-// Threads that take part in the checks of each block beside the thread that gathers: started
-// at the first block that has work for them and kept until every case is gathered. Started and
-// ended for each block, they cost more than the checks: a thread's end costs every processor
-// the process runs on a flush of its address translations.
-class BlockHelpers {
-public:
-    BlockHelpers() = default;
-    BlockHelpers(const BlockHelpers&) = delete;
-    BlockHelpers& operator=(const BlockHelpers&) = delete;
-    ~BlockHelpers() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        threads_.clear();  // joins them
-    }
-
-    // Runs work on this thread and on as many helpers as make up threads in all (fewer where
-    // the system starts no more), and returns once each has returned from it.
-    void run(std::size_t threads, const std::function<void()>& work) {
-        while (threads_.size() + 1 < threads) {
-            try {
-                threads_.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
-                break;  // no more threads: those there are check the rest
-            }
-        }
-        const std::size_t helpers = std::min(threads, threads_.size() + 1) - 1;
-        {
-            const std::lock_guard lock(mutex_);
-            work_ = &work;
-            ++generation_;
-            places_ = helpers;
-            busy_ = helpers;
-        }
-        if (helpers > 0) {
-            wake_.notify_all();
-        }
-        // The helpers are waited for whatever this thread's part ends in: the work refers to
-        // the caller's frame.
-        std::exception_ptr failure;
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        {
-            std::unique_lock lock(mutex_);
-            done_.wait(lock, [&] { return busy_ == 0; });
-            work_ = nullptr;
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
-
-private:
-    void serve() {
-        std::uint64_t served = 0;
-        for (;;) {
-            const std::function<void()>* work = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock,
-                           [&] { return stopping_ || (generation_ != served && places_ > 0); });
-                if (stopping_) {
-                    return;
-                }
-                served = generation_;
-                --places_;
-                work = work_;
-            }
-            (*work)();
-            bool last = false;
-            {
-                const std::lock_guard lock(mutex_);
-                last = --busy_ == 0;
-            }
-            if (last) {
-                done_.notify_one();
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;  // a block to check, or the end
-    std::condition_variable done_;  // every helper of the block has returned
-    const std::function<void()>* work_ = nullptr;
-    std::uint64_t generation_ = 0;  // the blocks handed out so far
-    std::size_t places_ = 0;        // helpers the block still takes
-    std::size_t busy_ = 0;          // helpers of the block not yet returned
-    bool stopping_ = false;
-    std::vector<std::jthread> threads_;
-};
-
 // Where --results-dir puts the report of the case at path.
 std::string reportPath(const std::string& resultsDir, const std::string& path) {
     return (fs::path(resultsDir) / (fs::path(path).stem().string() + ".results")).string();
@@ -382,15 +286,20 @@ public:
         std::vector<std::string> problems(pending_.size());
         std::vector<Found> found(atGathering_ ? pending_.size() : 0);
         if (atGathering_) {
-            std::atomic<std::size_t> next{0};
-            const std::function<void()> work = [&] {
-                for (std::size_t i = next++; i < pending_.size(); i = next++) {
-                    if (pending_[i].find('\0') == std::string::npos) {  // else its row says so
-                        problems[i] = check(pending_[i], found[i]);
+            // Each chunk's cases have slots of their own: nothing is handed back.
+            const std::size_t chunks = (pending_.size() + kCheckedByOne - 1) / kCheckedByOne;
+            runChunksInOrder(
+                {.chunkCount = chunks, .jobs = jobs_}, [](std::size_t chunk) { return chunk; },
+                [&](std::size_t chunk) {
+                    const std::size_t end = std::min(pending_.size(), (chunk + 1) * kCheckedByOne);
+                    for (std::size_t i = chunk * kCheckedByOne; i < end; ++i) {
+                        if (pending_[i].find('\0') == std::string::npos) {  // else its row says so
+                            problems[i] = check(pending_[i], found[i]);
+                        }
                     }
-                }
-            };
-            helpers_.run(std::clamp<std::size_t>(pending_.size() / kCheckedByOne, 1, jobs_), work);
+                    return chunk;
+                },
+                [](std::size_t /*chunk*/) {});
         }
         std::string problem;
         for (std::size_t i = 0; i < pending_.size() && problem.empty(); ++i) {
@@ -488,8 +397,8 @@ public:
     }
 
 private:
-    // A block of cases is some milliseconds of look-ups; a thread takes part for every
-    // kCheckedByOne of them.
+    // A block of cases is some milliseconds of look-ups, handed to the threads kCheckedByOne at
+    // a time.
     static constexpr std::size_t kCheckedAtOnce = 8192;
     static constexpr std::size_t kCheckedByOne = 256;
 
@@ -539,7 +448,6 @@ private:
     std::vector<std::size_t> stems_;
     std::vector<std::uint64_t> caseKeys_;
     std::vector<std::uint64_t> reportKeys_;
-    BlockHelpers helpers_;
 };
 
 // Gathers every case, or says why the batch cannot run.
