@@ -10,7 +10,6 @@
 #include <ostream>
 #include <sepflash/sepflash.hpp>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "sweep/grid_plot.hpp"
