@@ -17,6 +17,7 @@
 #include "console/dialogue.hpp"
 #include "core/fluid_case.hpp"
 #include "report/output_file.hpp"
+#include "toolkit/files.hpp"
 
 namespace sepflash::bench {
 
@@ -33,7 +34,7 @@ protected:
 };
 
 // A disk that keeps only a count of the bytes: no file, no sync, no rename.
-class CountingDisk : public DiskCalls {
+class CountingDisk : public FileCalls {
 public:
     int makeTemporary(char* /*pathTemplate*/) override { return kDescriptor; }
     ssize_t write(int /*descriptor*/, const char* /*data*/, std::size_t size) override {

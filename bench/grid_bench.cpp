@@ -98,8 +98,8 @@ public:
     }
 
     void withMatrixCsvAndPlot() {
-        OutputFile csvFile("grid.csv", disk_);
-        OutputFile svgFile("grid.svg", disk_);
+        NamedOutput csvFile("grid.csv", disk_);
+        NamedOutput svgFile("grid.svg", disk_);
         csvFile.open();
         svgFile.open();
         GridTableWriter table(out_, false, grid_, casePressures_);

@@ -93,8 +93,8 @@ public:
     }
 
     void withTableCsvAndPlot() {
-        OutputFile csvFile("sweep.csv", disk_);
-        OutputFile svgFile("sweep.svg", disk_);
+        NamedOutput csvFile("sweep.csv", disk_);
+        NamedOutput svgFile("sweep.svg", disk_);
         csvFile.open();
         svgFile.open();
         TableWriter table(out_, false);

@@ -8,14 +8,12 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <thread>
 
 #include <sepflash/sepflash.hpp>
 
 #include "core/concat.hpp"
 #include "report/data_text.hpp"
 #include "report/fixed_editing.hpp"
-#include "run/ordered_runner.hpp"
 #include "studies/fit_figures.hpp"
 #include "studies/lattice_search.hpp"
 
@@ -431,9 +429,7 @@ FitResult fitHeptanesPlus(const FluidCase& fluidCase, std::span<const SeparatorT
                                         ? valueOfSteps(axes[1].highest, kThousandthsPerUnit)
                                         : fluidCase.plusSpecificGravity;
 
-    if (jobs == 0) {
-        jobs = std::max(1u, std::thread::hardware_concurrency());
-    }
+    jobs = jobsOrDefault(jobs);
     FitSearch search(fluidCase, tests, measured, request.fitSpecificGravity,
                      std::min(jobs, kMaxJobs));
     const std::vector<TestRun> before = search.runAll(fluidCase);

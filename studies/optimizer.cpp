@@ -6,14 +6,12 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <thread>
 #include <tuple>
 
 #include <sepflash/sepflash.hpp>
 
 #include "core/concat.hpp"
 #include "report/data_text.hpp"
-#include "run/ordered_runner.hpp"
 #include "studies/lattice_search.hpp"
 #include "studies/stage_checks.hpp"
 
@@ -603,9 +601,7 @@ OptimumFound optimizeStages(const FluidCase& fluidCase, const OptimizePlan& plan
     for (const VariedStage& varied : plan.varied) {
         checkStageOfCase(fluidCase, varied.stage);
     }
-    if (jobs == 0) {
-        jobs = std::max(1u, std::thread::hardware_concurrency());
-    }
+    jobs = jobsOrDefault(jobs);
     OptimumFound found = Search(fluidCase, plan, std::min(jobs, kMaxJobs)).run();
     // The faults first: they are said whatever else is.
     found.warnings = searchFaultDoubts(plan, found);

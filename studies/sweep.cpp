@@ -1,14 +1,12 @@
 // The sweep itself: the separator train of the case, once per point, and nothing else.
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <sepflash/sepflash.hpp>
 
 #include "core/concat.hpp"
-#include "run/ordered_runner.hpp"
 #include "studies/stage_checks.hpp"
 
 namespace sepflash {
@@ -144,9 +142,7 @@ SweepSummary runSweep(const FluidCase& fluidCase, const SweepGrid& grid,
         }
         countPoint(summary, point);
     };
-    if (jobs == 0) {
-        jobs = std::thread::hardware_concurrency();
-    }
+    jobs = jobsOrDefault(jobs);
     jobs = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(grid.pointCount())));
     const std::int32_t chunkSize = chunkSizeFor(grid.pointCount(), jobs);
     const auto chunkCount =
