@@ -144,6 +144,7 @@ struct BoundOptimum {
     std::int32_t trains = 0;
     std::int32_t faults = 0;
     bool limitActive = false;
+    py::tuple warnings;  // of Warning: the study's doubts
 };
 
 // What fit found, as Python holds it.
@@ -206,6 +207,10 @@ struct type_caster<sepflash::Warning> : ConstructedOnly<sepflash::Warning> {};
 
 namespace sepflash {
 namespace {
+
+// What Python calls the parts of a study's request, for a problem with one: its keywords.
+constexpr StudyWords kPythonWords{"stage ", "minimum",         "maximum", "start",
+                                  "stop",   "max_temperature", "optimize"};
 
 // The keywords that ask for figures beyond the five answers, each costing a run nothing unless
 // given: run's and run_many's, the words of the figure table's asks, and the studies' (whose
@@ -2191,14 +2196,16 @@ private:
 
 // The points work out the figures wanted asks for, asked of the grid rather than by the
 // request's, so that each keyword reaches the points the same way.
-py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, const Wanted& wanted,
-                       const GivenInteger& jobs) {
+py::object runStudySweep(const BoundCase& bound, SweepRequest request, const Wanted& wanted,
+                         const GivenInteger& jobs) {
     const unsigned threads = threadCount(jobs);
     // A copy, so that another Python thread may edit the case while this one sweeps it.
     const FluidCase fluid = bound.fluid;
     ResolvedSweep resolved;
     PointKeeper keeper;
+    SweepSummary summary;
     bool interrupted = false;
+    request.words = kPythonWords;
     {
         py::gil_scoped_release released;
         resolved = resolveSweep(fluid, request);
@@ -2207,7 +2214,7 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, cons
             keeper.points.reserve(static_cast<std::size_t>(resolved.grid->pointCount()));
             SweepObserver* const observers[] = {&keeper};
             try {
-                runSweep(fluid, *resolved.grid, observers, threads);
+                summary = runSweep(fluid, *resolved.grid, observers, threads);
             } catch (const PointKeeper::Interrupted&) {
                 interrupted = true;
             }
@@ -2237,7 +2244,8 @@ py::list runStudySweep(const BoundCase& bound, const SweepRequest& request, cons
         points.append(BoundSweepPoint{point.index, std::move(values), std::move(result),
                                       std::move(error), point.atCasePressure});
     }
-    return points;
+    return py::module_::import("sepflash._points")
+        .attr("SweepPoints")(std::move(points), toTuple(summary.warnings));
 }
 
 SweepRequest sweepRequest(std::string_view vary, const std::optional<GivenReal>& maxTemperature) {
@@ -2252,8 +2260,8 @@ Wanted limitWanted(VaporPressureKind kind) {
     return Wanted().ask(kind == VaporPressureKind::vl4 ? "vl4" : "tvp");
 }
 
-py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
-                       const GivenInteger& jobs) {
+py::object runOptimize(const BoundCase& bound, OptimizeRequest request, const GivenInteger& jobs) {
+    request.words = kPythonWords;
     const unsigned threads = threadCount(jobs);
     const BoundCase fixed = bound;  // NOLINT(performance-unnecessary-copy-initialization)
     ResolvedPlan resolved;
@@ -2262,6 +2270,7 @@ py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
     bool active = false;
     std::optional<BoundCase> found;
     std::optional<BoundResult> result;
+    std::vector<Warning> doubts;
     {
         py::gil_scoped_release released;
         resolved = resolveOptimizePlan(fixed.fluid, request);
@@ -2275,11 +2284,13 @@ py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
                 // faults those already counted.
                 faults = limited.unlimited.faults + (limited.active ? limited.limited.faults : 0);
                 active = limited.active;
+                doubts = std::move(limited.warnings);
                 optimum = std::move(limited.limited);
             } else {
                 optimum = optimizeStages(fixed.fluid, plan, threads);
                 trains = optimum.trains;
                 faults = optimum.faults;
+                doubts = optimum.warnings;
             }
             if (optimum.point) {
                 // Its answers are the train the search ran, so run gives its very result, with
@@ -2295,8 +2306,8 @@ py::object runOptimize(const BoundCase& bound, const OptimizeRequest& request,
     }
     py::object optimumCase = found ? py::cast(std::move(*found)) : py::none();
     py::object optimumResult = result ? py::cast(std::move(*result)) : py::none();
-    return py::cast(
-        BoundOptimum{std::move(optimumCase), std::move(optimumResult), trains, faults, active});
+    return py::cast(BoundOptimum{std::move(optimumCase), std::move(optimumResult), trains, faults,
+                                 active, toTuple(doubts)});
 }
 
 // An item of a pickled state that must be None or an instance of a Python class.
@@ -2401,33 +2412,52 @@ void defineOptimum(py::module_& m) {
     cls.def_readonly("limit_active", &BoundOptimum::limitActive,
                      "The optimum without the limit (max_tvp or max_vl4) breaks it, so the limit "
                      "decides the\noptimum; False without one.");
+    cls.def_readonly("warnings", &BoundOptimum::warnings,
+                     "What makes the optimum doubtful (a stage at a bound of the search, stages "
+                     "as close as they\nmay come, a result with a warning, an infeasible limit), "
+                     "and the search's faults, as\nWarnings of the study (tuple).");
     cls.def("__repr__", [](const BoundOptimum& o) {
         return "Optimum(case=" + objectRepr(o.fluidCase) + ", result=" + objectRepr(o.result)
                + ", trains=" + std::to_string(o.trains) + ", faults=" + std::to_string(o.faults)
-               + ", limit_active=" + (o.limitActive ? "True" : "False") + ")";
+               + ", limit_active=" + (o.limitActive ? "True" : "False")
+               + ", warnings=" + objectRepr(o.warnings) + ")";
     });
     cls.def(
         "__eq__",
         [](const BoundOptimum& a, const BoundOptimum& b) {
             return a.fluidCase.equal(b.fluidCase) && a.result.equal(b.result)
-                   && a.trains == b.trains && a.faults == b.faults
-                   && a.limitActive == b.limitActive;
+                   && a.trains == b.trains && a.faults == b.faults && a.limitActive == b.limitActive
+                   && a.warnings.equal(b.warnings);
         },
         py::is_operator(), "Equal when every value is, results bit for bit.");
     definePickle(
         cls,
         [](const BoundOptimum& o) {
-            return py::make_tuple(o.fluidCase, o.result, o.trains, o.faults, o.limitActive);
+            return py::make_tuple(o.fluidCase, o.result, o.trains, o.faults, o.limitActive,
+                                  o.warnings);
         },
         [](const py::tuple& state) {
             constexpr const char* kType = "Optimum";
-            if (state.size() != 5) {
+            // 1.4's had no warnings.
+            if (state.size() != 5 && state.size() != 6) {
                 throw malformedState(kType);
+            }
+            py::tuple warnings;
+            if (state.size() == 6) {
+                if (!py::isinstance<py::tuple>(state[5])) {
+                    throw malformedState(kType);
+                }
+                for (const py::handle item : state[5]) {
+                    boundItem<Warning>(item, kType);
+                }
+                warnings = py::reinterpret_borrow<py::tuple>(state[5]);
             }
             return BoundOptimum{noneOrBound<BoundCase>(state[0], kType),
                                 noneOrBound<BoundResult>(state[1], kType),
-                                stateInteger(state[2], kType), stateInteger(state[3], kType),
-                                stateFlag(state[4], kType)};
+                                stateInteger(state[2], kType),
+                                stateInteger(state[3], kType),
+                                stateFlag(state[4], kType),
+                                std::move(warnings)};
         });
     cls.attr("__hash__") = py::none();
 }
@@ -3026,6 +3056,8 @@ PYBIND11_MODULE(_sepflash, m) {
     fatalErrorType =
         py::object(py::module_::import("sepflash._errors").attr("FatalError")).release().ptr();
     m.attr("FatalError") = py::handle(fatalErrorType);
+    // A list of points with the sweep's doubts, written in Python as FatalError is.
+    m.attr("SweepPoints") = py::module_::import("sepflash._points").attr("SweepPoints");
     // A fault of read_case, run or results_report becomes the Python exception; run_many keeps
     // each case's fault as its outcome instead. The translator's type takes the pointer by value.
     // NOLINTNEXTLINE(performance-unnecessary-value-param)

@@ -44,6 +44,7 @@ result). And the fit of sepflash-fit, to a tests file's text or path::
 import os as _os  # the annotations name it
 
 from ._errors import FatalError
+from ._points import SweepPoints
 from ._sepflash import (
     COMPONENT_COUNT,
     MAX_STAGES,
@@ -87,6 +88,7 @@ __all__ = [
     "Result",
     "Stage",
     "SweepPoint",
+    "SweepPoints",
     "Warning",
     "__version__",
     "bubble_point_residual",

@@ -133,7 +133,7 @@ def stub_names() -> set[str]:
             names.add(node.name)
         elif isinstance(node, ast.AnnAssign):
             names.add(node.target.id)
-        elif isinstance(node, ast.ImportFrom) and node.module == "_errors":
+        elif isinstance(node, ast.ImportFrom) and node.module in ("_errors", "_points"):
             names.update(alias.asname for alias in node.names)
     return names
 

@@ -6,6 +6,7 @@ from __future__ import annotations
 import _thread
 import csv
 import math
+import pickle
 import re
 import struct
 import subprocess
@@ -175,6 +176,10 @@ ERRORS = [
     (sepflash.optimize, (), {"stages": [5]}, "outside the case's 2 stages"),
     (sepflash.optimize, (), {"max_tvp": math.nan}, "max_tvp"),
     (sepflash.optimize, (), {"max_tvp": 10.0, "max_vl4": 10.0}, "give one of them"),
+    # In Python's words, not the tool's options.
+    (sepflash.optimize, (), {"stages": [2]},
+     "stage 2 is the case's last stage, which optimize never varies"),
+    (sepflash.sweep, (1, None, 10.0), {"vary": "temperature"}, "give a stop above start"),
 ]
 
 
@@ -256,3 +261,40 @@ def test_ctrl_c_stops_a_grid_long_before_its_end(worked):
         timer.join()
     interrupted = time.perf_counter() - started
     assert interrupted < whole / 4, (interrupted, whole)
+
+
+# The studies' doubts, as the library gives them to every front end: code, subject, words.
+DOUBTS = [
+    (lambda case: sepflash.sweep(case, 2, 10.0, 100.0, 10),
+     [("last-stage-swept", "stage_2", "stage 2 is the last stage"),
+      ("optimum-at-range-end", "stage_2", "lies at the end of the range, 100 psia")]),
+    (lambda case: sepflash.optimize(case, max_tvp=1.0),
+     [("limit-infeasible", "true_vapor_pressure",
+       "(the lowest reached there: 4.643385 psia): raise the limit or the last stage's highest "
+       "temperature")]),
+    (lambda case: sepflash.optimize(
+        sepflash.read_case_file(EXAMPLES / "volatile_oil.case"), maximum=300.0),
+     [("optimum-at-bound", "stage_1_pressure",
+       "lies at the highest pressure of the search: the best pressure may lie above it")]),
+]
+
+
+@pytest.mark.parametrize("study, doubts", DOUBTS)
+def test_a_study_carries_its_doubts(worked, study, doubts):
+    found = study(worked)
+    warnings = found.warnings
+    for code, subject, words in doubts:
+        assert any(w.code == code and w.subject == subject and words in w.text
+                   for w in warnings), (code, warnings)
+    assert all("--" not in w.text for w in warnings)
+
+
+def test_a_sweeps_points_are_a_list_with_the_sweeps_doubts(worked):
+    points = sepflash.sweep(worked, 2, 10.0, 100.0, 10)
+    assert isinstance(points, list) and len(points) == 10 and points[0] == list(points)[0]
+    assert [w.code for w in points.warnings][:1] == ["last-stage-swept"]
+    again = pickle.loads(pickle.dumps(points))
+    assert again == points and again.warnings == points.warnings
+    optimum = sepflash.optimize(worked, max_tvp=1.0)
+    assert pickle.loads(pickle.dumps(optimum)) == optimum
+    assert optimum.case is None and optimum.warnings
