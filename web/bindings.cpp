@@ -760,10 +760,15 @@ std::vector<StageSweep> stageSweepsOf(const val& stages) {
 // block's, never the whole grid's. Each point is worked out alone, so the blocks give the very
 // points of one call. points: [{ index, stageValues: the swept stages' values, atCaseValue,
 // result | null, error | null, warnings }].
+// What the JavaScript API calls the parts of a study's request, for a problem with one.
+constexpr StudyWords kJavaScriptWords{"stage ", "minimum",        "maximum", "start",
+                                      "stop",   "maxTemperature", "optimize"};
+
 val sweepCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
               const std::string& asked, std::int32_t first, std::int32_t count) {
     const FluidCase fluidCase = caseOf(fluid);
     SweepRequest request;
+    request.words = kJavaScriptWords;
     request.vary = chosen<SweptQuantity>(vary);
     request.maxTemperature = optionalOf(maxTemperature);
     request.stages = stageSweepsOf(stages);
@@ -800,7 +805,36 @@ val sweepCall(const val& fluid, const val& stages, std::int32_t vary, double max
     return o;
 }
 
-// { found (an evaluation of the case found) | null, trains, faults, limitActive, error: "" }.
+// The sweep's doubts, given the indices of its optima, which the JavaScript side found as the
+// library counts them (the first of equal values): those two points are run again, and no other.
+val sweepDoubtsCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
+                    std::int32_t highestGravity, std::int32_t lowestVolumeFactor) {
+    const FluidCase fluidCase = caseOf(fluid);
+    SweepRequest request;
+    request.words = kJavaScriptWords;
+    request.vary = chosen<SweptQuantity>(vary);
+    request.maxTemperature = optionalOf(maxTemperature);
+    request.stages = stageSweepsOf(stages);
+    const ResolvedSweep resolved = resolveSweep(fluidCase, request);
+    if (!resolved.grid) {
+        return warningList({});
+    }
+    SweepSummary summary;
+    for (const auto& [index, optimum] :
+         {std::pair{highestGravity, &summary.highestGravity},
+          std::pair{lowestVolumeFactor, &summary.lowestFormationVolumeFactor}}) {
+        if (index >= 0 && index < resolved.grid->pointCount()) {
+            *optimum = resolved.grid->evaluate(fluidCase, index);
+        }
+    }
+    if (resolved.grid->ranges().size() > 1) {
+        addGridPointDoubts(fluidCase, *resolved.grid, summary);
+    }
+    return warningList(sweepDoubts(fluidCase, *resolved.grid, summary));
+}
+
+// { found (an evaluation of the case found) | null, trains, faults, limitActive, warnings: the
+// study's doubts, error: "" }.
 // stages: the stages to vary (none: the default); maxTvp and maxVl4, of which sepflash.js lets
 // one through, the limit on the figure of that name.
 val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, std::int32_t vary,
@@ -808,6 +842,7 @@ val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, st
                  double maxTemperature) {
     const FluidCase fluidCase = caseOf(fluid);
     OptimizeRequest request;
+    request.words = kJavaScriptWords;
     request.objective = chosen<Objective>(objective);
     request.vary = chosen<SweptQuantity>(vary);
     for (const double stage : numbersOf(stages)) {
@@ -830,6 +865,7 @@ val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, st
     o.set("trains", 0);
     o.set("faults", 0);
     o.set("limitActive", false);
+    o.set("warnings", val::array());
     if (!resolved.error.empty()) {
         return o;
     }
@@ -842,11 +878,13 @@ val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, st
         // already counted.
         o.set("faults", limited.unlimited.faults + (limited.active ? limited.limited.faults : 0));
         o.set("limitActive", limited.active);
+        o.set("warnings", warningList(limited.warnings));
         optimum = std::move(limited.limited);
     } else {
         optimum = optimizeStages(fluidCase, plan, 1);
         o.set("trains", optimum.trains);
         o.set("faults", optimum.faults);
+        o.set("warnings", warningList(optimum.warnings));
     }
     if (optimum.point) {
         // Its answers are the train the search ran, so an evaluation of the case gives its very
@@ -957,6 +995,7 @@ EMSCRIPTEN_BINDINGS(sepflash) {
     function("shortest", &Guarded<&shortestCall>::invoke);
     function("formatValue", &Guarded<&formatValueCall>::invoke);
     function("sweep", &Guarded<&sweepCall>::invoke);
+    function("sweepDoubts", &Guarded<&sweepDoubtsCall>::invoke);
     function("optimize", &Guarded<&optimizeCall>::invoke);
     function("fit", &Guarded<&fitCall>::invoke);
 }

@@ -541,6 +541,7 @@
     const message = $('sweep-message');
     const plot = $('sweep-plot');
     plot.replaceChildren();
+    $('sweep-warnings').replaceChildren();
     try {
       const fluid = caseOfForm();
       const stage = Number($('sweep-stage').value);
@@ -571,6 +572,7 @@
         }));
       }
       plot.appendChild(figureTable(points, stage, plotted));
+      showWarnings($('sweep-warnings'), points.warnings);
       const first = points[0].stageValues[0];
       const last = points[points.length - 1].stageValues[0];
       message.textContent = `${points.length} points of stage ${stage} from ${format(first)} to `
@@ -588,6 +590,7 @@
   function optimise() {
     const message = $('optimise-message');
     $('optimise-result').hidden = true;
+    $('optimise-warnings').replaceChildren();
     optimum = null;
     try {
       const fluid = caseOfForm();
@@ -602,6 +605,7 @@
         maxTvp: optionalNumber('optimise-tvp', 'The highest true vapour pressure'),
       });
       const took = performance.now() - started;
+      showWarnings($('optimise-warnings'), found.warnings);
       if (!found.case) {
         message.textContent = `No train of the search could be computed (${found.trains} trains, `
           + `${found.faults} faults).`;

@@ -219,7 +219,7 @@
   const ENGINE_CALLS = [
     'constants', 'schema', 'evaluateAnswers', 'evaluateCase', 'readCase', 'answerRecords',
     'caseWarnings', 'resultsReport', 'toAnswers', 'fixedText', 'shortest', 'formatValue', 'sweep',
-    'optimize', 'fit',
+    'sweepDoubts', 'optimize', 'fit',
   ];
 
   function thrownError(thrown) {
@@ -433,6 +433,10 @@
       const words = askedOf(taken, STUDY_ASKS);
       const points = [];
       let pointCount = 0;
+      // The optima as the library counts them: of equal values, the first point.
+      let highestGravity = -1;
+      let lowestVolumeFactor = -1;
+      const best = { gravity: -Infinity, volumeFactor: Infinity };
       do {
         const swept = engine.sweep(fluidCase, stageNumbers, taken.vary ?? 0,
           taken.maxTemperature ?? NaN, words, points.length, SWEEP_BLOCK);
@@ -443,6 +447,14 @@
         for (const p of swept.points) {
           if (p.result) {
             p.result.warnings = warningsOf(p.warnings);
+            if (p.result.stockTankOilGravity > best.gravity) {
+              best.gravity = p.result.stockTankOilGravity;
+              highestGravity = p.index;
+            }
+            if (p.result.oilFormationVolumeFactor < best.volumeFactor) {
+              best.volumeFactor = p.result.oilFormationVolumeFactor;
+              lowestVolumeFactor = p.index;
+            }
           }
           points.push({
             index: p.index, stageValues: p.stageValues, result: p.result, error: fatal(p.error),
@@ -453,6 +465,9 @@
           break;
         }
       } while (points.length < pointCount);
+      // What makes the optima doubtful, beside the points as a list's own property.
+      points.warnings = warningsOf(engine.sweepDoubts(fluidCase, stageNumbers, taken.vary ?? 0,
+        taken.maxTemperature ?? NaN, highestGravity, lowestVolumeFactor));
       return points;
     }
 
@@ -637,7 +652,7 @@
         }
         return {
           case: optimumCase, result, trains: found.trains, faults: found.faults,
-          limitActive: found.limitActive,
+          limitActive: found.limitActive, warnings: warningsOf(found.warnings),
         };
       },
 

@@ -572,3 +572,20 @@ test('a grid of as many points as a grid may hold', async () => {
   assert.ok(sameBits({ ...row[543], index: late.index }, late));
   assert.ok(sameBits(sepflash.run(fluid), own));
 });
+
+test('the studies carry their doubts, in the study\'s words', async () => {
+  const sepflash = await loadSepflash();
+  const fluid = sepflash.readCase(workedAnswers);
+  const points = sepflash.sweep(fluid, 2, 10, 100, 10);
+  assert.equal(points.length, 10);
+  assert.deepEqual(points.warnings.map((w) => [w.code, w.subject]).slice(0, 2),
+    [['last-stage-swept', 'stage_2'], ['optimum-at-range-end', 'stage_2']]);
+  const found = sepflash.optimize(fluid, { maxTvp: 1 });
+  assert.equal(found.case, null);
+  const infeasible = found.warnings.find((w) => w.code === 'limit-infeasible');
+  assert.match(String(infeasible), /the lowest reached there: 4\.643385 psia\): raise the limit/);
+  assert.ok(found.warnings.every((w) => w.about === 'study' && !String(w).includes('--')));
+  // A request's problem in the API's own words.
+  assert.throws(() => sepflash.optimize(fluid, { stages: [2] }),
+    /stage 2 is the case's last stage, which optimize never varies/);
+});

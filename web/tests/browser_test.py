@@ -230,6 +230,30 @@ def main():
         check(by_id("stale").get_attribute("hidden") is None,
               "the results say the form has changed since they were run")
 
+        # The studies' doubts, as the library words them: the last stage swept, and a limit on
+        # the true vapour pressure that no train meets.
+        def doubt_groups(list_id):
+            return driver.execute_script("""
+                return Array.from(document.querySelectorAll(
+                  '#' + arguments[0] + ' > li.warning-group'),
+                  (g) => [g.dataset.code, g.textContent]);""", list_id)
+
+        Select(by_id("sweep-stage")).select_by_value("2")
+        by_id("sweep-button").click()
+        wait.until(lambda d: doubt_groups("sweep-warnings"))
+        groups = doubt_groups("sweep-warnings")
+        check(any(code == "last-stage-swept" and "stage 2 is the last stage" in text
+                  for code, text in groups),
+              f"a sweep of the last stage says so: {groups}")
+        by_id("optimise-tvp").send_keys("1")
+        by_id("optimise-button").click()
+        wait.until(lambda d: doubt_groups("optimise-warnings"))
+        groups = doubt_groups("optimise-warnings")
+        check(any(code == "limit-infeasible" and "the lowest reached there" in text
+                  and "raise the limit" in text for code, text in groups),
+              f"a limit no train meets names the lowest value reached: {groups}")
+        by_id("optimise-tvp").clear()
+
         # Timing against the native library: the same call on the same case, many times.
         timing = driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
