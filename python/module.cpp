@@ -2276,22 +2276,13 @@ py::object runOptimize(const BoundCase& bound, OptimizeRequest request, const Gi
         resolved = resolveOptimizePlan(fixed.fluid, request);
         if (resolved.error.empty()) {
             const OptimizePlan& plan = resolved.plan;
-            OptimumFound optimum;
-            if (plan.vaporPressure) {
-                LimitedOptimum limited = optimizeUnderLimit(fixed.fluid, plan, threads);
-                trains = limited.unlimited.trains + limited.limited.trains;
-                // Where the limit is not active, the limited optimum is the unlimited one, its
-                // faults those already counted.
-                faults = limited.unlimited.faults + (limited.active ? limited.limited.faults : 0);
-                active = limited.active;
-                doubts = std::move(limited.warnings);
-                optimum = std::move(limited.limited);
-            } else {
-                optimum = optimizeStages(fixed.fluid, plan, threads);
-                trains = optimum.trains;
-                faults = optimum.faults;
-                doubts = optimum.warnings;
-            }
+            // The one limited optimum of every front end; without a limit, the optimum.
+            LimitedOptimum limited = optimizeUnderLimit(fixed.fluid, plan, threads);
+            trains = limited.trains();
+            faults = limited.faults();
+            active = limited.active;
+            doubts = std::move(limited.warnings);
+            OptimumFound optimum = std::move(limited.limited);
             if (optimum.point) {
                 // Its answers are the train the search ran, so run gives its very result, with
                 // the case's own warnings that the search's point leaves out.

@@ -163,7 +163,7 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
         more.ask("vl4", more.asked("vl4") && !vl4);
         addFigures(caseOfOptimum(fluidCase, found.limited), found.limited.point->evaluation, more);
     }
-    const std::int32_t trains = found.unlimited.trains + found.limited.trains + 1;
+    const std::int32_t trains = found.trains() + 1;
     writeLimitedOptimum(streams.out, fluidCase, plan, found, casePoint, trains);
     writeStudyNotes(streams.err, found.warnings);
     if (!options.common.quiet) {

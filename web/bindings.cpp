@@ -870,22 +870,13 @@ val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, st
         return o;
     }
     const OptimizePlan& plan = resolved.plan;
-    OptimumFound optimum;
-    if (plan.vaporPressure) {
-        LimitedOptimum limited = optimizeUnderLimit(fluidCase, plan, 1);
-        o.set("trains", limited.unlimited.trains + limited.limited.trains);
-        // Where the limit is not active the limited optimum is the unlimited one, its faults
-        // already counted.
-        o.set("faults", limited.unlimited.faults + (limited.active ? limited.limited.faults : 0));
-        o.set("limitActive", limited.active);
-        o.set("warnings", warningList(limited.warnings));
-        optimum = std::move(limited.limited);
-    } else {
-        optimum = optimizeStages(fluidCase, plan, 1);
-        o.set("trains", optimum.trains);
-        o.set("faults", optimum.faults);
-        o.set("warnings", warningList(optimum.warnings));
-    }
+    // The one limited optimum of every front end; without a limit, the optimum.
+    LimitedOptimum limited = optimizeUnderLimit(fluidCase, plan, 1);
+    o.set("trains", limited.trains());
+    o.set("faults", limited.faults());
+    o.set("limitActive", limited.active);
+    o.set("warnings", warningList(limited.warnings));
+    const OptimumFound optimum = std::move(limited.limited);
     if (optimum.point) {
         // Its answers are the train the search ran, so an evaluation of the case gives its very
         // result, with the case's own warnings, and the figure the limit is on.

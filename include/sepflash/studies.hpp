@@ -427,6 +427,12 @@ struct LimitedOptimum {
     bool active = false;
     // The doubts of the whole (see limitedOptimumDoubts).
     std::vector<Warning> warnings;
+
+    // The trains of both searches, every heating step counted.
+    std::int32_t trains() const { return unlimited.trains + limited.trains; }
+    // Those that met a fault: where the limit is not active the limited optimum is the unlimited
+    // one, its faults counted once.
+    std::int32_t faults() const { return unlimited.faults + (active ? limited.faults : 0); }
 };
 
 // Without plan.vaporPressure, the limited optimum is the unlimited one, not active.
