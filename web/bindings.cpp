@@ -754,21 +754,48 @@ std::vector<StageSweep> stageSweepsOf(const val& stages) {
     return swept;
 }
 
+// What the JavaScript API calls the parts of a study's request, for a problem with one.
+constexpr StudyWords kJavaScriptWords{"stage ", "minimum",        "maximum", "start",
+                                      "stop",   "maxTemperature", "optimize"};
+
+// The caller's own words for some of them (the page's labels), held while the request is
+// judged; the API's for the others.
+struct GivenWords {
+    std::array<std::string, 7> texts;
+    StudyWords words = kJavaScriptWords;
+
+    explicit GivenWords(const val& given) {
+        std::string_view StudyWords::*const parts[] = {
+            &StudyWords::stage,    &StudyWords::lowest, &StudyWords::highest,
+            &StudyWords::from,     &StudyWords::to,     &StudyWords::maxTemperature,
+            &StudyWords::optimizer};
+        const char* const names[] = {"stage", "minimum",        "maximum",  "start",
+                                     "stop",  "maxTemperature", "optimizer"};
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const val word = given[names[i]];
+            if (word.isString()) {
+                texts[i] = word.as<std::string>();
+                words.*parts[i] = texts[i];
+            }
+        }
+    }
+    GivenWords(const GivenWords&) = delete;
+    GivenWords& operator=(const GivenWords&) = delete;
+};
+
 // Points first to first + count - 1 of a sweep of one stage, or a grid of two, on this thread:
 // { pointCount, points, error }, error the request's problem, "" when none. sepflash.js asks for
 // a grid's points a block at a time, so that the engine's handles to the block's objects are a
 // block's, never the whole grid's. Each point is worked out alone, so the blocks give the very
 // points of one call. points: [{ index, stageValues: the swept stages' values, atCaseValue,
 // result | null, error | null, warnings }].
-// What the JavaScript API calls the parts of a study's request, for a problem with one.
-constexpr StudyWords kJavaScriptWords{"stage ", "minimum",        "maximum", "start",
-                                      "stop",   "maxTemperature", "optimize"};
-
-val sweepCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
-              const std::string& asked, std::int32_t first, std::int32_t count) {
+val sweepCall(const val& fluid, const val& stages, const val& words, std::int32_t vary,
+              double maxTemperature, const std::string& asked, std::int32_t first,
+              std::int32_t count) {
     const FluidCase fluidCase = caseOf(fluid);
+    const GivenWords given(words);
     SweepRequest request;
-    request.words = kJavaScriptWords;
+    request.words = given.words;
     request.vary = chosen<SweptQuantity>(vary);
     request.maxTemperature = optionalOf(maxTemperature);
     request.stages = stageSweepsOf(stages);
@@ -837,12 +864,13 @@ val sweepDoubtsCall(const val& fluid, const val& stages, std::int32_t vary, doub
 // study's doubts, error: "" }.
 // stages: the stages to vary (none: the default); maxTvp and maxVl4, of which sepflash.js lets
 // one through, the limit on the figure of that name.
-val optimizeCall(const val& fluid, const val& stages, std::int32_t objective, std::int32_t vary,
-                 double minimum, double maximum, double maxTvp, double maxVl4,
+val optimizeCall(const val& fluid, const val& stages, const val& words, std::int32_t objective,
+                 std::int32_t vary, double minimum, double maximum, double maxTvp, double maxVl4,
                  double maxTemperature) {
     const FluidCase fluidCase = caseOf(fluid);
+    const GivenWords given(words);
     OptimizeRequest request;
-    request.words = kJavaScriptWords;
+    request.words = given.words;
     request.objective = chosen<Objective>(objective);
     request.vary = chosen<SweptQuantity>(vary);
     for (const double stage : numbersOf(stages)) {

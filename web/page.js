@@ -554,7 +554,9 @@
       }
       const started = performance.now();
       const points = sepflash.sweep(fluid, stage, optionalNumber('sweep-from', 'From'),
-        optionalNumber('sweep-to', 'To'), count);
+        optionalNumber('sweep-to', 'To'), count, {
+          words: { stage: 'Stage ', start: labelOf('sweep-from'), stop: labelOf('sweep-to') },
+        });
       const took = performance.now() - started;
       const faults = points.filter((p) => p.error).length;
       const field = sweptField(stage);
@@ -585,6 +587,11 @@
     }
   }
 
+  // The label of a field, as the page shows it.
+  function labelOf(id) {
+    return document.querySelector(`label[for="${id}"]`).textContent.trim();
+  }
+
   // --- the optimiser -----------------------------------------------------------------------------
 
   function optimise() {
@@ -603,6 +610,11 @@
         minimum: optionalNumber('optimise-min', 'The lowest pressure'),
         maximum: optionalNumber('optimise-max', 'The highest pressure'),
         maxTvp: optionalNumber('optimise-tvp', 'The highest true vapour pressure'),
+        // A problem of the request in the words of the form's fields.
+        words: {
+          stage: 'Stage ', minimum: labelOf('optimise-min'), maximum: labelOf('optimise-max'),
+          optimizer: 'the optimiser',
+        },
       });
       const took = performance.now() - started;
       showWarnings($('optimise-warnings'), found.warnings);

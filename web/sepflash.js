@@ -368,8 +368,26 @@
     // study also takes jobs.
     const RUN_OPTIONS = flags(RUN_ASKS);
     const RUN_MANY_OPTIONS = { jobs: OPTION_KINDS.jobs, ...RUN_OPTIONS };
+    // A request's parts by a caller's own names, for its problems: the page words them by its
+    // fields' labels. Each of stage, minimum, maximum, start, stop, maxTemperature and
+    // optimizer a string; those not given keep the API's option names.
+    const WORD_PARTS = ['stage', 'minimum', 'maximum', 'start', 'stop', 'maxTemperature',
+      'optimizer'];
+    const WORDS = (value, name) => {
+      if (typeof value !== 'object' || value === null || Array.isArray(value)) {
+        throw new TypeError(`${name} must be an object of words, not ${shown(value)}`);
+      }
+      for (const [part, word] of Object.entries(value)) {
+        if (!WORD_PARTS.includes(part) || typeof word !== 'string') {
+          throw new TypeError(`${name}.${part} is no word of a request's parts: they are `
+            + `${WORD_PARTS.join(', ')}, each a string`);
+        }
+      }
+      return value;
+    };
     const SWEEP_OPTIONS = {
       vary: VARY, maxTemperature: OPTION_KINDS.real, jobs: OPTION_KINDS.jobs, ...flags(STUDY_ASKS),
+      words: WORDS,
     };
     const OPTIMIZE_OPTIONS = {
       stages: OPTION_KINDS.stages,
@@ -381,6 +399,7 @@
       maxVl4: OPTION_KINDS.real,
       maxTemperature: OPTION_KINDS.real,
       jobs: OPTION_KINDS.jobs,
+      words: WORDS,
     };
     const FIT_OPTIONS = {
       sg: OPTION_KINDS.flag,
@@ -438,7 +457,7 @@
       let lowestVolumeFactor = -1;
       const best = { gravity: -Infinity, volumeFactor: Infinity };
       do {
-        const swept = engine.sweep(fluidCase, stageNumbers, taken.vary ?? 0,
+        const swept = engine.sweep(fluidCase, stageNumbers, taken.words ?? {}, taken.vary ?? 0,
           taken.maxTemperature ?? NaN, words, points.length, SWEEP_BLOCK);
         if (swept.error) {
           throw new RangeError(swept.error);
@@ -637,6 +656,7 @@
             + 'give one of them');
         }
         const found = engine.optimize(packed(fluid), Float64Array.from(taken.stages ?? []),
+          taken.words ?? {},
           taken.objective ?? 0, taken.vary ?? 0, taken.minimum ?? NaN, taken.maximum ?? NaN,
           taken.maxTvp ?? NaN, taken.maxVl4 ?? NaN, taken.maxTemperature ?? NaN);
         if (found.error) {

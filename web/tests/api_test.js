@@ -407,9 +407,10 @@ test('the engine throws none of its own exceptions, and refused calls leave it w
     // a Float64Array.
     const elevenStages = { ...sepflash.emptyCase(), stageCount: 11 };
     const none = new Float64Array(0);
-    const tooManyStages = () => engine.optimize(elevenStages, none, 0, 0, NaN, NaN, NaN, NaN, NaN);
-    const notACase = () => engine.sweep([1], none, 0, NaN, '', 0, 1);
-    const notNumbers = () => engine.sweep(elevenStages, [1], 0, NaN, '', 0, 1);
+    const tooManyStages = () => engine.optimize(elevenStages, none, {}, 0, 0, NaN, NaN, NaN, NaN,
+      NaN);
+    const notACase = () => engine.sweep([1], none, {}, 0, NaN, '', 0, 1);
+    const notNumbers = () => engine.sweep(elevenStages, [1], {}, 0, NaN, '', 0, 1);
     assert.deepEqual([tooManyStages().thrown.code, tooManyStages().thrown.message],
       [1274, 'Number of separators 11 above limit of 10']);
     assert.equal(notACase().thrown.code, undefined);
@@ -588,4 +589,17 @@ test('the studies carry their doubts, in the study\'s words', async () => {
   // A request's problem in the API's own words.
   assert.throws(() => sepflash.optimize(fluid, { stages: [2] }),
     /stage 2 is the case's last stage, which optimize never varies/);
+});
+
+test('a request\'s problem is worded in the caller\'s words for its parts', async () => {
+  const sepflash = await loadSepflash();
+  const fluid = sepflash.readCase(workedAnswers);
+  assert.throws(() => sepflash.optimize(fluid, { stages: [2],
+    words: { stage: 'Stage ', optimizer: 'the optimiser' } }),
+  /^RangeError: Stage 2 is the case's last stage, which the optimiser never varies/);
+  const flat = { ...fluid, stagePressure: [0, ...fluid.stagePressure.slice(1)] };
+  assert.throws(() => sepflash.sweep(flat, 1, null, 10, 5, { words: { start: 'From' } }),
+    /give From$/);
+  assert.throws(() => sepflash.sweep(fluid, 1, null, null, 5, { words: { from: 'x' } }),
+    TypeError);
 });

@@ -253,6 +253,14 @@ def main():
                   and "raise the limit" in text for code, text in groups),
               f"a limit no train meets names the lowest value reached: {groups}")
         by_id("optimise-tvp").clear()
+        # A problem of the request in the words of the form's own fields.
+        by_id("optimise-min").send_keys("5000")
+        by_id("optimise-button").click()
+        wait.until(lambda d: "5000" in by_id("optimise-message").text)
+        said = by_id("optimise-message").text
+        check(said.startswith("Lowest pressure 5000 psia is not below the default Highest pressure")
+              and "--" not in said, f"the optimiser's problem names the form's fields: {said}")
+        by_id("optimise-min").clear()
 
         # Timing against the native library: the same call on the same case, many times.
         timing = driver.execute_async_script("""
