@@ -104,14 +104,7 @@ int runFit(const FitOptions& options, const FitStreams& streams,
     }
     if (!options.common.quiet) {
         // The case's own, as the other tools give them, then the fit's.
-        std::vector<std::string> warnings;
-        warnings.reserve(answers.size());
-        for (const Warning& warning : answers) {
-            warnings.push_back(warning.text);
-        }
-        for (Warning& warning : caseWarnings(fluidCase)) {
-            warnings.push_back(std::move(warning.text));
-        }
+        std::vector<std::string> warnings = caseWarningTexts(answers, fluidCase);
         warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
         writeWarnings(streams.err, warnings);
     }

@@ -35,19 +35,6 @@ void writeWarnings(std::ostream& err, const std::vector<std::string>& warnings) 
     err.flush();
 }
 
-std::vector<std::string> caseOwnWarnings(const std::vector<Warning>& answers,
-                                         const FluidCase& fluidCase) {
-    std::vector<std::string> warnings;
-    warnings.reserve(answers.size());
-    for (const Warning& warning : answers) {
-        warnings.push_back(warning.text);
-    }
-    for (Warning& warning : caseWarnings(fluidCase)) {
-        warnings.push_back(std::move(warning.text));
-    }
-    return warnings;
-}
-
 // What a run says of its study whatever -q says, as the faults of a sweep are in its summary.
 bool alwaysSaid(const Warning& doubt) {
     return doubt.code == warning_code::kSearchFaults
@@ -68,7 +55,7 @@ void writeStudyNotes(std::ostream& err, const std::vector<Warning>& doubts) {
 std::vector<std::string> studyWarnings(const std::vector<Warning>& answers,
                                        const FluidCase& fluidCase,
                                        const std::vector<Warning>& doubts) {
-    std::vector<std::string> warnings = caseOwnWarnings(answers, fluidCase);
+    std::vector<std::string> warnings = caseWarningTexts(answers, fluidCase);
     for (const Warning& doubt : doubts) {
         if (!alwaysSaid(doubt)) {
             warnings.push_back(doubt.text);

@@ -33,6 +33,19 @@ FluidCase readCaseAnswers(std::istream& in, std::vector<Warning>& answerWarnings
     }
 }
 
+std::vector<std::string> caseWarningTexts(const std::vector<Warning>& answerWarnings,
+                                          const FluidCase& fluidCase) {
+    std::vector<std::string> texts;
+    texts.reserve(answerWarnings.size());
+    for (const Warning& warning : answerWarnings) {
+        texts.push_back(warning.text);
+    }
+    for (Warning& warning : caseWarnings(fluidCase)) {
+        texts.push_back(std::move(warning.text));
+    }
+    return texts;
+}
+
 FluidCase readCaseAnswerByAnswer(std::istream& in, std::vector<CaseAnswer>& answers) {
     std::vector<AnswerRecord> records;
     const auto keep = [&] {

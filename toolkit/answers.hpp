@@ -25,6 +25,11 @@ inline constexpr double kLargestAnswerMagnitude = 3.4028235677973362E+38;
 // lines before an answer that fails too; then the reader's FatalError is thrown.
 FluidCase readCaseAnswers(std::istream& in, std::vector<Warning>& answerWarnings);
 
+// The texts of the case's own warnings as a tool says them: its answers', then those of the case
+// as entered.
+std::vector<std::string> caseWarningTexts(const std::vector<Warning>& answerWarnings,
+                                          const FluidCase& fluidCase);
+
 // One answer as the reader took it: what a person checking a case file wants to see beside its
 // question.
 struct CaseAnswer {
