@@ -41,6 +41,7 @@ result). And the fit of sepflash-fit, to a tests file's text or path::
     sepflash.write_case_file(tuned.case, "tuned.case")
 """
 
+import functools as _functools
 import os as _os  # the annotations name it
 
 from ._errors import FatalError
@@ -113,6 +114,35 @@ __all__ = [
 for _class in (Case, Fit, FitFigure, Optimum, Result, Stage, SweepPoint, Warning):
     _class.__module__ = __name__
 del _class
+
+
+def _by_reference(compiled):
+    """The compiled function as a function of the package's own: a compiled function pickles
+    by its capsule, which nothing can pickle, so that Pool().map(sepflash.run, cases) and
+    Dask's client.map(sepflash.run, cases) failed; a function of the package pickles by its
+    name and unpickles, in any process, to this very function."""
+
+    @_functools.wraps(compiled)
+    def call(*args, **kwargs):
+        return compiled(*args, **kwargs)
+
+    call.__module__ = __name__
+    call.__qualname__ = compiled.__name__
+    return call
+
+
+bubble_point_residual = _by_reference(bubble_point_residual)
+case_fields = _by_reference(case_fields)
+figures = _by_reference(figures)
+fit = _by_reference(fit)
+grid = _by_reference(grid)
+optimize = _by_reference(optimize)
+read_case = _by_reference(read_case)
+results_report = _by_reference(results_report)
+run = _by_reference(run)
+run_many = _by_reference(run_many)
+sweep = _by_reference(sweep)
+warning_codes = _by_reference(warning_codes)
 
 
 def __dir__() -> "list[str]":

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import base64
+import concurrent.futures
 import copy
 import copyreg
 import math
@@ -338,3 +339,28 @@ def test_a_pool_of_processes_gives_what_this_one_does(cases):
     # An error raised in a worker arrives as the one this process gets, its answer included.
     assert raised.value == expected[4] and raised.value.code == 2100
     assert (raised_reading.value.line, raised_reading.value.text) == (2, "0..3 / typed twice")
+
+
+# Every function of the package, as another process gets it: by its name.
+FUNCTIONS = [name for name in sepflash.__all__
+             if callable(getattr(sepflash, name)) and not isinstance(getattr(sepflash, name), type)]
+
+
+@pytest.mark.parametrize("name", FUNCTIONS)
+def test_every_function_pickles_as_itself(name):
+    function = getattr(sepflash, name)
+    assert pickle.loads(pickle.dumps(function)) is function
+
+
+def test_the_functions_run_in_processes_started_afresh(worked):
+    cases = [worked, sepflash.read_case_file(EXAMPLES / "volatile_oil.case")]
+    expected = [sepflash.run(case) for case in cases]
+    context = multiprocessing.get_context("spawn")
+    with context.Pool(2) as pool:
+        assert pool.map(sepflash.run, cases) == expected
+    with concurrent.futures.ProcessPoolExecutor(2, mp_context=context) as executor:
+        assert executor.submit(sepflash.run, worked, tvp=True).result() == sepflash.run(
+            worked, tvp=True)
+        points = executor.submit(sepflash.sweep, worked, 1, 100.0, 500.0, 5).result()
+        assert points == sepflash.sweep(worked, 1, 100.0, 500.0, 5)
+        assert points.warnings == sepflash.sweep(worked, 1, 100.0, 500.0, 5).warnings
