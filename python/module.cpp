@@ -2625,19 +2625,32 @@ py::object realOrNone(Real value) {
     return py::float_(static_cast<double>(value));
 }
 
-// The text of the tests: a str or bytes is the text itself; an os.PathLike names the file, read
-// whole, and where says so in a message. The name is kept as Python decodes it: a path's bytes
-// need not be UTF-8.
+// The text of the tests: bytes, or a str empty or holding a line feed, is the text itself; an
+// os.PathLike, or a str of one line naming a file that exists ("mytests.csv"), names the file,
+// read whole, and where says so in a message. A str of one line that names no file is neither,
+// and says so rather than being read as a header. The name is kept as Python decodes it: a
+// path's bytes need not be UTF-8.
 std::string testsText(const py::object& tests, py::str& where) {
-    if (py::isinstance<py::str>(tests) || py::isinstance<py::bytes>(tests)) {
+    const py::module_ os = py::module_::import("os");
+    const bool itself = py::isinstance<py::bytes>(tests)
+                        || (py::isinstance<py::str>(tests)
+                            && (tests.cast<std::string>().empty()
+                                || tests.cast<std::string>().find('\n') != std::string::npos));
+    if (itself) {
         return tests.cast<std::string>();
     }
-    if (!py::hasattr(tests, "__fspath__")) {
+    if (py::isinstance<py::str>(tests) && !os.attr("path").attr("isfile")(tests).cast<bool>()) {
+        throw py::value_error(
+            py::str("tests {!r} is neither the CSV text of separator tests (it holds no line "
+                    "feed) nor the name of a file that exists")
+                .format(tests)
+                .cast<std::string>());
+    }
+    if (!py::isinstance<py::str>(tests) && !py::hasattr(tests, "__fspath__")) {
         throw py::type_error(
             "tests takes the CSV text (str or bytes) or the path of a file (os.PathLike), not "
             + typeName(tests));
     }
-    const py::module_ os = py::module_::import("os");
     const py::object path = os.attr("fspath")(tests);
     where = py::str("'{}', ").format(os.attr("fsdecode")(path));
     const py::object file = py::module_::import("io").attr("open")(path, "rb");
@@ -2902,9 +2915,9 @@ sepflash-fit does, and returns a Fit: the values, on whole tenths of a
 lb/lb-mole and whole thousandths, whose figures have the least weighted
 sum of squared relative residuals.
 
-tests is the tests file of sepflash-fit: its CSV text as a str or bytes,
-or an os.PathLike (a pathlib.Path) naming the file, which is read (a str
-is always the text). A header names the columns, one row per test:
+tests is the tests file of sepflash-fit: its CSV text as bytes or a str
+holding a line feed, or the file's name as an os.PathLike (a pathlib.Path)
+or a str of one line, which is read. A header names the columns, one row per test:
 stage_N_pressure and stage_N_temperature (psia, deg F), and any of the
 measured figures oil_formation_volume_factor, stock_tank_oil_gravity,
 gas_oil_ratio, separator_gas_gravity and stage_N_gas_oil_ratio (empty:

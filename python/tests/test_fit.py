@@ -184,3 +184,14 @@ def test_a_fit_pickles_to_an_equal_one(fitted):
         twin = pickle.loads(pickle.dumps(fitted, protocol))
         assert twin == fitted and twin is not fitted
         assert twin.figures == fitted.figures and type(twin.figures[0]) is sepflash.FitFigure
+
+
+def test_a_str_of_one_line_names_the_tests_file(tmp_path, worked, monkeypatch):
+    tests = ("stage_1_pressure,stage_1_temperature,stage_2_pressure,stage_2_temperature,"
+             "gas_oil_ratio\n100,75,14.7,60,795\n")
+    (tmp_path / "mytests.csv").write_text(tests)
+    monkeypatch.chdir(tmp_path)
+    assert sepflash.fit(worked, "mytests.csv") == sepflash.fit(worked, tests)
+    with pytest.raises(ValueError, match="neither the CSV text of separator tests .* nor the "
+                                         "name of a file that exists"):
+        sepflash.fit(worked, "missing.csv")
