@@ -46,28 +46,6 @@ std::vector<std::string> caseWarningTexts(const std::vector<Warning>& answerWarn
     return texts;
 }
 
-FluidCase readCaseAnswerByAnswer(std::istream& in, std::vector<CaseAnswer>& answers) {
-    std::vector<AnswerRecord> records;
-    const auto keep = [&] {
-        for (AnswerRecord& record : records) {
-            answers.push_back({.question = std::move(record.question),
-                               .line = std::move(record.line),
-                               .lineNumber = record.lineNumber,
-                               .value = std::move(record.value),
-                               .null = record.null,
-                               .ignored = std::move(record.ignored)});
-        }
-    };
-    try {
-        FluidCase fluidCase = readCase(in, &records);
-        keep();
-        return fluidCase;
-    } catch (const FatalError&) {
-        keep();
-        throw;
-    }
-}
-
 std::optional<float> realAnswer(std::string_view text) {
     const Read<float> read = toReal(text);
     if (!read) {

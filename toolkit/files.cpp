@@ -1,5 +1,6 @@
 #include "toolkit/files.hpp"
 
+#include <istream>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "report/results_report.hpp"
 #include "run/run_case.hpp"
 #include "run/warnings.hpp"
+#include "toolkit/answers.hpp"
 #include "toolkit/console_run.hpp"
 
 namespace sepflash {
@@ -298,20 +300,36 @@ AnswerRecord recordOf(const CaseAnswer& answer) {
             .ignored = answer.ignored};
 }
 
+// Moves the answers the reader kept into those of the toolkit.
+void keepAnswers(std::vector<AnswerRecord>& records, std::vector<CaseAnswer>& answers) {
+    for (AnswerRecord& record : records) {
+        answers.push_back({.question = std::move(record.question),
+                           .line = std::move(record.line),
+                           .lineNumber = record.lineNumber,
+                           .value = std::move(record.value),
+                           .null = record.null,
+                           .ignored = std::move(record.ignored)});
+    }
+}
+
 }  // namespace
+
+// Read here, beside the console's ends, so that both readers keep their answers alike.
+FluidCase readCaseAnswerByAnswer(std::istream& in, std::vector<CaseAnswer>& answers) {
+    std::vector<AnswerRecord> records;
+    try {
+        FluidCase fluidCase = readCase(in, &records);
+        keepAnswers(records, answers);
+        return fluidCase;
+    } catch (const FatalError&) {
+        keepAnswers(records, answers);
+        throw;
+    }
+}
 
 FluidCase readCaseAnswerByAnswer(ConsoleIn& in, std::vector<CaseAnswer>& answers) {
     std::vector<AnswerRecord> records;
-    const auto keep = [&] {
-        for (AnswerRecord& record : records) {
-            answers.push_back({.question = std::move(record.question),
-                               .line = std::move(record.line),
-                               .lineNumber = record.lineNumber,
-                               .value = std::move(record.value),
-                               .null = record.null,
-                               .ignored = std::move(record.ignored)});
-        }
-    };
+    const auto keep = [&] { keepAnswers(records, answers); };
     FluidCase fluidCase;
     try {
         DiscardingOutput prompts;

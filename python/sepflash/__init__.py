@@ -131,18 +131,10 @@ def _by_reference(compiled):
     return call
 
 
-bubble_point_residual = _by_reference(bubble_point_residual)
-case_fields = _by_reference(case_fields)
-figures = _by_reference(figures)
-fit = _by_reference(fit)
-grid = _by_reference(grid)
-optimize = _by_reference(optimize)
-read_case = _by_reference(read_case)
-results_report = _by_reference(results_report)
-run = _by_reference(run)
-run_many = _by_reference(run_many)
-sweep = _by_reference(sweep)
-warning_codes = _by_reference(warning_codes)
+for _name in ("bubble_point_residual", "case_fields", "figures", "fit", "grid", "optimize",
+              "read_case", "results_report", "run", "run_many", "sweep", "warning_codes"):
+    globals()[_name] = _by_reference(globals()[_name])
+del _name
 
 
 def __dir__() -> "list[str]":
