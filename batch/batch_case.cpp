@@ -9,12 +9,8 @@ namespace sepflash {
 
 namespace {
 
-// A case is a few hundred bytes; this is far above any, and keeps a file that is no case
-// (a disk image, a sparse file of a gigabyte) from taking the memory of every thread.
-constexpr std::size_t kLargestCase = std::size_t{4} << 20;
-
 // The answers of a case file, or the reason why they cannot be read: a file that cannot be
-// opened, is no file or pipe, or is larger than kLargestCase. A case that is one of the
+// opened, is no file or pipe, or is larger than kLargestCaseFile. A case that is one of the
 // outputs is refused before it is read.
 bool readAnswers(BatchCase& c, std::string& answers, const FileClaims* outputs) {
     NamedInput file = NamedInput::open(c.path);
@@ -24,7 +20,7 @@ bool readAnswers(BatchCase& c, std::string& answers, const FileClaims* outputs) 
             return false;
         }
     }
-    if (file.isOpen() && file.readAll(answers, kLargestCase)) {
+    if (file.isOpen() && file.readAll(answers, kLargestCaseFile)) {
         return true;
     }
     c.message = file.problem();

@@ -2,6 +2,7 @@
 // as the exact single: a float the engine computed becomes a Python float holding the same value,
 // and a Python float set on a case is rounded once to single, as the answer reader rounds.
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -36,6 +37,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,8 @@
 
 #include "edge.hpp"
 #include "toolkit/answers.hpp"
+#include "toolkit/files.hpp"
+#include "toolkit/text.hpp"
 
 namespace py = pybind11;
 
@@ -2973,6 +2977,527 @@ void addFigureRows(py::list& rows, const py::object& type, const char* owner,
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Frames: many cases in columns and their figures in columns, for pandas. The rows are cut into
+// chunks run on every core; each worker writes its rows' figures straight into the output's
+// arrays, at the rows' own places, and keeps aside only the text of the few rows that have any
+// (a warning, a fault), which the calling thread makes into Python strings once every row has
+// run. So no Python object is made for a row's figures, and the calling thread runs no case.
+
+// The rows a worker takes at once: many hundreds of microseconds of work, so that the threads
+// meet seldom, and enough chunks for every thread of a partition of a few thousand rows.
+constexpr std::size_t kMostRowsInAChunk = 64;
+
+// The text columns' cells of one row, held only for a row that has some.
+struct RowText {
+    std::size_t row = 0;
+    std::string message;
+    std::string warnings;
+    std::string codes;
+    std::string errorText;
+};
+
+// What a chunk hands back: its text rows, and its stage rows, whose places in the stage output
+// are known only once the chunks before it are counted.
+struct FrameChunk {
+    std::vector<RowText> texts;
+    std::vector<std::size_t> stageRows;  // the case row of each stage row
+    std::vector<double> stageValues;     // a stage row's columns after another's
+};
+
+// A column of the output: its name and what pandas makes of it.
+enum class CellKind : std::uint8_t { real, integer, flag, nullableInteger, text };
+
+CellKind cellKind(FigureKind kind) {
+    switch (kind) {
+        case FigureKind::count:
+            return CellKind::integer;
+        case FigureKind::flag:
+            return CellKind::flag;
+        case FigureKind::real:
+            break;
+    }
+    return CellKind::real;
+}
+
+// A figure column's value as the batch's CSV writes it and pandas reads it back: the single
+// itself, a converted figure the single nearest its conversion.
+template <class Source>
+double cellValue(const FigureColumn<Figure<Source>>& column, const Source& source) {
+    const double value = columnValue(column, source);
+    return column.units == nullptr ? value : static_cast<double>(static_cast<float>(value));
+}
+
+template <class Row>
+std::vector<const FigureColumn<Row>*> allColumns(const FigureColumns<Row>& columns) {
+    std::vector<const FigureColumn<Row>*> all;
+    for (const auto* part : {&columns.defaults, &columns.extras, &columns.converted}) {
+        for (const FigureColumn<Row>& column : *part) {
+            all.push_back(&column);
+        }
+    }
+    return all;
+}
+
+// A text cell as pandas reads the batch's CSV: NaN where the cell is empty.
+py::object textCell(const std::string& text, const py::object& empty) {
+    if (text.empty()) {
+        return empty;
+    }
+    const std::string valid = validUtf8Text(text);
+    return py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeUTF8(valid.data(), static_cast<Py_ssize_t>(valid.size()), "replace"));
+}
+
+// One run of many rows, its output arrays made before the workers start and filled by them.
+class FrameRun {
+public:
+    FrameRun(std::size_t rows, const Wanted& wanted, const UnitSystem* units, bool stages)
+        : rows_(rows),
+          wanted_(wanted),
+          caseColumns_(caseFigureColumns(wanted, units)),
+          stageColumns_(stageFigureColumns(wanted, units)),
+          stages_(stages),
+          ok_(static_cast<py::ssize_t>(rows)),
+          code_(static_cast<py::ssize_t>(rows)),
+          codeAbsent_(static_cast<py::ssize_t>(rows)),
+          errorLine_(static_cast<py::ssize_t>(rows)),
+          errorLineAbsent_(static_cast<py::ssize_t>(rows)) {
+        for (const FigureColumn<CaseFigure>* column : allColumns(caseColumns_)) {
+            figureArrays_.emplace_back(static_cast<py::ssize_t>(rows));
+            figureColumns_.push_back(column);
+        }
+        for (py::array_t<double>& array : figureArrays_) {
+            figureData_.push_back(array.mutable_data());
+        }
+        stageFigureColumns_ = allColumns(stageColumns_);
+        okData_ = ok_.mutable_data();
+        codeData_ = code_.mutable_data();
+        codeAbsentData_ = codeAbsent_.mutable_data();
+        errorLineData_ = errorLine_.mutable_data();
+        errorLineAbsentData_ = errorLineAbsent_.mutable_data();
+    }
+
+    const Wanted& wanted() const { return wanted_; }
+
+    // Records row's outcome, on a worker: only its own places of the arrays are written.
+    void record(std::size_t row, const Evaluation& evaluation, bool ok, std::string message,
+                FrameChunk& chunk) const {
+        okData_[row] = ok;
+        const std::optional<FatalError>& error = evaluation.error;
+        codeData_[row] = error ? error->code() : 0;
+        codeAbsentData_[row] = !error;
+        const std::int32_t line = error ? error->answerLine() : 0;
+        errorLineData_[row] = line;
+        errorLineAbsentData_[row] = line <= 0;
+        if (error) {
+            message = error->messageText();
+        }
+        for (std::size_t k = 0; k < figureColumns_.size(); ++k) {
+            figureData_[k][row] = ok ? cellValue(*figureColumns_[k], evaluation)
+                                     : std::numeric_limits<double>::quiet_NaN();
+        }
+        if (!message.empty() || !evaluation.warnings.empty() || line > 0) {
+            RowText text{row, std::move(message), {}, {}, {}};
+            for (const Warning& warning : evaluation.warnings) {
+                if (!text.warnings.empty()) {
+                    text.warnings += '\n';
+                    text.codes += '\n';
+                }
+                text.warnings += warning.text;
+                text.codes += warning.code;
+            }
+            if (line > 0) {
+                text.errorText = error->answerText();
+            }
+            chunk.texts.push_back(std::move(text));
+        }
+        if (stages_ && ok) {
+            for (std::size_t s = 0; s < evaluation.result.stages.size(); ++s) {
+                const EvaluatedStage stage{&evaluation, s};
+                chunk.stageRows.push_back(row);
+                for (const FigureColumn<StageFigure>* column : stageFigureColumns_) {
+                    chunk.stageValues.push_back(cellValue(*column, stage));
+                }
+            }
+        }
+    }
+
+    // Takes a chunk's rest, on the calling thread, in the chunks' order.
+    void take(FrameChunk&& chunk) {
+        std::move(chunk.texts.begin(), chunk.texts.end(), std::back_inserter(texts_));
+        stageRows_.insert(stageRows_.end(), chunk.stageRows.begin(), chunk.stageRows.end());
+        stageValues_.insert(stageValues_.end(), chunk.stageValues.begin(),
+                            chunk.stageValues.end());
+    }
+
+    // The columns as (name, values, kind) in the batch's order but its case, under the
+    // interpreter lock: a nullable integer column as (values, absent), a text column as a list.
+    py::list caseOutput() const {
+        py::list out;
+        const py::object empty = py::float_(std::numeric_limits<double>::quiet_NaN());
+        const auto textColumn = [&](std::string RowText::*part) {
+            py::list cells(static_cast<py::ssize_t>(rows_));
+            for (std::size_t i = 0; i < rows_; ++i) {
+                cells[i] = empty;
+            }
+            for (const RowText& text : texts_) {
+                cells[text.row] = textCell(text.*part, empty);
+            }
+            return cells;
+        };
+        const auto add = [&](std::string_view name, const py::object& values, CellKind kind) {
+            out.append(py::make_tuple(py::str(name.data(), name.size()), values,
+                                      static_cast<int>(kind)));
+        };
+        const py::str ok("ok");
+        const py::str error("error");
+        py::list status(static_cast<py::ssize_t>(rows_));
+        for (std::size_t i = 0; i < rows_; ++i) {
+            status[i] = okData_[i] ? ok : error;
+        }
+        add("status", status, CellKind::text);
+        add("code", py::make_tuple(code_, codeAbsent_), CellKind::nullableInteger);
+        add("message", textColumn(&RowText::message), CellKind::text);
+        std::size_t k = 0;
+        const auto addFigures = [&](std::size_t count) {
+            for (std::size_t end = k + count; k < end; ++k) {
+                add(figureColumns_[k]->name, figureArrays_[k], CellKind::real);
+            }
+        };
+        addFigures(caseColumns_.defaults.size());
+        add("warnings", textColumn(&RowText::warnings), CellKind::text);
+        add("error_line", py::make_tuple(errorLine_, errorLineAbsent_), CellKind::nullableInteger);
+        add("error_text", textColumn(&RowText::errorText), CellKind::text);
+        addFigures(caseColumns_.extras.size() + caseColumns_.converted.size());
+        add("warning_codes", textColumn(&RowText::codes), CellKind::text);
+        return out;
+    }
+
+    // The stages' columns, after the case row of each ("row") and the stage's number.
+    py::list stageOutput() const {
+        py::list out;
+        const std::size_t count = stageRows_.size();
+        const std::size_t width = stageFigureColumns_.size();
+        py::array_t<std::int64_t> row(static_cast<py::ssize_t>(count));
+        py::array_t<std::int64_t> stage(static_cast<py::ssize_t>(count));
+        std::int64_t* rowData = row.mutable_data();
+        std::int64_t* stageData = stage.mutable_data();
+        for (std::size_t i = 0; i < count; ++i) {
+            rowData[i] = static_cast<std::int64_t>(stageRows_[i]);
+            stageData[i] = i > 0 && stageRows_[i - 1] == stageRows_[i] ? stageData[i - 1] + 1 : 1;
+        }
+        out.append(py::make_tuple("row", row, static_cast<int>(CellKind::integer)));
+        out.append(py::make_tuple("stage", stage, static_cast<int>(CellKind::integer)));
+        for (std::size_t k = 0; k < width; ++k) {
+            const FigureColumn<StageFigure>& column = *stageFigureColumns_[k];
+            const CellKind kind = column.units == nullptr ? cellKind(column.figure->kind)
+                                                          : CellKind::real;
+            py::object values;
+            const auto fill = [&]<class T>(T /*type*/) {
+                py::array_t<T> array(static_cast<py::ssize_t>(count));
+                T* data = array.mutable_data();
+                for (std::size_t i = 0; i < count; ++i) {
+                    data[i] = static_cast<T>(stageValues_[(i * width) + k]);
+                }
+                values = array;
+            };
+            if (kind == CellKind::integer) {
+                fill(std::int64_t{});
+            } else if (kind == CellKind::flag) {
+                fill(bool{});
+            } else {
+                fill(double{});
+            }
+            out.append(py::make_tuple(py::str(column.name), values, static_cast<int>(kind)));
+        }
+        return out;
+    }
+
+private:
+    std::size_t rows_;
+    Wanted wanted_;
+    FigureColumns<CaseFigure> caseColumns_;
+    FigureColumns<StageFigure> stageColumns_;
+    bool stages_;
+    std::vector<const FigureColumn<CaseFigure>*> figureColumns_;
+    std::vector<const FigureColumn<StageFigure>*> stageFigureColumns_;
+    std::vector<py::array_t<double>> figureArrays_;
+    std::vector<double*> figureData_;
+    py::array_t<bool> ok_;
+    py::array_t<std::int64_t> code_;
+    py::array_t<bool> codeAbsent_;
+    py::array_t<std::int64_t> errorLine_;
+    py::array_t<bool> errorLineAbsent_;
+    bool* okData_ = nullptr;
+    std::int64_t* codeData_ = nullptr;
+    bool* codeAbsentData_ = nullptr;
+    std::int64_t* errorLineData_ = nullptr;
+    bool* errorLineAbsentData_ = nullptr;
+    std::vector<RowText> texts_;
+    std::vector<std::size_t> stageRows_;
+    std::vector<double> stageValues_;
+};
+
+// Runs rows 0 to count - 1 on jobs threads, recordRow(row, chunk) recording each on a worker;
+// the interpreter lock is let go meanwhile, and taken back every kStopPollInterval to let the
+// interpreter run its signal handlers: one that raises ends the call with its exception.
+template <class RecordRow>
+void runRows(FrameRun& run, std::size_t count, unsigned jobs, const RecordRow& recordRow) {
+    const std::size_t chunkRows =
+        std::clamp<std::size_t>(count / (4 * std::size_t{jobs}), 1, kMostRowsInAChunk);
+    const std::size_t chunks = (count + chunkRows - 1) / chunkRows;
+    const auto produce = [&](std::size_t c) {
+        FrameChunk chunk;
+        const std::size_t end = std::min(count, (c + 1) * chunkRows);
+        for (std::size_t row = c * chunkRows; row < end; ++row) {
+            recordRow(row, chunk);
+        }
+        return chunk;
+    };
+    const auto stopRequested = [] {
+        const py::gil_scoped_acquire held;
+        return PyErr_CheckSignals() != 0;
+    };
+    bool finished = false;
+    {
+        const py::gil_scoped_release released;
+        finished = runChunksInOrder(
+            {.chunkCount = chunks, .jobs = jobs}, [](std::size_t c) { return c; }, produce,
+            [&](FrameChunk&& chunk) { run.take(std::move(chunk)); }, stopRequested);
+    }
+    if (!finished) {
+        throw py::error_already_set();
+    }
+}
+
+// A frame's columns as the module receives them: one per field of the case, in the fields'
+// order, nullptr for a stage's column the frame leaves out (no row has that stage), and the rows
+// the caller found unusable, with why ("methane: 'abc' is not a number").
+struct FrameInput {
+    std::vector<py::array_t<double, py::array::c_style | py::array::forcecast>> arrays;
+    std::vector<const double*> fields;
+    std::size_t rows = 0;
+    std::unordered_map<std::size_t, std::string> refused;
+};
+
+FrameInput frameInput(const py::list& columns, std::size_t rows, const py::dict& refused) {
+    const std::span<const CaseField> fields = caseFields();
+    if (columns.size() != fields.size()) {
+        throw py::value_error("a frame's columns are the case's " + std::to_string(fields.size())
+                              + " fields");
+    }
+    FrameInput in;
+    in.rows = rows;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (columns[i].is_none()) {
+            in.fields.push_back(nullptr);
+            continue;
+        }
+        auto array = columns[i].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
+        if (array.ndim() != 1 || static_cast<std::size_t>(array.shape(0)) != rows) {
+            throw py::value_error(std::string(fields[i].name) + ": a column of "
+                                  + std::to_string(rows) + " rows is wanted");
+        }
+        in.fields.push_back(array.data());
+        in.arrays.push_back(std::move(array));
+    }
+    for (const auto& [row, why] : refused) {
+        in.refused.emplace(row.cast<std::size_t>(), why.cast<std::string>());
+    }
+    return in;
+}
+
+std::string doubleText(double value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return {text.data(), end};
+}
+
+// The case a frame's row holds, as answers of those values would give it; or why it holds none.
+// The stage count comes first, since it says which stages' cells the row uses: those of the
+// stages past it may hold anything, an empty cell (NaN) most often.
+std::string caseOfRow(const FrameInput& in, std::size_t row, FluidCase& fluid) {
+    const std::span<const CaseField> fields = caseFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const CaseField& field = fields[i];
+        if (field.kind != FigureKind::count) {
+            continue;
+        }
+        const double value = in.fields[i][row];
+        if (std::isnan(value)) {
+            return std::string(field.name) + " has no value";
+        }
+        if (value != std::floor(value) || value < 0 || value > kMaxStages) {
+            return std::string(field.name) + " must be a whole number from 0 to "
+                   + std::to_string(kMaxStages) + ", not " + doubleText(value);
+        }
+        field.write(fluid, value);
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const CaseField& field = fields[i];
+        if (field.kind == FigureKind::count || !field.heldBy(fluid)) {
+            continue;
+        }
+        if (in.fields[i] == nullptr) {
+            return std::string(field.name) + " has no column";
+        }
+        const double value = in.fields[i][row];
+        std::string why;
+        if (std::isnan(value)) {
+            return std::string(field.name) + " has no value";
+        }
+        if (!std::isfinite(value)) {
+            why = " is not a finite real";
+        } else if (std::fabs(value) > kLargestAnswerMagnitude) {
+            why = " is beyond the range of a single-precision answer";
+        }
+        if (!why.empty()) {
+            return std::string(field.name) + ": " + doubleText(value) + why;
+        }
+        // Rounded once to single and flushed below the smallest normal, as the reader does.
+        const auto single = static_cast<float>(value);
+        field.write(fluid, std::fabs(single) < FLT_MIN ? 0.0 : static_cast<double>(single));
+    }
+    return {};
+}
+
+Wanted wantedOfWords(const std::vector<std::string>& words) {
+    Wanted wanted;
+    for (const std::string& word : words) {
+        wanted.ask(word);
+    }
+    return wanted;
+}
+
+void defineFrames(py::module_& m) {
+    // The rows of a frame's columns run as cases; the stages' columns instead with stages.
+    m.def(
+        "_run_columns",
+        [](const py::list& columns, std::size_t rows, const py::dict& refused,
+           const std::vector<std::string>& words, std::string_view units,
+           const GivenInteger& jobs, bool stages) {
+            const FrameInput in = frameInput(columns, rows, refused);
+            Wanted wanted = wantedOfWords(words);
+            if (stages) {
+                wanted.ask("stage_figures");
+            }
+            FrameRun run(rows, wanted, &unitSystemNamed(units), stages);
+            runRows(run, rows, threadCount(jobs, rows),
+                    [&](std::size_t row, FrameChunk& chunk) {
+                        Evaluation evaluation;
+                        std::string problem;
+                        if (const auto refusal = in.refused.find(row);
+                            refusal != in.refused.end()) {
+                            problem = refusal->second;
+                        } else {
+                            FluidCase fluid;
+                            problem = caseOfRow(in, row, fluid);
+                            if (problem.empty()) {
+                                evaluation = evaluate(fluid, run.wanted());
+                            }
+                        }
+                        const bool ok = problem.empty() && !evaluation.error;
+                        run.record(row, evaluation, ok, std::move(problem), chunk);
+                    });
+            return stages ? run.stageOutput() : run.caseOutput();
+        },
+        py::arg("columns"), py::arg("rows"), py::arg("refused"), py::arg("words"),
+        py::arg("units"), py::arg("jobs"), py::arg("stages"));
+
+    // The case files at paths (bytes, as the system names them) run as the batch runs them.
+    m.def(
+        "_run_files",
+        [](const std::vector<std::string>& paths, const std::vector<std::string>& words,
+           std::string_view units, const GivenInteger& jobs, bool stages) {
+            Wanted wanted = wantedOfWords(words);
+            if (stages) {
+                wanted.ask("stage_figures");
+            }
+            FrameRun run(paths.size(), wanted, &unitSystemNamed(units), stages);
+            runRows(run, paths.size(), threadCount(jobs, paths.size()),
+                    [&](std::size_t row, FrameChunk& chunk) {
+                        Evaluation evaluation;
+                        std::string problem;
+                        NamedInput file = NamedInput::open(paths[row]);
+                        std::string answers;
+                        if (file.isOpen() && file.readAll(answers, kLargestCaseFile)) {
+                            evaluation = evaluateAnswers(answers, run.wanted());
+                        } else {
+                            problem = file.problem();
+                        }
+                        const bool ok = problem.empty() && !evaluation.error;
+                        run.record(row, evaluation, ok, std::move(problem), chunk);
+                    });
+            return stages ? run.stageOutput() : run.caseOutput();
+        },
+        py::arg("paths"), py::arg("words"), py::arg("units"), py::arg("jobs"),
+        py::arg("stages"));
+
+    // The cases' fields as columns: a stage count's as integers, a stage's past the count NaN.
+    m.def(
+        "_case_columns",
+        [](const std::vector<const BoundCase*>& cases) {
+            py::list out;
+            const auto count = static_cast<py::ssize_t>(cases.size());
+            for (const CaseField& field : caseFields()) {
+                py::object values;
+                if (field.kind == FigureKind::count) {
+                    py::array_t<std::int64_t> array(count);
+                    std::int64_t* data = array.mutable_data();
+                    for (std::size_t i = 0; i < cases.size(); ++i) {
+                        data[i] = static_cast<std::int64_t>(field.read(cases[i]->fluid));
+                    }
+                    values = array;
+                } else {
+                    py::array_t<double> array(count);
+                    double* data = array.mutable_data();
+                    for (std::size_t i = 0; i < cases.size(); ++i) {
+                        const FluidCase& fluid = cases[i]->fluid;
+                        data[i] = field.heldBy(fluid) ? field.read(fluid)
+                                                      : std::numeric_limits<double>::quiet_NaN();
+                    }
+                    values = array;
+                }
+                out.append(py::make_tuple(py::str(std::string(field.name)), values));
+            }
+            return out;
+        },
+        py::arg("cases"));
+
+    // The cases of a frame's rows, or the first row that holds none and why: (cases, row, why).
+    m.def(
+        "_cases_of_columns",
+        [](const py::list& columns, std::size_t rows, const py::dict& refused) {
+            const FrameInput in = frameInput(columns, rows, refused);
+            py::list cases;
+            for (std::size_t row = 0; row < rows; ++row) {
+                BoundCase bound;
+                std::string problem;
+                if (const auto refusal = in.refused.find(row); refusal != in.refused.end()) {
+                    problem = refusal->second;
+                } else {
+                    problem = caseOfRow(in, row, bound.fluid);
+                }
+                if (!problem.empty()) {
+                    return py::make_tuple(py::none(), row, problem);
+                }
+                cases.append(py::cast(std::move(bound)));
+            }
+            return py::make_tuple(cases, py::none(), py::none());
+        },
+        py::arg("columns"), py::arg("rows"), py::arg("refused"));
+
+    // The words run's keywords ask by, in the order of their asks.
+    m.def("_figure_keywords", [] {
+        py::list words;
+        for (const edge::FigureKeyword& keyword : edge::figureKeywords()) {
+            words.append(py::make_tuple(keyword.word, keyword.ofResult, keyword.doc));
+        }
+        return words;
+    });
+}
+
 void defineSchema(py::module_& m) {
     const py::object caseField = namedTuple(
         "CaseField",
@@ -3082,6 +3607,7 @@ PYBIND11_MODULE(_sepflash, m) {
     defineStudies(m);
     defineFit(m);
     defineSchema(m);
+    defineFrames(m);
 
     m.attr("__version__") = std::string(version());
     m.attr("COMPONENT_COUNT") = kComponentCount;

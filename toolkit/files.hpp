@@ -21,6 +21,11 @@
 
 namespace sepflash {
 
+// The most a case file may hold. A case is a few hundred bytes; this is far above any, and keeps
+// a file that is no case (a disk image, a sparse file of a gigabyte) from taking the memory of
+// every thread that reads one.
+inline constexpr std::size_t kLargestCaseFile = std::size_t{4} << 20;
+
 // Which file a name or descriptor leads to.
 struct FileKey {
     dev_t device = 0;

@@ -45,6 +45,7 @@ import functools as _functools
 import os as _os  # the annotations name it
 
 from ._errors import FatalError
+from ._frames import case_frame, cases_of_frame, run_files, run_frame, run_frame_meta, stage_frame
 from ._points import SweepPoints
 from ._sepflash import (
     COMPONENT_COUNT,
@@ -94,6 +95,8 @@ __all__ = [
     "__version__",
     "bubble_point_residual",
     "case_fields",
+    "case_frame",
+    "cases_of_frame",
     "component_names",
     "figures",
     "fit",
@@ -103,7 +106,11 @@ __all__ = [
     "read_case_file",
     "results_report",
     "run",
+    "run_files",
+    "run_frame",
+    "run_frame_meta",
     "run_many",
+    "stage_frame",
     "sweep",
     "unit_systems",
     "warning_codes",
@@ -135,6 +142,11 @@ for _name in ("bubble_point_residual", "case_fields", "figures", "fit", "grid", 
               "read_case", "results_report", "run", "run_many", "sweep", "warning_codes"):
     globals()[_name] = _by_reference(globals()[_name])
 del _name
+
+# The frames' functions, written in Python, shown and pickled as the package's own too.
+for _function in (case_frame, cases_of_frame, run_files, run_frame, run_frame_meta, stage_frame):
+    _function.__module__ = __name__
+del _function
 
 
 def __dir__() -> "list[str]":
