@@ -654,13 +654,29 @@ const UnitSystem& unitSystemNamed(std::string_view name) {
                           + "' is no unit system; the known ones are " + known);
 }
 
-// The columns as a dict, in the order the tools write them.
+// The columns as a dict: with both, every column in the order the tools write them; otherwise
+// each figure once, in the unit system where it converts the figure's quantity, in the field
+// units where it does not, in the order of the columns before the converted ones.
 template <class Source>
-py::dict figureDict(const FigureColumns<Figure<Source>>& columns, const Source& source) {
+py::dict figureDict(const FigureColumns<Figure<Source>>& columns, const Source& source,
+                    bool both) {
     py::dict figures;
-    for (const auto* part : {&columns.defaults, &columns.extras, &columns.converted}) {
+    if (both) {
+        for (const auto* part : {&columns.defaults, &columns.extras, &columns.converted}) {
+            for (const FigureColumn<Figure<Source>>& column : *part) {
+                figures[py::str(column.name)] = columnObject(column, source);
+            }
+        }
+        return figures;
+    }
+    for (const auto* part : {&columns.defaults, &columns.extras}) {
         for (const FigureColumn<Figure<Source>>& column : *part) {
-            figures[py::str(column.name)] = columnObject(column, source);
+            const auto converted =
+                std::find_if(columns.converted.begin(), columns.converted.end(),
+                             [&](const auto& other) { return other.figure == column.figure; });
+            const FigureColumn<Figure<Source>>& shown =
+                converted == columns.converted.end() ? column : *converted;
+            figures[py::str(shown.name)] = columnObject(shown, source);
         }
     }
     return figures;
@@ -1978,12 +1994,15 @@ void defineCompositions(py::class_<Bound>& cls, std::span<const CompositionRow<S
 }
 
 constexpr const char* kFiguresDoc =
-    R"(The figures as the tools' CSV columns have them, a dict {column: value} in
-their order: the default figures, then those the run was asked for, then
-with units other than "field" (one of unit_systems) the figures that
-stand beside the converted ones and each figure again in those units,
-named for its unit. The values are the attributes of those names. An
-unknown unit system raises ValueError.)";
+    R"(The figures, a dict {name: value}: the default figures, then those the run
+was asked for, each in the unit system units (one of unit_systems), named
+for its unit, where that system converts its quantity, and as the method
+gives it otherwise ("metric": oil_formation_volume_factor_rm3_sm3, ...,
+stock_tank_oil_gravity). With both=True, every column of the tools' CSV
+in their order instead: the figures, with units other than "field" those
+that stand beside the converted ones, then each again converted. The
+values are the attributes of those names. An unknown unit system raises
+ValueError.)";
 
 // The default figures by name, as a repr shows them.
 template <class Source>
@@ -2012,10 +2031,10 @@ void defineStage(py::module_& m) {
                        [](const BoundStage& s) -> const StageResult& { return s.stage(); });
     cls.def(
         "figures",
-        [](const BoundStage& s, std::string_view units) {
-            return figureDict(stageFigureColumns(s.made, &unitSystemNamed(units)), s.source());
+        [](const BoundStage& s, std::string_view units, bool both) {
+            return figureDict(stageFigureColumns(s.made, &unitSystemNamed(units)), s.source(), both);
         },
-        py::arg("units") = "field", kFiguresDoc);
+        py::arg("units") = "field", py::kw_only(), py::arg("both") = false, kFiguresDoc);
     cls.def("__repr__", [](const BoundStage& s) {
         std::string text = "Stage(" + defaultFigures(stageFigures(), s.source());
         text.resize(text.size() - 2);
@@ -2069,10 +2088,10 @@ void defineResult(py::module_& m) {
         "A warning never\nchanges a result.");
     cls.def(
         "figures",
-        [](const BoundResult& r, std::string_view units) {
-            return figureDict(caseFigureColumns(r.made, &unitSystemNamed(units)), r.evaluation);
+        [](const BoundResult& r, std::string_view units, bool both) {
+            return figureDict(caseFigureColumns(r.made, &unitSystemNamed(units)), r.evaluation, both);
         },
-        py::arg("units") = "field", kFiguresDoc);
+        py::arg("units") = "field", py::kw_only(), py::arg("both") = false, kFiguresDoc);
     cls.def("__repr__", [](const BoundResult& r) {
         return "Result(" + defaultFigures(caseFigures(), r.evaluation)
                + "stages=" + std::to_string(r.train().stages.size()) + ")";

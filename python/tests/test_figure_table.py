@@ -29,7 +29,15 @@ def test_figures_are_the_attributes_of_the_figures_asked_for(worked, keywords):
     defaults = list(result.figures())
     assert ("true_vapor_pressure" in defaults) == bool(keywords.get("tvp"))
     assert "stock_tank_oil_density" not in defaults  # it stands beside the converted ones
-    assert "stock_tank_oil_density" in result.figures("metric")
+    metric = result.figures("metric")
+    assert "stock_tank_oil_density_kg_m3" in metric and "stock_tank_oil_density" not in metric
+    # Each figure once: converted where metric converts it, as the method gives it otherwise.
+    assert [name for name in metric if name + "_rm3_sm3" in metric
+            or name + "_sm3_sm3" in metric] == []
+    assert len(metric) == len(defaults) + 1
+    assert "stock_tank_oil_gravity" in metric and "gas_oil_ratio" not in metric
+    both = result.figures("metric", both=True)
+    assert set(metric) < set(both) and {"gas_oil_ratio", "stock_tank_oil_density"} < set(both)
     stage_names = result.stages[0].figures()
     assert ("liquid_density" in stage_names) == bool(keywords.get("stage_figures"))
     assert isinstance(stage_names["iteration_count"], int)

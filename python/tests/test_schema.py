@@ -142,8 +142,9 @@ def test_the_stub_declares_every_public_name_of_the_module_and_no_other():
     module = sepflash._sepflash  # pylint: disable=protected-access
     public = {name for name in vars(module) if not name.startswith("_")} | {"__version__"}
     assert stub_names() == public
-    # The package exports the module's names and its own two functions.
-    assert set(sepflash.__all__) == public | {"read_case_file", "write_case_file"}
+    # The package exports the module's names and its own functions, the frames' among them.
+    assert set(sepflash.__all__) == public | {"read_case_file", "write_case_file"} | set(
+        sepflash._frames.__all__)  # pylint: disable=protected-access
 
 
 def signature_names(function) -> list[str]:

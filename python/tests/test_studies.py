@@ -59,7 +59,7 @@ def check_row(row: dict, stage_values: dict, result, error, units: str) -> None:
         return
     assert (row["status"], row["code"], row["message"]) == ("ok", "", "")
     assert row["warnings"] == "\n".join(w.text for w in result.warnings)
-    values = result.figures(units)
+    values = result.figures(units, both=True)
     assert list(values) == figures
     for column in figures:
         assert same_cell(row[column], values[column]), column

@@ -88,7 +88,7 @@ def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
                         if outcome.warnings else math.nan)
             assert row[column] == expected or (pd.isna(row[column]) and pd.isna(expected))
         # The module's figures are the tool's columns, in their order.
-        assert list(outcome.figures("metric")) == figure_columns
+        assert list(outcome.figures("metric", both=True)) == figure_columns
         check_figures(row, outcome, figure_columns)
     assert rows["code"].isna().sum() == len(case_files) - 2
     # The examples have both figures, which the loop compared with the module's, bit for bit.
@@ -102,7 +102,7 @@ def test_batch_csv_cells_are_the_modules(tmp_path, case_files):
     for _, row in stages.iterrows():
         stage = outcomes[row["case"]].stages[row["stage"] - 1]
         columns = [c for c in stages.columns if c not in {"case", "stage"}]
-        assert list(stage.figures("metric")) == columns
+        assert list(stage.figures("metric", both=True)) == columns
         check_figures(row, stage, columns)
 
 

@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
-"""The Python module's run_many on N threads against one thread, beside a control.
+"""The Python module's run_frame and run_many on N threads against one thread, beside a control.
 
-usage: bench/run_many_scaling.py MODULE_DIR [--floor BATCH_FLOOR] [--count N]
+usage: bench/python_scaling.py MODULE_DIR [--floor BATCH_FLOOR] [--count N]
 
 MODULE_DIR is the folder that holds the built package `sepflash` (BUILD/python for a build with
 SEPFLASH_PYTHON=ON). The cases are the four examples in turn, each with its heptanes-plus
 molecular weight moved by a few ten-thousandths, as bench/batch_scaling.sh makes them (default
-100,000). run_many takes them at 1, 2, 4, 8 threads and all of them, in turns, every timing the
-least of SEPFLASH_BENCH_REPS rounds (default 3), after one call that brings the results' memory
-in. A first call in a fresh interpreter, which also faults that memory in, is timed apart at 1
-thread and at all of them.
+100,000). run_frame takes them as a frame of cases (case_frame's), run_many as a list of Case,
+each at 1, 2, 4, 8 threads and all of them, in turns, every timing the least of
+SEPFLASH_BENCH_REPS rounds (default 3), after one call of each that brings the results' memory
+in. A first call of run_many in a fresh interpreter, which also faults that memory in, is timed
+apart at 1 thread and at all of them.
 
 With --floor (bench/batch-floor of a build with SEPFLASH_BENCH=ON), the control runs in the same
 turns: the floor's threads reading the example files, then arithmetic calibrated so that the
-control on one thread takes as long as run_many on one thread. Its speed-up is what this machine
-gives such work at that moment. Only ratios and counts are printed.
+control on one thread takes as long as run_frame on one thread. Its speed-up is what this
+machine gives such work at that moment. Only ratios and counts are printed.
 """
 
 import argparse
@@ -52,7 +53,7 @@ def first_call(module_dir, count, jobs):
     """The time of run_many's first call in a fresh interpreter."""
     script = (
         "import sys, time; sys.path.insert(0, sys.argv[1]); sys.path.insert(0, sys.argv[2]);"
-        "import sepflash, run_many_scaling as s;"
+        "import sepflash, python_scaling as s;"
         "cases = s.make_cases(sepflash, int(sys.argv[3]));"
         "t = time.perf_counter(); sepflash.run_many(cases, jobs=int(sys.argv[4]));"
         "print(time.perf_counter() - t)"
@@ -77,7 +78,13 @@ def main():
     cores = os.cpu_count() or 1
     threads = sorted({n for n in (1, 2, 4, 8, cores) if n <= cores})
     cases = make_cases(sepflash, args.count)
-    sepflash.run_many(cases, jobs=0)
+    frame = sepflash.case_frame(cases)
+    calls = {
+        "run_frame": lambda n: sepflash.run_frame(frame, jobs=n),
+        "run_many": lambda n: sepflash.run_many(cases, jobs=n),
+    }
+    for call in calls.values():
+        call(0)
 
     with tempfile.TemporaryDirectory() as work:
         run_floor = None
@@ -92,38 +99,43 @@ def main():
                 subprocess.run([args.floor, "--list", listed, "-j", str(jobs), "--spin", str(k)],
                                check=True, stdout=subprocess.DEVNULL)
 
-            one = min(timed(lambda: sepflash.run_many(cases, jobs=1)) for _ in range(reps))
+            one = min(timed(lambda: calls["run_frame"](1)) for _ in range(reps))
             base = min(timed(lambda: run_floor(1, 0)) for _ in range(reps))
             probe = 10000
             sloped = min(timed(lambda: run_floor(1, probe)) for _ in range(reps))
             spin = max(0, round(probe * (one - base) / (sloped - base))) if sloped > base else 0
 
-        best = {n: float("inf") for n in threads}
+        best = {name: {n: float("inf") for n in threads} for name in calls}
         best_floor = {n: float("inf") for n in threads}
         for _ in range(reps):
             for n in threads:
-                best[n] = min(best[n], timed(lambda: sepflash.run_many(cases, jobs=n)))
+                for name, call in calls.items():
+                    best[name][n] = min(best[name][n], timed(lambda: call(n)))
                 if run_floor:
                     best_floor[n] = min(best_floor[n], timed(lambda: run_floor(n, spin)))
 
-    print(f"run_many, {args.count} cases, {cores} cores"
+    print(f"run_frame and run_many, {args.count} cases, {cores} cores"
           + (f"; control: K = {spin} iterations a case" if run_floor else ""))
+    print(f"  one thread: run_many / run_frame {best['run_many'][1] / best['run_frame'][1]:.3f}"
+          + (f", control / run_frame {best_floor[1] / best['run_frame'][1]:.3f}"
+             if run_floor else ""))
+    header = f"  {'threads':>7}" + "".join(f"  {name + ' speed-up':>18}" for name in calls)
     if run_floor:
-        print(f"  one thread: control / run_many {best_floor[1] / best[1]:.3f}")
-        print(f"  {'threads':>7}  {'speed-up':>8}  {'control speed-up':>16}  "
-              f"{'run_many / control':>18}")
-    else:
-        print(f"  {'threads':>7}  {'speed-up':>8}")
+        header += f"  {'control speed-up':>16}" + "".join(
+            f"  {name + ' / control':>20}" for name in calls)
+    print(header)
     for n in threads:
-        speedup = best[1] / best[n]
+        speedups = {name: best[name][1] / best[name][n] for name in calls}
+        line = f"  {n:>7}" + "".join(f"  {speedups[name]:>18.2f}" for name in calls)
         if run_floor:
             control = best_floor[1] / best_floor[n]
-            print(f"  {n:>7}  {speedup:>8.2f}  {control:>16.2f}  {speedup / control:>18.2f}")
-        else:
-            print(f"  {n:>7}  {speedup:>8.2f}")
+            line += f"  {control:>16.2f}" + "".join(
+                f"  {speedups[name] / control:>20.2f}" for name in calls)
+        print(line)
     cold = [min(first_call(args.module_dir, args.count, n) for _ in range(reps))
             for n in (1, cores)]
-    print(f"  a first call in a fresh interpreter, {cores} threads / 1: {cold[0] / cold[1]:.2f}")
+    print(f"  run_many's first call in a fresh interpreter, {cores} threads / 1: "
+          f"{cold[0] / cold[1]:.2f}")
 
 
 if __name__ == "__main__":
