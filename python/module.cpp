@@ -3291,13 +3291,19 @@ void runRows(FrameRun& run, std::size_t count, unsigned jobs, const RecordRow& r
 }
 
 // A frame's columns as the module receives them: one per field of the case, in the fields'
-// order, nullptr for a stage's column the frame leaves out (no row has that stage), and the rows
-// the caller found unusable, with why ("methane: 'abc' is not a number").
+// order, nullptr for a stage's column the frame leaves out (no row has that stage), and the
+// cells the caller found unusable, by row and field, with why ("methane: 'abc' is not a
+// number"). Such a cell costs its row only where the row uses it.
 struct FrameInput {
     std::vector<py::array_t<double, py::array::c_style | py::array::forcecast>> arrays;
     std::vector<const double*> fields;
     std::size_t rows = 0;
-    std::unordered_map<std::size_t, std::string> refused;
+    std::unordered_map<std::size_t, std::string> refused;  // by row * fields + field
+
+    const std::string* refusal(std::size_t row, std::size_t field) const {
+        const auto found = refused.find((row * fields.size()) + field);
+        return found == refused.end() ? nullptr : &found->second;
+    }
 };
 
 FrameInput frameInput(const py::list& columns, std::size_t rows, const py::dict& refused) {
@@ -3321,8 +3327,12 @@ FrameInput frameInput(const py::list& columns, std::size_t rows, const py::dict&
         in.fields.push_back(array.data());
         in.arrays.push_back(std::move(array));
     }
-    for (const auto& [row, why] : refused) {
-        in.refused.emplace(row.cast<std::size_t>(), why.cast<std::string>());
+    for (const auto& [cell, why] : refused) {
+        const auto [row, field] = cell.cast<std::pair<std::size_t, std::size_t>>();
+        if (row >= rows || field >= fields.size()) {
+            throw py::value_error("a refused cell lies outside the frame");
+        }
+        in.refused.emplace((row * fields.size()) + field, why.cast<std::string>());
     }
     return in;
 }
@@ -3343,12 +3353,18 @@ std::string caseOfRow(const FrameInput& in, std::size_t row, FluidCase& fluid) {
         if (field.kind != FigureKind::count) {
             continue;
         }
+        if (const std::string* refusal = in.refusal(row, i)) {
+            return *refusal;
+        }
         const double value = in.fields[i][row];
         if (std::isnan(value)) {
             return std::string(field.name) + " has no value";
         }
-        if (value != std::floor(value) || value < 0 || value > kMaxStages) {
-            return std::string(field.name) + " must be a whole number from 0 to "
+        // What the reader takes: a whole number of 32 bits up to the limit. One below 1 is a
+        // case, whose train then meets its fault as the program's does.
+        if (value != std::floor(value) || value < std::numeric_limits<std::int32_t>::min()
+            || value > kMaxStages) {
+            return std::string(field.name) + " must be a whole number no greater than "
                    + std::to_string(kMaxStages) + ", not " + doubleText(value);
         }
         field.write(fluid, value);
@@ -3360,6 +3376,9 @@ std::string caseOfRow(const FrameInput& in, std::size_t row, FluidCase& fluid) {
         }
         if (in.fields[i] == nullptr) {
             return std::string(field.name) + " has no column";
+        }
+        if (const std::string* refusal = in.refusal(row, i)) {
+            return *refusal;
         }
         const double value = in.fields[i][row];
         std::string why;
@@ -3405,16 +3424,10 @@ void defineFrames(py::module_& m) {
             runRows(run, rows, threadCount(jobs, rows),
                     [&](std::size_t row, FrameChunk& chunk) {
                         Evaluation evaluation;
-                        std::string problem;
-                        if (const auto refusal = in.refused.find(row);
-                            refusal != in.refused.end()) {
-                            problem = refusal->second;
-                        } else {
-                            FluidCase fluid;
-                            problem = caseOfRow(in, row, fluid);
-                            if (problem.empty()) {
-                                evaluation = evaluate(fluid, run.wanted());
-                            }
+                        FluidCase fluid;
+                        std::string problem = caseOfRow(in, row, fluid);
+                        if (problem.empty()) {
+                            evaluation = evaluate(fluid, run.wanted());
                         }
                         const bool ok = problem.empty() && !evaluation.error;
                         run.record(row, evaluation, ok, std::move(problem), chunk);
@@ -3492,12 +3505,7 @@ void defineFrames(py::module_& m) {
             py::list cases;
             for (std::size_t row = 0; row < rows; ++row) {
                 BoundCase bound;
-                std::string problem;
-                if (const auto refusal = in.refused.find(row); refusal != in.refused.end()) {
-                    problem = refusal->second;
-                } else {
-                    problem = caseOfRow(in, row, bound.fluid);
-                }
+                const std::string problem = caseOfRow(in, row, bound.fluid);
                 if (!problem.empty()) {
                     return py::make_tuple(py::none(), row, problem);
                 }

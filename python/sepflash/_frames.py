@@ -62,8 +62,8 @@ def _close_names(name: str, names: Sequence[str]) -> str:
 
 
 def _columns_of(frame: "pandas.DataFrame", what: str) -> tuple:
-    """The frame's case fields as float arrays in the fields' order, and the rows refused for a
-    cell that is no number. The stages' columns past every row's stage count may be left out."""
+    """The frame's case fields as float arrays in the fields' order, and the cells that are no
+    number, by (row, field). The stages' columns past every row's stage count may be left out."""
     numpy, pandas = _pandas()
     if not isinstance(frame, pandas.DataFrame):
         raise TypeError(f"{what} takes a pandas DataFrame of cases, not {type(frame).__name__}")
@@ -94,7 +94,7 @@ def _columns_of(frame: "pandas.DataFrame", what: str) -> tuple:
             f"be left out); {'; '.join(parts)}")
     arrays: list = []
     refused: dict = {}
-    for name in names:
+    for field, name in enumerate(names):
         if name not in frame.columns:
             arrays.append(None)
             continue
@@ -104,8 +104,7 @@ def _columns_of(frame: "pandas.DataFrame", what: str) -> tuple:
         else:
             numbers = pandas.to_numeric(column, errors="coerce")
             for row in numpy.flatnonzero((numbers.isna() & column.notna()).to_numpy()):
-                refused.setdefault(int(row),
-                                   f"{name}: {column.iloc[row]!r} is not a number")
+                refused[int(row), field] = f"{name}: {column.iloc[row]!r} is not a number"
             values = numbers.to_numpy(dtype="float64", na_value=numpy.nan)
         arrays.append(numpy.ascontiguousarray(values))
     return arrays, refused
@@ -140,7 +139,7 @@ def run_frame(frame: "pandas.DataFrame", *, units: str = "field", jobs: int = 0,
     lines), the figures asked for, those converted into units, and
     warning_codes. A row's warnings are those of its case as the frame holds
     it. A row that cannot run is a row with its status and message (a cell
-    that is no number, a stage count outside 0 to 10, a fault of the
+    that is no number, a stage count above 10 or not whole, a fault of the
     method); columns missing, misnamed or not case fields raise ValueError
     naming them. The keywords stage_figures, tvp, pb, vl4 ask for the figures
     as run's do (the stages' figures are stage_frame's).
