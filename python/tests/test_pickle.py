@@ -6,6 +6,7 @@ import base64
 import concurrent.futures
 import copy
 import copyreg
+import importlib.util
 import math
 import multiprocessing
 import pickle
@@ -306,8 +307,7 @@ def test_a_state_holding_an_instance_without_a_value_is_refused(worked):
             pickle.loads(pickle.dumps(Crafted(cls, state)))
 
 
-# The extension's functions do not pickle (pybind11 binds them to a capsule), so a pool is handed
-# functions of this module, which a worker imports.
+# Functions of this module, which a worker imports: a call with keywords, and one that raises.
 def run_with_tvp(case: sepflash.Case) -> sepflash.Result:
     return sepflash.run(case, tvp=True)
 
@@ -364,3 +364,7 @@ def test_the_functions_run_in_processes_started_afresh(worked):
         points = executor.submit(sepflash.sweep, worked, 1, 100.0, 500.0, 5).result()
         assert points == sepflash.sweep(worked, 1, 100.0, 500.0, 5)
         assert points.warnings == sepflash.sweep(worked, 1, 100.0, 500.0, 5).warnings
+        if importlib.util.find_spec("pandas") is not None:
+            frame = sepflash.case_frame(cases * 3)
+            rows = executor.submit(sepflash.run_frame, frame, tvp=True).result()
+            assert rows.equals(sepflash.run_frame(frame, tvp=True))
