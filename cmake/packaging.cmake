@@ -140,6 +140,8 @@ if(TARGET sepflash_python)
                             python EXCLUDE_FROM_ALL)
   # What its example reads and runs, where the README's commands find them from that folder.
   install(FILES ${PROJECT_SOURCE_DIR}/python/examples/pressure_sweep.py
+                ${PROJECT_SOURCE_DIR}/python/examples/cases_table.py
+                ${PROJECT_SOURCE_DIR}/python/examples/cases_table.csv
                 ${PROJECT_SOURCE_DIR}/examples/worked.case
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-sepflash/examples
           COMPONENT python EXCLUDE_FROM_ALL)
@@ -246,6 +248,8 @@ if(TARGET sepflash_python)
   if(runtimeDepends)
     string(APPEND CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS ", ${runtimeDepends}")
   endif()
+  # The frames need pandas, and sepflash.dask Dask; the rest of the module neither.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-pandas, python3-dask, python3-distributed")
   # Where the interpreter has Debian's own Python packages under /usr; cpack compares it with
   # the directory the build installs in (cmake/cpack_project.cmake).
   execute_process(

@@ -100,7 +100,7 @@ std::optional<unsigned> takeJobs(CommandLine& line, const CommandLine::Argument&
 // usage's width. So a new figure's option is in every usage without a word of it there.
 std::string usageWithFigures(std::string_view usage, std::size_t column, bool named);
 
-// What --help or --version asks the program to print ("sepflash-batch 1.5.0\n" for the
+// What --help or --version asks the program to print ("sepflash-batch 1.6.0\n" for the
 // version), or nothing: then the program runs.
 std::optional<std::string> prologueText(const CommonOptions& options, std::string_view program,
                                         std::string_view usage);
