@@ -658,8 +658,7 @@ const UnitSystem& unitSystemNamed(std::string_view name) {
 // each figure once, in the unit system where it converts the figure's quantity, in the field
 // units where it does not, in the order of the columns before the converted ones.
 template <class Source>
-py::dict figureDict(const FigureColumns<Figure<Source>>& columns, const Source& source,
-                    bool both) {
+py::dict figureDict(const FigureColumns<Figure<Source>>& columns, const Source& source, bool both) {
     py::dict figures;
     if (both) {
         for (const auto* part : {&columns.defaults, &columns.extras, &columns.converted}) {
@@ -2032,7 +2031,8 @@ void defineStage(py::module_& m) {
     cls.def(
         "figures",
         [](const BoundStage& s, std::string_view units, bool both) {
-            return figureDict(stageFigureColumns(s.made, &unitSystemNamed(units)), s.source(), both);
+            return figureDict(stageFigureColumns(s.made, &unitSystemNamed(units)), s.source(),
+                              both);
         },
         py::arg("units") = "field", py::kw_only(), py::arg("both") = false, kFiguresDoc);
     cls.def("__repr__", [](const BoundStage& s) {
@@ -2089,7 +2089,8 @@ void defineResult(py::module_& m) {
     cls.def(
         "figures",
         [](const BoundResult& r, std::string_view units, bool both) {
-            return figureDict(caseFigureColumns(r.made, &unitSystemNamed(units)), r.evaluation, both);
+            return figureDict(caseFigureColumns(r.made, &unitSystemNamed(units)), r.evaluation,
+                              both);
         },
         py::arg("units") = "field", py::kw_only(), py::arg("both") = false, kFiguresDoc);
     cls.def("__repr__", [](const BoundResult& r) {
@@ -3146,8 +3147,7 @@ public:
     void take(FrameChunk&& chunk) {
         std::move(chunk.texts.begin(), chunk.texts.end(), std::back_inserter(texts_));
         stageRows_.insert(stageRows_.end(), chunk.stageRows.begin(), chunk.stageRows.end());
-        stageValues_.insert(stageValues_.end(), chunk.stageValues.begin(),
-                            chunk.stageValues.end());
+        stageValues_.insert(stageValues_.end(), chunk.stageValues.begin(), chunk.stageValues.end());
     }
 
     // The columns as (name, values, kind) in the batch's order but its case, under the
@@ -3166,8 +3166,8 @@ public:
             return cells;
         };
         const auto add = [&](std::string_view name, const py::object& values, CellKind kind) {
-            out.append(py::make_tuple(py::str(name.data(), name.size()), values,
-                                      static_cast<int>(kind)));
+            out.append(
+                py::make_tuple(py::str(name.data(), name.size()), values, static_cast<int>(kind)));
         };
         const py::str ok("ok");
         const py::str error("error");
@@ -3210,8 +3210,8 @@ public:
         out.append(py::make_tuple("stage", stage, static_cast<int>(CellKind::integer)));
         for (std::size_t k = 0; k < width; ++k) {
             const FigureColumn<StageFigure>& column = *stageFigureColumns_[k];
-            const CellKind kind = column.units == nullptr ? cellKind(column.figure->kind)
-                                                          : CellKind::real;
+            const CellKind kind =
+                column.units == nullptr ? cellKind(column.figure->kind) : CellKind::real;
             py::object values;
             const auto fill = [&]<class T>(T /*type*/) {
                 py::array_t<T> array(static_cast<py::ssize_t>(count));
@@ -3319,7 +3319,8 @@ FrameInput frameInput(const py::list& columns, std::size_t rows, const py::dict&
             in.fields.push_back(nullptr);
             continue;
         }
-        auto array = columns[i].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
+        auto array =
+            columns[i].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
         if (array.ndim() != 1 || static_cast<std::size_t>(array.shape(0)) != rows) {
             throw py::value_error(std::string(fields[i].name) + ": a column of "
                                   + std::to_string(rows) + " rows is wanted");
@@ -3413,29 +3414,28 @@ void defineFrames(py::module_& m) {
     m.def(
         "_run_columns",
         [](const py::list& columns, std::size_t rows, const py::dict& refused,
-           const std::vector<std::string>& words, std::string_view units,
-           const GivenInteger& jobs, bool stages) {
+           const std::vector<std::string>& words, std::string_view units, const GivenInteger& jobs,
+           bool stages) {
             const FrameInput in = frameInput(columns, rows, refused);
             Wanted wanted = wantedOfWords(words);
             if (stages) {
                 wanted.ask("stage_figures");
             }
             FrameRun run(rows, wanted, &unitSystemNamed(units), stages);
-            runRows(run, rows, threadCount(jobs, rows),
-                    [&](std::size_t row, FrameChunk& chunk) {
-                        Evaluation evaluation;
-                        FluidCase fluid;
-                        std::string problem = caseOfRow(in, row, fluid);
-                        if (problem.empty()) {
-                            evaluation = evaluate(fluid, run.wanted());
-                        }
-                        const bool ok = problem.empty() && !evaluation.error;
-                        run.record(row, evaluation, ok, std::move(problem), chunk);
-                    });
+            runRows(run, rows, threadCount(jobs, rows), [&](std::size_t row, FrameChunk& chunk) {
+                Evaluation evaluation;
+                FluidCase fluid;
+                std::string problem = caseOfRow(in, row, fluid);
+                if (problem.empty()) {
+                    evaluation = evaluate(fluid, run.wanted());
+                }
+                const bool ok = problem.empty() && !evaluation.error;
+                run.record(row, evaluation, ok, std::move(problem), chunk);
+            });
             return stages ? run.stageOutput() : run.caseOutput();
         },
-        py::arg("columns"), py::arg("rows"), py::arg("refused"), py::arg("words"),
-        py::arg("units"), py::arg("jobs"), py::arg("stages"));
+        py::arg("columns"), py::arg("rows"), py::arg("refused"), py::arg("words"), py::arg("units"),
+        py::arg("jobs"), py::arg("stages"));
 
     // The case files at paths (bytes, as the system names them) run as the batch runs them.
     m.def(
@@ -3463,8 +3463,7 @@ void defineFrames(py::module_& m) {
                     });
             return stages ? run.stageOutput() : run.caseOutput();
         },
-        py::arg("paths"), py::arg("words"), py::arg("units"), py::arg("jobs"),
-        py::arg("stages"));
+        py::arg("paths"), py::arg("words"), py::arg("units"), py::arg("jobs"), py::arg("stages"));
 
     // The cases' fields as columns: a stage count's as integers, a stage's past the count NaN.
     m.def(
