@@ -1,5 +1,5 @@
-"""run_many, a study and Ctrl-C: the KeyboardInterrupt within 0.2 s of the signal, whatever the
-size.
+"""run_many, run_frame, a study and Ctrl-C: the KeyboardInterrupt within 0.2 s of the signal,
+whatever the size.
 
 Run alone by CTest (RUN_SERIAL), since it times itself. A child interpreter starts run_many on
 millions of cases, on every core and on 1024 threads, or a grid of a million points on every
@@ -14,6 +14,7 @@ printed are fractions of the bound.
 usage: interrupt_check.py EXAMPLES_DIR
 """
 
+import importlib.util
 import os
 import signal
 import statistics
@@ -26,7 +27,9 @@ CASES = 3_000_000
 # (the call, jobs, whether the signal comes once the cases run): the copy of the cases before
 # run_many takes a good part of a second; the grid's points take seconds on every core.
 SETTINGS = [("run_many", 0, False), ("run_many", 0, True), ("run_many", 1024, True),
-            ("grid", 0, True)]
+            ("grid", 0, True), ("run_frame", 0, True)]
+# run_frame's frame: fewer rows, since the frame and its figures hold them all at once.
+FRAME_ROWS = 1_000_000
 # While the cases are copied, and once they have run for a while.
 COPYING_DELAY, RUNNING_DELAY = 0.02, 0.5
 TRIES = 3
@@ -37,10 +40,14 @@ def child(examples, call, cases, jobs):
 
     case = sepflash.read_case_file(f"{examples}/ten_stage.case")
     many = [case] * cases if call == "run_many" else []
+    if call == "run_frame":
+        frame = sepflash.case_frame([case]).iloc[[0] * FRAME_ROWS].reset_index(drop=True)
     print("ready", flush=True)
     try:
         if call == "run_many":
             sepflash.run_many(many, jobs=jobs)
+        elif call == "run_frame":
+            sepflash.run_frame(frame, jobs=jobs)
         else:
             sepflash.grid(case, (3, None, None, 1000), (9, None, None, 1000), jobs=jobs)
     except KeyboardInterrupt:
@@ -87,9 +94,12 @@ def main():
         return child(sys.argv[1], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
     failed = False
     for call, jobs, running in SETTINGS:
+        if call == "run_frame" and importlib.util.find_spec("pandas") is None:
+            print("run_frame: skipped, without pandas")
+            continue
         tries = [latency(sys.argv[1], call, jobs, running) for _ in range(TRIES)]
         median, worst = statistics.median(tries), max(tries)
-        what = "points" if call == "grid" else "cases"
+        what = {"grid": "points", "run_frame": "rows"}.get(call, "cases")
         when = f"the {what} run" if running else f"the {what} are copied"
         print(f"{call}, jobs={jobs}, signal while {when}: KeyboardInterrupt after "
               f"{median / BOUND:.2f} x the bound (median), {worst / BOUND:.2f} x (worst)")
