@@ -6,7 +6,10 @@
 // falls short of N times faster is the machine (its memory, its cores' clocks, their sibling
 // threads, its other load); how far the batch falls short of this is the batch.
 //
-// usage: batch-floor --list FILE [-j N] [--spin K]
+// usage: batch-floor --list FILE [-j N] [--spin K] [--read no]
+//
+// With --read no the files are not opened: the floor of work whose cases are in memory already
+// (Python's frames and lists), each case's seed then its path's bytes.
 //
 // Prints the number of cases and a sink that depends on every case's bytes and its arithmetic,
 // the same for any N, so that neither the reads nor the loop can be optimised away.
@@ -83,7 +86,7 @@ bool parseCount(std::string_view text, std::uint64_t& value) {
 }
 
 int usage() {
-    std::cerr << "usage: batch-floor --list FILE [-j N] [--spin K]\n";
+    std::cerr << "usage: batch-floor --list FILE [-j N] [--spin K] [--read no]\n";
     return 2;
 }
 
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     std::string listPath;
     std::uint64_t jobs = 1;
     std::uint64_t iterations = 0;
+    bool read = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
         if (i + 1 == argc) {
@@ -109,6 +113,8 @@ int main(int argc, char** argv) {
             if (!parseCount(value, iterations)) {
                 return usage();
             }
+        } else if (name == "--read" && (value == "yes" || value == "no")) {
+            read = value == "yes";
         } else {
             return usage();
         }
@@ -144,7 +150,11 @@ int main(int argc, char** argv) {
                 return;
             }
             std::uint64_t sum = index;
-            if (!readWhole(paths[index], block, sum)) {
+            if (!read) {
+                for (const char c : paths[index]) {
+                    sum = sum * 31 + static_cast<unsigned char>(c);
+                }
+            } else if (!readWhole(paths[index], block, sum)) {
                 ++tally.failed;
                 continue;
             }

@@ -13,8 +13,10 @@ in. A first call of run_many in a fresh interpreter, which also faults that memo
 apart at 1 thread and at all of them.
 
 With --floor (bench/batch-floor of a build with SEPFLASH_BENCH=ON), the control runs in the same
-turns: the floor's threads reading the example files, then arithmetic calibrated so that the
-control on one thread takes as long as run_frame on one thread. Its speed-up is what this
+turns: the floor's threads taking the cases, without reading their files (--read no: the cases of
+a frame or a list are in memory already, and opening 100,000 files in the kernel would make the
+control the file system's), then arithmetic calibrated so that the control on one thread takes
+as long as run_frame on one thread. Its speed-up is what this
 machine gives such work at that moment. Only ratios and counts are printed.
 """
 
@@ -96,7 +98,8 @@ def main():
                     out.write(os.path.join(EXAMPLES, KINDS[i % len(KINDS)] + ".case") + "\n")
 
             def run_floor(jobs, k):
-                subprocess.run([args.floor, "--list", listed, "-j", str(jobs), "--spin", str(k)],
+                subprocess.run([args.floor, "--list", listed, "-j", str(jobs), "--spin", str(k),
+                                "--read", "no"],
                                check=True, stdout=subprocess.DEVNULL)
 
             one = min(timed(lambda: calls["run_frame"](1)) for _ in range(reps))
