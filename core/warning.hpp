@@ -50,6 +50,10 @@ struct WarningCode {
     std::string_view code;
     WarningAbout about = WarningAbout::input;
     std::string_view meaning;
+    // Whether a warning of this code says that the case's figures mean nothing (a pressure at
+    // or below 0, a composition in percent, a gas no fluid can make): a front end shows the
+    // figures as such rather than as answers.
+    bool voidsFigures = false;
 };
 
 namespace warning_code {
@@ -90,7 +94,7 @@ inline constexpr std::array<WarningCode, 26> kWarningCodes = {{
     {warning_code::kMoleFractionSum, WarningAbout::input,
      "the mole fractions do not add up to 1 within 0.01; they are used as entered"},
     {warning_code::kPercentComposition, WarningAbout::input,
-     "the mole fractions add up to 90 to 110: percentages where fractions belong"},
+     "the mole fractions add up to 90 to 110: percentages where fractions belong", true},
     {warning_code::kPlusGravityRange, WarningAbout::input,
      "the heptanes-plus specific gravity is outside 0.6 to 1.2"},
     {warning_code::kStagePressureOrder, WarningAbout::input,
@@ -98,9 +102,9 @@ inline constexpr std::array<WarningCode, 26> kWarningCodes = {{
     {warning_code::kStageAboveReservoir, WarningAbout::input,
      "a stage's pressure is above the reservoir pressure"},
     {warning_code::kPressureNotPositive, WarningAbout::input,
-     "a pressure at or below 0 psia: the figures of the case mean nothing"},
+     "a pressure at or below 0 psia: the figures of the case mean nothing", true},
     {warning_code::kBelowAbsoluteZero, WarningAbout::input,
-     "a temperature at or below absolute zero: the figures of the case mean nothing"},
+     "a temperature at or below absolute zero: the figures of the case mean nothing", true},
     {warning_code::kLastStageAboveStandard, WarningAbout::input,
      "the last stage is more than twice the standard pressure: its liquid still holds gas"},
     {warning_code::kFlashNotConverged, WarningAbout::result,
@@ -110,9 +114,9 @@ inline constexpr std::array<WarningCode, 26> kWarningCodes = {{
     {warning_code::kOilGravityRange, WarningAbout::result,
      "the stock tank oil gravity is outside 5 to 80 deg API"},
     {warning_code::kGasGravityBeyondComponents, WarningAbout::result,
-     "the separator gas gravity is above that of the heaviest component present"},
+     "the separator gas gravity is above that of the heaviest component present", true},
     {warning_code::kHeatingValueBeyondComponents, WarningAbout::result,
-     "the separator gas heating value is above that of the richest component present"},
+     "the separator gas heating value is above that of the richest component present", true},
     {warning_code::kNotALiquid, WarningAbout::result,
      "the bubble point estimate lies above the reservoir pressure"},
     {warning_code::kFigureEmpty, WarningAbout::figure,

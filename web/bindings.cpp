@@ -318,6 +318,7 @@ val schemaCall() {
         row.set("code", name(code.code));
         row.set("about", name(aboutName(code.about)));
         row.set("meaning", name(code.meaning));
+        row.set("voidsFigures", code.voidsFigures);
         codes.set(n++, row);
     }
     o.set("warningCodes", codes);
