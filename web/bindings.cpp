@@ -45,6 +45,7 @@
 #include <sepflash/sepflash.hpp>
 
 #include "toolkit/answers.hpp"
+#include "toolkit/case_rows.hpp"
 #include "toolkit/console_text.hpp"
 #include "toolkit/text.hpp"
 
@@ -623,6 +624,23 @@ val evaluateCaseCall(const val& fluid, const std::string& asked) {
     return evaluationObject(evaluate(fluidCase, wanted), wanted, fluidCase);
 }
 
+// The rows of a case named name, as sepflash-batch writes them for its answers with the
+// figures asked for: { csv, stages }, each with its header, the stages with their figures.
+val caseRowsCall(const std::string& answers, const std::string& name, const std::string& asked) {
+    Wanted wanted = wantedOf(asked);
+    wanted.ask("stage_figures");
+    const RowColumns columns(wanted);
+    const CaseRow row = caseRowOf(name, evaluateAnswers(answers, wanted));
+    std::string csv = joinText(csvHeader(columns), kRecordEnd);
+    appendCsvRow(csv, row, columns);
+    std::string stages = joinText(stagesHeader(columns), kRecordEnd);
+    appendStageRows(stages, row, columns);
+    val o = val::object();
+    o.set("csv", csv);
+    o.set("stages", stages);
+    return o;
+}
+
 // { case, or null, warnings: [the reader's], error | null }
 val readCaseCall(const std::string& answers) {
     val o = val::object();
@@ -1007,6 +1025,7 @@ EMSCRIPTEN_BINDINGS(sepflash) {
     function("evaluateAnswers", &Guarded<&evaluateAnswersCall>::invoke);
     function("evaluateCase", &Guarded<&evaluateCaseCall>::invoke);
     function("readCase", &Guarded<&readCaseCall>::invoke);
+    function("caseRows", &Guarded<&caseRowsCall>::invoke);
     function("answerRecords", &Guarded<&answerRecordsCall>::invoke);
     function("caseWarnings", &Guarded<&caseWarningsCall>::invoke);
     function("resultsReport", &Guarded<&resultsReportCall>::invoke);

@@ -15,7 +15,15 @@
   let stageCountLine = null;
   let lastRun = null;
   let lastAnswers = null;  // the answers of the results shown
+  let lastOptions = {};  // the figures they were run with
   let optimum = null;
+  let lastSweep = null;  // the sweep shown, for its CSV
+  // Until the user types or opens a case, the empty form is no case of theirs: what the program
+  // would say of it is no news.
+  let touched = false;
+  // The mole fractions as the program reads the form, for the composition's actions: each
+  // field's input and value.
+  let fractionsRead = [];
 
   let schema = null;
   let layout = null;  // the form's questions (case-form.js)
@@ -119,7 +127,7 @@
     for (const row of layout.stageFields) {
       const th = document.createElement('th');
       th.scope = 'col';
-      th.textContent = columnLabel(row);
+      th.append(columnLabel(row), document.createElement('br'), unit(unitOf(row)));
       head.insertBefore(th, head.lastElementChild);
     }
     const units = schema.unitSystems.find((system) => system.name === UNITS).units;
@@ -132,20 +140,30 @@
   const stageRow = (field, n) => schema.caseFields.find(
     (row) => row.stage === n && row.javascript === field.javascript);
 
-  function addStageRow(values = layout.emptyStage()) {
+  // A stage row; one added by Add stage is marked as needing its values until they are typed,
+  // since an empty field reads as 0 psia, which no separator can hold.
+  function addStageRow(values = layout.emptyStage(), added = false) {
     const n = stageBody.rows.length + 1;
     const row = stageBody.insertRow();
+    if (added) {
+      row.dataset.added = 'true';
+    }
     cell(row, String(n), true);
     for (const field of layout.stageFields) {
       const own = stageRow(field, n);
       const input = fieldInput(own, values[field.javascript]);
       input.dataset.stageField = field.javascript;
-      input.setAttribute('aria-label', own.label);
-      cell(row, withUnit(input, own));
+      input.setAttribute('aria-label', `${own.label}, ${unitOf(own)}`);
+      if (added) {
+        input.placeholder = 'needed';
+      }
+      cell(row, input);
     }
     const remove = document.createElement('button');
     remove.type = 'button';
-    remove.textContent = 'Remove';
+    remove.className = 'remove';
+    remove.textContent = '\u2715';
+    remove.title = `Remove stage ${n}`;
     remove.setAttribute('aria-label', `Remove stage ${n}`);
     remove.addEventListener('click', () => removeStageRow(row));
     cell(row, remove);
@@ -157,19 +175,21 @@
         (input) => [input.dataset.stageField, input.value])));
   }
 
-  function setStageRows(stages) {
+  const addedRows = () => Array.from(stageBody.rows, (row) => row.dataset.added === 'true');
+
+  function setStageRows(stages, added = []) {
     stageBody.replaceChildren();
-    for (const s of stages) {
-      addStageRow(s);
-    }
+    stages.forEach((s, i) => addStageRow(s, !!added[i]));
     stagesChanged();
   }
 
   function removeStageRow(row) {
     const index = row.sectionRowIndex;
     const stages = stageValues();
+    const added = addedRows();
     stages.splice(index, 1);
-    setStageRows(stages);
+    added.splice(index, 1);
+    setStageRows(stages, added);
     // Keep the keyboard where it was: on the next row's button, or on Add stage.
     const next = stageBody.rows[Math.min(index, stageBody.rows.length - 1)];
     (next ? next.querySelector('button') : $('add-stage')).focus();
@@ -298,13 +318,16 @@
     }
     const read = sepflash.answerRecords(answers.text);
     const asked = layout.questions(f.stages.length);
-    const sum = read.records.reduce((total, record, i) => (asked[i].quantity === 'moleFraction'
-      ? total + Number(record.value) : total), 0);
+    fractionsRead = read.records.flatMap((record, i) => (asked[i].quantity === 'moleFraction'
+      ? [{ input: inputOf(asked[i]), value: Number(record.value) }] : []));
+    const sum = fractionsRead.reduce((total, fraction) => total + fraction.value, 0);
     const reading = $('live-reading');
     reading.replaceChildren();
     reading.className = '';
     let warnings = [];
-    if (read.error) {
+    if (!touched) {
+      reading.textContent = 'Type a case, open a case file or take the worked example.';
+    } else if (read.error) {
       const input = inputOf(layout.questionOfLine(f, read.error.line));
       if (input && input.tagName === 'INPUT') {
         input.setAttribute('aria-invalid', 'true');
@@ -324,6 +347,13 @@
       }
     }
     showWarnings($('live-warnings'), warnings);
+    // A composition in percent, or one that does not add up to 1: an action that mends it,
+    // which edits the form only when clicked.
+    const percent = warnings.some((w) => w.code === 'percent-composition');
+    const off = warnings.some((w) => w.code === 'mole-fraction-sum');
+    $('composition-actions').hidden = !(percent || off);
+    $('divide-by-100').hidden = !percent;
+    $('normalise').hidden = percent || !off;
     $('stale').hidden = lastAnswers === null || lastAnswers === answers.text;
     const output = $('fraction-sum');
     output.textContent = sum.toFixed(4);
@@ -333,6 +363,10 @@
 
   // --- the run -----------------------------------------------------------------------------------
 
+  // The codes whose warnings say that the case's figures mean nothing.
+  const voidingCodes = () => new Set(schema.warningCodes.filter((c) => c.voidsFigures)
+    .map((c) => c.code));
+
   function showRun(e) {
     $('results-empty').hidden = true;
     $('results-body').hidden = false;
@@ -341,6 +375,14 @@
     $('answers-block').hidden = fatal;
     $('stages-block').hidden = fatal;
     lastRun = fatal ? null : { case: e.case, result: e.result };
+    // Figures that mean nothing are shown as such: the warning first, the figures dimmed.
+    const voiding = voidingCodes();
+    const voids = fatal ? [] : e.warnings.filter((w) => voiding.has(w.code));
+    $('meaningless').hidden = voids.length === 0;
+    showWarnings($('meaningless-warnings'), voids);
+    for (const id of ['answers-block', 'stages-block']) {
+      $(id).classList.toggle('void', voids.length > 0);
+    }
     if (fatal) {
       // The report as the console shows it: a line end, then its two lines.
       $('error-report').textContent = e.error.report.replace(/\r\n/g, '\n').replace(/^\n/, '');
@@ -348,6 +390,7 @@
       showFigures($('answers').tBodies[0], e.result, 'figure-');
       showStages(e.result);
       showCompositions(e.case, e.result);
+      showStageCompositions(e.result);
     }
     const note = e.error && e.error.context
       ? sepflash.diagnostics({ error: e.error, warnings: [] })[0] : null;
@@ -433,15 +476,124 @@
     }
   }
 
+  // The options of Run: the figures beyond the report's that are ticked.
+  const runOptions = () => ({
+    tvp: $('ask-tvp').checked, vl4: $('ask-vl4').checked, pb: $('ask-pb').checked,
+  });
+
+  // A stage that Add stage started and whose values are not all typed: the program would read
+  // its empty fields as 0.
+  function stageNeedingValues() {
+    for (const row of stageBody.rows) {
+      if (row.dataset.added === 'true') {
+        const empty = Array.from(row.querySelectorAll('input[data-stage-field]'))
+          .find((input) => input.value.trim() === '');
+        if (empty) {
+          return { n: row.sectionRowIndex + 1, input: empty };
+        }
+      }
+    }
+    return null;
+  }
+
+  // Each stage's liquid and vapour, a column each, and as stacked bars beside the table.
+  function showStageCompositions(r) {
+    const fractions = schema.caseFields.filter((row) => row.quantity === 'moleFraction');
+    const decimals = Math.max(...schema.stageCompositions.map((row) => row.decimals));
+    const columns = r.stages.flatMap((stage, s) => schema.stageCompositions.map((row) => ({
+      text: `Stage ${s + 1} ${row.label.toLowerCase()}`, title: row.description,
+      values: stage[row.javascript],
+    })));
+    tableHead($('stage-compositions'), 'Component', columns);
+    const body = $('stage-compositions').tBodies[0];
+    body.replaceChildren();
+    for (const row of fractions) {
+      const tr = body.insertRow();
+      cell(tr, row.label, true);
+      for (const column of columns) {
+        cell(tr, shownValue(column.values[row.index], row, decimals));
+      }
+    }
+    const bars = $('composition-bars');
+    bars.replaceChildren();
+    for (const column of columns) {
+      const line = document.createElement('div');
+      line.className = 'bar-line';
+      const name = document.createElement('span');
+      name.className = 'bar-name';
+      name.textContent = column.text;
+      const bar = document.createElement('span');
+      bar.className = 'bar';
+      fractions.forEach((row, k) => {
+        const part = document.createElement('span');
+        part.className = `part c${k}`;
+        part.style.width = `${Math.max(0, Math.min(1, column.values[row.index])) * 100}%`;
+        part.title = `${row.label} ${shownValue(column.values[row.index], row, decimals)}`;
+        bar.appendChild(part);
+      });
+      line.append(name, bar);
+      bars.appendChild(line);
+    }
+    const legend = document.createElement('p');
+    legend.className = 'bar-legend';
+    fractions.forEach((row, k) => {
+      const key = document.createElement('span');
+      key.className = `key c${k}`;
+      legend.append(key, ` ${row.label} `);
+    });
+    bars.appendChild(legend);
+  }
+
   function run() {
+    touched = true;
     const answers = update();
     if (!answers) {
       return;
     }
+    const needing = stageNeedingValues();
+    if (needing) {
+      $('run-message').textContent = `Stage ${needing.n} needs its pressure and temperature `
+        + 'before the case can run (an empty field would be read as 0).';
+      needing.input.focus();
+      return;
+    }
+    $('run-message').textContent = '';
     lastAnswers = answers.text;
+    lastOptions = runOptions();
     $('stale').hidden = true;
-    showRun(sepflash.evaluate(answers.text));
+    showRun(sepflash.evaluate(answers.text, lastOptions));
     $('results').focus();
+  }
+
+  // The composition's actions: the fractions divided by 100, or by their sum, each field
+  // edited as a person would type it.
+  // A plain decimal typed in a field, divided by 100 by moving its point: "36.47" gives
+  // "0.3647", not the decimal of a division of the single it reads as. Null for another form.
+  function dividedBy100(text) {
+    const typed = /^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$/.exec(text);
+    if (!typed || !(typed[2] || typed[3])) {
+      return null;
+    }
+    const whole = (typed[2] || '').padStart(2, '0');
+    const integer = whole.slice(0, -2).replace(/^0+(?=\d)/, '') || '0';
+    const fraction = (whole.slice(-2) + (typed[3] || '')).replace(/0+$/, '');
+    return typed[1] + integer + (fraction ? `.${fraction}` : '');
+  }
+
+  function scaledText(input, value, divisor) {
+    const moved = divisor === 100 ? dividedBy100(input.value) : null;
+    return moved ?? String(Number((value / divisor).toPrecision(6)));
+  }
+
+  function scaleFractions(divisor, said) {
+    for (const { input, value } of fractionsRead) {
+      if (input) {
+        input.value = scaledText(input, value, divisor);
+      }
+    }
+    update();
+    const sum = fractionsRead.reduce((total, fraction) => total + fraction.value, 0);
+    $('composition-done').textContent = `${said}: they add up to ${sum.toFixed(4)} now.`;
   }
 
   function download(name, bytes, type) {
@@ -456,18 +608,30 @@
 
   // --- case files --------------------------------------------------------------------------------
 
+  // A case file the program reads fills the form, a field its answer line, so that Save gives
+  // back a file the program reads as the same case. One the program refuses (an answer it
+  // cannot read, more stages than it takes, answers that end too soon) is not opened: the form
+  // stays as it was, and the page says what the program would.
   function openBytes(bytes, name) {
     const read = sepflash.answerRecords(bytes);
+    const status = $('file-name');
+    if (read.error) {
+      status.className = 'file-name reading-error';
+      const where = read.error.line > 0
+        ? ` at line ${read.error.line}${read.error.text !== null ? ` ("${read.error.text}")` : ''}`
+        : '';
+      status.textContent = `${name} was not opened: the program stops${where} with error `
+        + `${read.error.code}, "${read.error.message}"${read.error.context
+          ? ` (${read.error.context})` : ''}. The form is as it was.`;
+      return;
+    }
+    touched = true;
     setFields(layout.fieldsOf(read.records, read.error));
     fileName = name;
-    $('file-name').textContent = `Opened ${name}`;
+    status.className = 'file-name';
+    status.textContent = `Opened ${name}`;
+    $('composition-done').textContent = '';
     update();
-    if (read.error) {
-      // What the program would say of the file itself.
-      lastAnswers = layout.answersOf(fields()).text;
-      $('stale').hidden = true;
-      showRun({ error: read.error, warnings: [], case: null, result: null });
-    }
   }
 
   function openFile(file) {
@@ -475,6 +639,17 @@
       .catch((error) => {
         $('file-name').textContent = `${file.name} cannot be read: ${error.message}`;
       });
+  }
+
+  // The file names of the downloads, after the case file's.
+  const baseName = () => fileName.replace(/\.[^.]*$/, '') || 'case';
+
+  function downloadRows(part) {
+    if (lastAnswers !== null) {
+      const rows = sepflash.caseRows(lastAnswers, fileName, lastOptions);
+      download(part === 'csv' ? `${baseName()}.csv` : `${baseName()}-stages.csv`, rows[part],
+        'text/csv');
+    }
   }
 
   function save() {
@@ -601,50 +776,113 @@
     optimum = null;
     try {
       const fluid = caseOfForm();
-      const stages = Array.from($('optimise-stages').querySelectorAll('input:checked'),
+      const count = fluid.stageCount;
+      const ticked = Array.from($('optimise-stages').querySelectorAll('input:checked'),
         (box) => Number(box.value));
+      // With none ticked, the optimiser's own choice: every stage but the last.
+      const varied = ticked.length ? ticked
+        : Array.from({ length: Math.max(count - 1, 0) }, (_, i) => i + 1);
+      const limits = {
+        maxTvp: optionalNumber('optimise-tvp', 'The highest true vapour pressure'),
+        maxVl4: optionalNumber('optimise-vl4', 'The highest vapour pressure at V/L = 4'),
+      };
       const started = performance.now();
       const found = sepflash.optimize(fluid, {
         objective: $('optimise-objective').value,
-        stages: stages.length ? stages : null,
+        stages: ticked.length ? ticked : null,
         minimum: optionalNumber('optimise-min', 'The lowest pressure'),
         maximum: optionalNumber('optimise-max', 'The highest pressure'),
-        maxTvp: optionalNumber('optimise-tvp', 'The highest true vapour pressure'),
+        ...limits,
+        maxTemperature: optionalNumber('optimise-max-temperature',
+          'The highest last-stage temperature'),
         // A problem of the request in the words of the form's fields.
         words: {
           stage: 'Stage ', minimum: labelOf('optimise-min'), maximum: labelOf('optimise-max'),
-          optimizer: 'the optimiser',
+          maxTemperature: labelOf('optimise-max-temperature'), optimizer: 'the optimiser',
         },
       });
       const took = performance.now() - started;
       showWarnings($('optimise-warnings'), found.warnings);
+      const faults = found.faults ? `, ${found.faults} of them met a fault and counted as `
+        + 'worst (the warnings below say where)' : '';
       if (!found.case) {
-        message.textContent = `No train of the search could be computed (${found.trains} trains, `
-          + `${found.faults} faults).`;
+        message.textContent = `No train of the search could be computed (${found.trains} `
+          + `trains${faults}).`;
         return;
       }
       optimum = found;
-      tableHead($('optimum-stages'), 'Stage', layout.stageFields.map((row) => ({
-        text: columnLabel(row), unitText: unitOf(row),
-      })));
-      const body = $('optimum-stages').tBodies[0];
-      body.replaceChildren();
-      for (const [s, stage] of stageAnswers(found.case).entries()) {
-        const row = body.insertRow();
-        cell(row, String(s + 1), true);
-        for (const field of layout.stageFields) {
-          cell(row, stage[field.javascript]);
-        }
-      }
-      showFigures($('optimum-answers').tBodies[0], found.result);
+      showOptimum(fluid, found, varied, limits);
       $('optimise-result').hidden = false;
-      message.textContent = `${found.trains} trains in ${took.toFixed(0)} ms`
-        + (found.faults ? `, ${found.faults} of them met a fault` : '')
-        + (found.limitActive ? '; the vapour pressure limit decides the optimum' : '') + '.';
+      message.textContent = `${found.trains} trains in ${took.toFixed(0)} ms${faults}`
+        + (found.limitActive ? '; the vapour-pressure limit decides the optimum' : '') + '.';
     } catch (error) {
       message.textContent = error instanceof sepflash.FatalError
         ? `The case cannot be read: ${error.context || error.message}` : error.message;
     }
+  }
+
+  // The optimum against the case: what was varied and heated, each stage's values at both, and
+  // the figures at both with the change.
+  function showOptimum(fluid, found, varied, limits) {
+    const stages = stageAnswers(found.case);
+    const own = stageAnswers(fluid);
+    const last = fluid.stageCount - 1;
+    const temperature = layout.stageFields.find((row) => row.quantity === 'temperature');
+    const heated = last >= 0
+      && found.case[temperature.javascript][last] !== fluid[temperature.javascript][last];
+    const tUnit = unitOf(temperature);
+    $('optimum-explained').textContent = `Varied: ${varied.length
+      ? varied.map((s) => `stage ${s}`).join(', ') : 'no stage'}${varied.length === 0
+      ? '' : ticked(varied, fluid.stageCount)}. ${heated
+      ? `To meet the limit the last stage was heated from ${own[last][temperature.javascript]} `
+        + `to ${stages[last][temperature.javascript]} ${tUnit}.`
+      : 'No stage was heated.'}`;
+    tableHead($('optimum-stages'), 'Stage', layout.stageFields.flatMap((row) => [
+      { text: `${columnLabel(row)}, case`, unitText: unitOf(row) },
+      { text: `${columnLabel(row)}, optimum`, unitText: unitOf(row) }]));
+    const body = $('optimum-stages').tBodies[0];
+    body.replaceChildren();
+    for (const [s, stage] of stages.entries()) {
+      const row = body.insertRow();
+      cell(row, String(s + 1) + (varied.includes(s + 1) ? ' (varied)' : ''), true);
+      for (const field of layout.stageFields) {
+        cell(row, own[s][field.javascript]);
+        cell(row, stage[field.javascript]).className = own[s][field.javascript]
+          === stage[field.javascript] ? '' : 'changed';
+      }
+    }
+    // The case's own figures, with the limit's figure as the optimum holds it.
+    const base = sepflash.evaluate(fluid, { tvp: limits.maxTvp !== null,
+      vl4: limits.maxVl4 !== null });
+    const answers = $('optimum-answers').tBodies[0];
+    answers.replaceChildren();
+    for (const row of schema.caseFigures) {
+      if (!(row.name in found.result.figures)) {
+        continue;
+      }
+      const at = found.result[row.javascript];
+      const before = base.result ? base.result[row.javascript] : null;
+      const tr = answers.insertRow();
+      cell(tr, row.label, true);
+      cell(tr, before === null || before === undefined ? '-' : shownValue(before, row));
+      cell(tr, shownValue(at, row));
+      cell(tr, before === null || before === undefined || at === null ? '-'
+        : changeText(at - before, row));
+      cell(tr, unitOf(row)).className = 'unit';
+    }
+  }
+
+  // "+1.2", "-0.0104": the change in the row's decimals, signed.
+  function changeText(change, row) {
+    const text = shownValue(Math.abs(change), row);
+    return change > 0 ? `+${text}` : change < 0 ? `-${text}` : text;
+  }
+
+  // Which of the varied stages the user chose: " (every stage but the last, by default)" when
+  // none was ticked.
+  function ticked(varied, count) {
+    const boxes = $('optimise-stages').querySelectorAll('input:checked').length;
+    return boxes ? '' : ` (none ticked: every stage but the last, of ${count})`;
   }
 
   // The stages' answers that read back as the case's values, bit for bit: the form's stages of
@@ -673,12 +911,14 @@
 
   function wire() {
     form.querySelectorAll('input').forEach((input) => {
-      if (input.type !== 'file') {
+      if (input.type !== 'file' && input.type !== 'checkbox') {
         prepareInput(input);
       }
     });
     form.addEventListener('input', (event) => {
-      if (event.target.type !== 'file') {
+      if (event.target.type !== 'file' && event.target.type !== 'checkbox') {
+        touched = true;
+        $('composition-done').textContent = '';
         update();
       }
     });
@@ -687,7 +927,8 @@
       run();
     });
     $('add-stage').addEventListener('click', () => {
-      addStageRow();
+      touched = true;
+      addStageRow(layout.emptyStage(), true);
       stagesChanged();
       stageBody.rows[stageBody.rows.length - 1].querySelector('input').focus();
       update();
@@ -704,6 +945,14 @@
     $('example-button').addEventListener('click', () => {
       fetch('worked.case').then((response) => response.arrayBuffer())
         .then((buffer) => openBytes(new Uint8Array(buffer), 'worked.case'));
+    });
+    $('download-csv').addEventListener('click', () => downloadRows('csv'));
+    $('download-stages').addEventListener('click', () => downloadRows('stages'));
+    $('divide-by-100').addEventListener('click', () => scaleFractions(100,
+      'The mole fractions are divided by 100'));
+    $('normalise').addEventListener('click', () => {
+      const sum = fractionsRead.reduce((total, fraction) => total + fraction.value, 0);
+      scaleFractions(sum, `Each mole fraction is divided by their sum, ${sum.toFixed(4)}`);
     });
     $('download-results').addEventListener('click', () => {
       if (lastRun) {

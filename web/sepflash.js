@@ -619,6 +619,17 @@
         return engine.resultsReport(packed(fluid), packedResult(result));
       },
 
+      // The rows sepflash-batch writes of answers (a case file's bytes or text) named name:
+      // { csv, stages }, its --csv and --stages files for that one case, headers included, with
+      // the figures that tvp, vl4 and pb ask for (the stages always with their figures).
+      caseRows(answers, name, options = {}) {
+        if (typeof name !== 'string') {
+          throw new TypeError(`a case's name must be a string, not ${shown(name)}`);
+        }
+        const taken = optionsOf('caseRows', options, flags(STUDY_ASKS));
+        return engine.caseRows(answerBytes(answers), name, askedOf(taken, STUDY_ASKS));
+      },
+
       // The answers of the dialogue that read back as the case, bit for bit, one a line.
       toAnswers(fluid) {
         return engine.toAnswers(packed(fluid));
