@@ -806,8 +806,10 @@
       const faults = found.faults ? `, ${found.faults} of them met a fault and counted as `
         + 'worst (the warnings below say where)' : '';
       if (!found.case) {
-        message.textContent = `No train of the search could be computed (${found.trains} `
-          + `trains${faults}).`;
+        message.textContent = found.warnings.some((w) => w.code === 'limit-infeasible')
+          ? `No train of the search meets the limit (${found.trains} trains${faults}); the `
+            + 'warnings below say the lowest reached.'
+          : `No train of the search could be computed (${found.trains} trains${faults}).`;
         return;
       }
       optimum = found;
