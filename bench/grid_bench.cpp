@@ -44,8 +44,8 @@
 #include "core/fluid_case.hpp"
 #include "flash/separator_train.hpp"
 #include "report/output_file.hpp"
-#include "sweep/grid_plot.hpp"
 #include "sweep/grid_table.hpp"
+#include "sweep/plot_collectors.hpp"
 #include "sweep/sweep_csv.hpp"
 
 namespace sepflash::bench {
@@ -110,7 +110,7 @@ public:
         const SweepSummary summary = runSweep(input_, grid_, observers, 1);
         table.writeSummary(summary);
         csvFile.commit();
-        svgFile.write(renderGridPlot(plot, grid_, casePressures_, evaluateTrain(input_), summary));
+        svgFile.write(gridPlotSvg(plot.take(casePressures_, evaluateTrain(input_), summary)));
         svgFile.commit();
         benchmark::DoNotOptimize(disk_.bytes());
     }

@@ -42,8 +42,8 @@
 #include "core/fluid_case.hpp"
 #include "flash/separator_train.hpp"
 #include "report/output_file.hpp"
+#include "sweep/plot_collectors.hpp"
 #include "sweep/sweep_csv.hpp"
-#include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"
 
 namespace sepflash::bench {
@@ -105,7 +105,7 @@ public:
         const SweepSummary summary = runSweep(input_, sweepRange(), observers);
         table.writeSummary(summary);
         csvFile.commit();
-        svgFile.write(renderSweepPlot(plot.points(), sweepRange(), casePressure(), summary));
+        svgFile.write(sweepPlotSvg(plot.take(sweepRange(), casePressure(), summary)));
         svgFile.commit();
         benchmark::DoNotOptimize(disk_.bytes());
     }

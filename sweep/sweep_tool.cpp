@@ -12,12 +12,11 @@
 #include <sstream>
 #include <vector>
 
-#include "sweep/grid_plot.hpp"
 #include "sweep/grid_table.hpp"
 #include "sweep/optimum_table.hpp"
+#include "sweep/plot_collectors.hpp"
 #include "sweep/sweep_csv.hpp"
 #include "sweep/sweep_options.hpp"
-#include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"
 #include "toolkit/answers.hpp"
 #include "toolkit/claims.hpp"
@@ -299,8 +298,7 @@ int runGrid(const SweepOptions& options, const SweepStreams& streams,
         files.csv->commit();
     }
     if (files.svg) {
-        files.svg->write(
-            renderGridPlot(*plot, grid, casePressures, evaluateTrain(fluidCase), summary));
+        files.svg->write(gridPlotSvg(plot->take(casePressures, evaluateTrain(fluidCase), summary)));
         files.svg->commit();
     }
     return summary.highestGravity ? kSweepDone : kSweepFailed;
@@ -341,7 +339,7 @@ int runOneStage(const SweepOptions& options, const SweepStreams& streams,
         files.csv->commit();
     }
     if (files.svg) {
-        files.svg->write(renderSweepPlot(plot->points(), range, casePressure, summary));
+        files.svg->write(sweepPlotSvg(plot->take(range, casePressure, summary)));
         files.svg->commit();
     }
     return summary.highestGravity ? kSweepDone : kSweepFailed;

@@ -19,9 +19,9 @@
 #include "flash/train_figures.hpp"
 #include "support/figure_order.hpp"
 #include "support/same_float.hpp"
+#include "support/xml_check.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
-#include "tests/sweep/xml_check.hpp"
 
 namespace sepflash {
 namespace {

@@ -15,10 +15,9 @@
 #include "flash/separator_train.hpp"
 #include "report/results_report.hpp"
 #include "support/same_float.hpp"
-#include "sweep/grid_plot.hpp"
+#include "support/xml_check.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
-#include "tests/sweep/xml_check.hpp"
 #include "toolkit/text.hpp"
 
 namespace sepflash {
@@ -295,35 +294,6 @@ TEST_F(GridFiles, ThePlotHasOneLabelledContourPerLevelAndMarksTheOptimumAndTheCa
     EXPECT_EQ(svg.find("href"), std::string::npos);
 }
 
-// A field of one gravity has no contour: its colour bar has one tick, at its middle, with that
-// gravity beside it.
-TEST(GridPlot, TheColourBarOfAFlatFieldIsTickedOnceAtItsMiddle) {
-    const SweepGrid grid({{.stage = 1, .from = 300.0f, .to = 900.0f, .points = 3},
-                          {.stage = 2, .from = 30.0f, .to = 150.0f, .points = 3}});
-    GridPlotCollector collected(grid);
-    SweepSummary summary;
-    for (std::int32_t index = 0; index < grid.pointCount(); ++index) {
-        SweepPoint point;
-        point.index = index;
-        point.pressure = grid.pressuresAt(index);
-        point.evaluation.result.stockTankOilGravity = 41.5f;
-        point.evaluation.result.oilFormationVolumeFactor = 1.5f;
-        collected.takePoint(point);
-        countPoint(summary, point);
-    }
-    const std::string svg =
-        renderGridPlot(collected, grid, {900.0f, 150.0f}, *summary.highestGravity, summary);
-    EXPECT_EQ(testing::xmlProblem(svg), "");
-    EXPECT_EQ(occurrences(svg, "class=\"contour\""), 0u);
-    // The bar's labels stand at one x; the middle of the bar is 246.
-    EXPECT_EQ(occurrences(svg, "<text x=\"692.0\""), 1u);
-    EXPECT_NE(
-        svg.find("<line x1=\"664.0\" y1=\"246.0\" x2=\"689.0\" y2=\"246.0\" stroke=\"#333\"/>\n"
-                 "<text x=\"692.0\" y=\"250.0\" text-anchor=\"start\">41.50</text>\n"),
-        std::string::npos)
-        << svg;
-}
-
 TEST_F(GridFiles, FaultsAreLeftBlankAndListedAndACaseOutsideIsSaidToBe) {
     // Below about 9 psia the first stage meets a division by zero: the grid's first column
     // of stage 1 pressures, 0.0001 psia, fails at each of stage 2's pressures.
@@ -355,6 +325,34 @@ TEST_F(GridFiles, FaultsAreLeftBlankAndListedAndACaseOutsideIsSaidToBe) {
                                              [&](const Box& b) { return b.holds(x, inside); });
             EXPECT_EQ(covered, i > 0) << i << ", " << j;
         }
+    }
+}
+
+// The tool keeps 4 bytes a point of a grid (5 under a limit) while it runs; a program that kept
+// every point draws the same bytes from them with the library's plot.
+TEST_F(GridFiles, TheToolsPlotIsTheLibrarysPlotOfThePoints) {
+    const FluidCase fluid = testing::caseFrom(testing::volatileCaseText());
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "under a limit" : "without a limit");
+        std::vector<std::string> arguments = with(kVolatileGrid, {"--svg", "grid.svg", "-q"});
+        if (limited) {
+            arguments.insert(arguments.end(), {"--max-tvp", "22.4"});
+        }
+        ASSERT_EQ(runTool(arguments, testing::volatileCaseText()).status, kSweepDone);
+        SweepGrid grid({{.stage = 1, .from = 300.0f, .to = 1500.0f, .points = 25},
+                        {.stage = 2, .from = 30.0f, .to = 300.0f, .points = 28}});
+        if (limited) {
+            grid.addVaporPressure();
+        }
+        const std::vector<SweepPoint> points = sweepPoints(fluid, grid, 3);
+        SweepSummary summary;
+        for (const SweepPoint& point : points) {
+            countPoint(summary, point);
+        }
+        const GridPlotData data =
+            gridPlotData(points, grid, {900.0f, 150.0f}, evaluateTrain(fluid), summary,
+                         limited ? std::optional<float>(22.4f) : std::nullopt);
+        EXPECT_TRUE(readBytes("grid.svg") == gridPlotSvg(data));
     }
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/xml_check.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
-#include "tests/sweep/xml_check.hpp"
 
 namespace sepflash {
 namespace {

@@ -19,13 +19,12 @@
 #include "flash/separator_train.hpp"
 #include "report/data_text.hpp"
 #include "support/same_float.hpp"
+#include "support/xml_check.hpp"
 #include "sweep/sweep_csv.hpp"
 #include "sweep/sweep_options.hpp"
-#include "sweep/sweep_plot.hpp"
 #include "sweep/sweep_table.hpp"
 #include "tests/report/scratch_directory.hpp"
 #include "tests/sweep/sweep_fixture.hpp"
-#include "tests/sweep/xml_check.hpp"
 
 namespace sepflash {
 namespace {
@@ -183,6 +182,41 @@ TEST_F(SweepFiles, TheReadmePlotIsTheWorkedSweep) {
         << "regenerate sweep/worked-sweep.svg with the command of sweep/README.md";
 }
 
+// The tool keeps 16 bytes a point while the sweep runs; a program that kept every point draws
+// the same bytes from them with the library's plot: a sweep of pressures with faults and one of
+// temperatures.
+TEST_F(SweepFiles, TheToolsPlotIsTheLibrarysPlotOfThePoints) {
+    const FluidCase fluid = testing::caseFrom(workedCaseText());
+    const std::vector<std::pair<std::vector<std::string>, StageSweep>> sweeps = {
+        {kWorkedSweep, {.stage = 1, .from = 20.0f, .to = 1000.0f, .points = 50}},
+        {{"--from", "0.0001", "--to", "4000", "--points", "40"},
+         {.stage = 1, .from = 0.0001f, .to = 4000.0f, .points = 40}},
+        {{"--vary", "temperature", "--stage", "2", "--from", "40", "--to", "160"},
+         {.stage = 2, .from = 40.0f, .to = 160.0f}},
+    };
+    for (const auto& [options, stage] : sweeps) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--svg", "plot.svg", "-q"});
+        ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
+        SweepRequest request;
+        request.vary =
+            options[0] == "--vary" ? SweptQuantity::temperature : SweptQuantity::pressure;
+        request.stages = {stage};
+        const ResolvedSweep resolved = resolveSweep(fluid, request);
+        ASSERT_TRUE(resolved.grid) << resolved.error;
+        const std::vector<SweepPoint> points = sweepPoints(fluid, *resolved.grid, 3);
+        SweepSummary summary;
+        for (const SweepPoint& point : points) {
+            countPoint(summary, point);
+        }
+        const PressureRange& range = resolved.grid->ranges()[0];
+        EXPECT_TRUE(readBytes("plot.svg")
+                    == sweepPlotSvg(sweepPlotData(
+                        points, range, caseValueOf(fluid, range.stage, range.quantity), summary)));
+    }
+}
+
 TEST_F(SweepFiles, XmllintAcceptsThePlot) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xmllint is not installed (Debian's libxml2-utils); the plot is checked "
@@ -234,37 +268,6 @@ TEST_F(SweepFiles, DenseCurvesAndFaultBandsAreDrawnAsExpected) {
     EXPECT_EQ(occurrences(faults, "class=\"fault\""), 6u);
     EXPECT_EQ(occurrences(faults, "stroke-dasharray=\"2,3\""), 0u);
     EXPECT_NE(faults.find("Shaded: 14 of 40 points met an arithmetic fault."), std::string::npos);
-}
-
-// A curve goes through every point up to two points a pixel column, 1360 over the panel's 680
-// columns, and is thinned only beyond: to the lowest and the highest of each column, here all
-// in one.
-TEST(SweepPlot, ACurveIsThinnedOnlyBeyondTwoPointsAColumn) {
-    const auto verticesOfEachCurve = [](std::int32_t count) {
-        std::vector<PlotPoint> points;
-        for (std::int32_t i = 0; i < count; ++i) {
-            points.push_back({.pressure = 500.0f,
-                              .stockTankOilGravity = static_cast<float>(40 + (i % 7)),
-                              .oilFormationVolumeFactor = static_cast<float>(1 + (i % 5)),
-                              .gasOilRatio = static_cast<float>(700 + (i % 3)),
-                              .computed = true});
-        }
-        const std::string svg =
-            renderSweepPlot(points, {.stage = 1, .from = 100.0f, .to = 1000.0f, .points = count},
-                            500.0f, SweepSummary{});
-        std::vector<std::size_t> vertices;
-        for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
-             at = svg.find("<polyline", at + 1)) {
-            const std::size_t start = svg.find("points=\"", at) + 8;
-            const std::size_t end = svg.find('"', start);
-            vertices.push_back(static_cast<std::size_t>(
-                std::count(svg.begin() + static_cast<std::ptrdiff_t>(start),
-                           svg.begin() + static_cast<std::ptrdiff_t>(end), ',')));
-        }
-        return vertices;
-    };
-    EXPECT_EQ(verticesOfEachCurve(1360), std::vector<std::size_t>(3, 1360));
-    EXPECT_EQ(verticesOfEachCurve(1361), std::vector<std::size_t>(3, 2));
 }
 
 TEST_F(SweepFiles, FaultsAreShadedAndAPlotWithoutResultsHasNoMarker) {

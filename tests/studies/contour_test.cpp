@@ -2,7 +2,7 @@
 // plane, a peak gives one closed line around it, a level beside the field gives none, a
 // sample without a value breaks the line, and a saddle is split as the cell's mean says.
 
-#include "sweep/contour.hpp"
+#include "studies/contour.hpp"
 
 #include <gtest/gtest.h>
 

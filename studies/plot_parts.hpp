@@ -1,13 +1,13 @@
 #pragma once
 
-// What the sweep's two plots share: numbers as SVG text, tick steps, a linear scale, and a
-// builder of the markup.
+// What the studies' plots share: numbers as SVG text, tick steps, a linear scale, and a builder
+// of the markup. In a namespace of their own, the library's and no front end's.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace sepflash {
+namespace sepflash::svg {
 
 // v with the decimals, and never "-0".
 std::string fixedText(double v, int decimals);
@@ -22,11 +22,25 @@ std::string escaped(std::string_view text);
 double niceStep(double span, int count);
 
 // The decimals that show every multiple of a 1-2-5 step exactly.
-int decimalsOf(double step);
+int stepDecimals(double step);
 
 // A tick's label: plain digits with the step's decimals, or, for steps so large or so small
-// that the digits would run into the next label, a short exponent form ("5e+37").
+// that the digits would run into the next label, a short exponent form ("5e+37") with as many
+// digits as tell the tick from its neighbours ("1.0000001e+13"), so that no two ticks of an
+// axis are labelled alike.
 std::string tickText(double tick, double step);
+
+// A figure as the tools' tables edit it, without the blanks before it: 0.93880546 with 4
+// decimals gives ".9388".
+std::string tableValue(float value, int decimals);
+// The decimals of a case figure for people, those of "Results" for the five answers.
+int figureDecimals(std::string_view figure);
+// The shortest decimal that reads back as v.
+std::string shortest(float v);
+
+// The start of a document of width by height pixels: the XML declaration, the svg element with
+// the fonts of every plot, the title (escaped) and the white ground.
+std::string documentStart(int width, int height, std::string_view title);
 
 struct Scale {
     double low = 0.0;
@@ -44,7 +58,7 @@ struct Scale {
     std::vector<double> ticks() const;
 };
 
-class SvgBuilder {
+class Builder {
 public:
     std::string& text() { return text_; }
 
@@ -62,4 +76,4 @@ private:
     std::string text_;
 };
 
-}  // namespace sepflash
+}  // namespace sepflash::svg

@@ -1,4 +1,4 @@
-#include "sweep/contour.hpp"
+#include "studies/contour.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,28 +1,58 @@
-#include "sweep/sweep_plot.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
-#include "sweep/plot_parts.hpp"
-#include "sweep/sweep_table.hpp"
-#include "toolkit/text.hpp"
+#include <sepflash/sepflash.hpp>
+#include "core/concat.hpp"
+#include "studies/plot_parts.hpp"
 
 namespace sepflash {
 
-PlotCollector::PlotCollector(std::int32_t expectedPoints) {
-    points_.reserve(static_cast<std::size_t>(std::max(expectedPoints, 0)));
+using svg::at;
+using svg::Builder;
+using svg::niceStep;
+using svg::Scale;
+using svg::tickText;
+
+PlotOptima plotOptima(const SweepSummary& summary) {
+    PlotOptima optima;
+    if (summary.highestGravity) {
+        optima.highestGravity = PlotMark{summary.highestGravity->pressure,
+                                         summary.highestGravity->result().stockTankOilGravity};
+    }
+    if (summary.lowestFormationVolumeFactor) {
+        const SweepPoint& least = *summary.lowestFormationVolumeFactor;
+        optima.lowestFormationVolumeFactor =
+            PlotMark{least.pressure, least.result().oilFormationVolumeFactor};
+    }
+    return optima;
 }
 
-void PlotCollector::takePoint(const SweepPoint& point) {
-    points_.push_back({.pressure = point.pressure[0],
-                       .stockTankOilGravity = point.result().stockTankOilGravity,
-                       .oilFormationVolumeFactor = point.result().oilFormationVolumeFactor,
-                       .gasOilRatio = point.result().gasOilRatio,
-                       .computed = point.computed()});
+SweepPlotPoint sweepPlotPoint(float value, const TrainResult& result) {
+    return {.value = value,
+            .stockTankOilGravity = result.stockTankOilGravity,
+            .oilFormationVolumeFactor = result.oilFormationVolumeFactor,
+            .gasOilRatio = result.gasOilRatio};
+}
+
+SweepPlotPoint sweepPlotPoint(const SweepPoint& point) {
+    return point.computed() ? sweepPlotPoint(point.pressure[0], point.result())
+                            : SweepPlotPoint{.value = point.pressure[0]};
+}
+
+SweepPlotData sweepPlotData(std::span<const SweepPoint> points, const PressureRange& range,
+                            float caseValue, const SweepSummary& summary) {
+    SweepPlotData data{
+        .range = range, .caseValue = caseValue, .points = {}, .optima = plotOptima(summary)};
+    data.points.reserve(points.size());
+    for (const SweepPoint& point : points) {
+        data.points.push_back(sweepPlotPoint(point));
+    }
+    return data;
 }
 
 namespace {
@@ -63,7 +93,7 @@ Scale valueScale(double low, double high, double pixelBottom, double pixelTop) {
 struct Panel {
     std::string_view title;
     std::string_view colour;
-    float PlotPoint::*value;
+    float SweepPlotPoint::*value;
     double top;
 };
 
@@ -77,7 +107,7 @@ struct Marked {
 
 class PlotRenderer {
 public:
-    PlotRenderer(const std::vector<PlotPoint>& points, const PressureRange& range)
+    PlotRenderer(const std::vector<SweepPlotPoint>& points, const PressureRange& range)
         : points_(points) {
         pressure_.low = static_cast<double>(range.from);
         pressure_.high = static_cast<double>(range.to);
@@ -86,7 +116,7 @@ public:
         pressure_.step = niceStep(pressure_.high - pressure_.low, kPressureTicks);
     }
 
-    void drawPanel(const Panel& panel, const std::optional<Marked>& marked, SvgBuilder& svg) {
+    void drawPanel(const Panel& panel, const std::optional<Marked>& marked, Builder& svg) {
         const double bottom = panel.top + kPanelHeight;
         const Scale values = valueScaleOf(panel);
         svg.label(kLeft, panel.top - 8.0, "start", panel.title,
@@ -113,7 +143,7 @@ public:
     }
 
     // A vertical line through every panel at a pressure, if it lies in the range.
-    void drawAcrossPanels(float pressure, std::string_view attributes, SvgBuilder& svg) const {
+    void drawAcrossPanels(float pressure, std::string_view attributes, Builder& svg) const {
         const auto p = static_cast<double>(pressure);
         if (p < pressure_.low || p > pressure_.high) {
             return;
@@ -124,7 +154,7 @@ public:
         }
     }
 
-    void drawPressureAxis(std::string_view title, SvgBuilder& svg) const {
+    void drawPressureAxis(std::string_view title, Builder& svg) const {
         for (double tick : pressure_.ticks()) {
             svg.label(pressure_.pixel(tick), kPressureLabelBaseline, "middle",
                       tickText(tick, pressure_.step));
@@ -138,8 +168,8 @@ private:
         double low = 0.0;
         double high = 0.0;
         bool any = false;
-        for (const PlotPoint& point : points_) {
-            if (point.computed) {
+        for (const SweepPlotPoint& point : points_) {
+            if (point.computed()) {
                 const auto v = static_cast<double>(point.*panel.value);
                 low = any ? std::min(low, v) : v;
                 high = any ? std::max(high, v) : v;
@@ -153,22 +183,22 @@ private:
     }
 
     // The curve through each run of points without a fault; a fault breaks it.
-    void drawCurve(const Panel& panel, const Scale& values, SvgBuilder& svg) const {
+    void drawCurve(const Panel& panel, const Scale& values, Builder& svg) const {
         std::size_t start = 0;
         while (start < points_.size()) {
-            if (!points_[start].computed) {
+            if (!points_[start].computed()) {
                 ++start;
                 continue;
             }
             std::size_t end = start;
-            while (end < points_.size() && points_[end].computed) {
+            while (end < points_.size() && points_[end].computed()) {
                 ++end;
             }
             svg.add(
                 "<polyline fill=\"none\" stroke-width=\"2\" stroke-linejoin=\"round\" stroke=\"",
                 panel.colour, "\" points=\"");
             for (std::size_t i : verticesOf(panel, start, end)) {
-                svg.add(at(pressure_.pixel(points_[i].pressure)), ",",
+                svg.add(at(pressure_.pixel(points_[i].value)), ",",
                         at(values.pixel(points_[i].*panel.value)), " ");
             }
             svg.text().back() = '"';
@@ -177,9 +207,9 @@ private:
         }
         if (points_.size() <= kMostDottedPoints) {
             svg.add("<g fill=\"", panel.colour, "\">\n");
-            for (const PlotPoint& point : points_) {
-                if (point.computed) {
-                    svg.add("<circle cx=\"", at(pressure_.pixel(point.pressure)), "\" cy=\"",
+            for (const SweepPlotPoint& point : points_) {
+                if (point.computed()) {
+                    svg.add("<circle cx=\"", at(pressure_.pixel(point.value)), "\" cy=\"",
                             at(values.pixel(point.*panel.value)), "\" r=\"2.5\"/>\n");
                 }
             }
@@ -201,7 +231,7 @@ private:
         }
         std::size_t lowest = start;
         std::size_t highest = start;
-        double column = std::floor(pressure_.pixel(points_[start].pressure));
+        double column = std::floor(pressure_.pixel(points_[start].value));
         const auto flush = [&] {
             vertices.push_back(std::min(lowest, highest));
             if (lowest != highest) {
@@ -209,7 +239,7 @@ private:
             }
         };
         for (std::size_t i = start; i < end; ++i) {
-            const double here = std::floor(pressure_.pixel(points_[i].pressure));
+            const double here = std::floor(pressure_.pixel(points_[i].value));
             if (here != column) {
                 flush();
                 column = here;
@@ -229,7 +259,7 @@ private:
 
     // Shades the pressures of each run of points with a fault, out to halfway to the points
     // beside the run; runs closer than a pixel merge into one band.
-    void drawFaults(double top, SvgBuilder& svg) const {
+    void drawFaults(double top, Builder& svg) const {
         const std::size_t count = points_.size();
         std::optional<std::pair<double, double>> band;
         const auto flush = [&] {
@@ -241,12 +271,12 @@ private:
             }
         };
         for (std::size_t i = 0; i < count;) {
-            if (points_[i].computed) {
+            if (points_[i].computed()) {
                 ++i;
                 continue;
             }
             std::size_t last = i;
-            while (last + 1 < count && !points_[last + 1].computed) {
+            while (last + 1 < count && !points_[last + 1].computed()) {
                 ++last;
             }
             const double low = i == 0 ? pressureOf(i) : (pressureOf(i - 1) + pressureOf(i)) / 2.0;
@@ -265,7 +295,7 @@ private:
         flush();
     }
 
-    void drawMarker(const Marked& marked, const Scale& values, double top, SvgBuilder& svg) const {
+    void drawMarker(const Marked& marked, const Scale& values, double top, Builder& svg) const {
         const double x = pressure_.pixel(marked.pressure);
         const double y = values.pixel(marked.value);
         svg.add("<circle class=\"optimum\" id=\"", marked.id, "\" cx=\"", at(x), "\" cy=\"", at(y),
@@ -275,9 +305,9 @@ private:
         svg.label(kRight, top - 8.0, "end", marked.label, "font-size=\"13\" font-weight=\"bold\"");
     }
 
-    double pressureOf(std::size_t i) const { return static_cast<double>(points_[i].pressure); }
+    double pressureOf(std::size_t i) const { return static_cast<double>(points_[i].value); }
 
-    const std::vector<PlotPoint>& points_;
+    const std::vector<SweepPlotPoint>& points_;
     Scale pressure_;
 };
 
@@ -286,60 +316,64 @@ std::string_view unitOf(const PressureRange& range) {
     return range.quantity == SweptQuantity::pressure ? " psia" : " \u00B0F";
 }
 
-std::optional<Marked> markedGravity(const SweepSummary& summary, std::string_view unit) {
-    if (!summary.highestGravity) {
+std::optional<Marked> markedGravity(const std::optional<PlotMark>& mark, std::string_view unit) {
+    if (!mark) {
         return std::nullopt;
     }
-    const SweepPoint& point = *summary.highestGravity;
-    return Marked{"optimum-gravity", point.pressure[0], point.result().stockTankOilGravity,
-                  joinText("highest ",
-                           tableValue(point.result().stockTankOilGravity,
-                                      decimalsOf("stock_tank_oil_gravity")),
-                           " \u00B0API at ", shortestText(point.pressure[0]), unit)};
+    return Marked{
+        "optimum-gravity", mark->values[0], mark->figure,
+        concat("highest ",
+               svg::tableValue(mark->figure, svg::figureDecimals("stock_tank_oil_gravity")),
+               " \u00B0API at ", svg::shortest(mark->values[0]), unit)};
 }
 
-std::optional<Marked> markedVolumeFactor(const SweepSummary& summary, std::string_view unit) {
-    if (!summary.lowestFormationVolumeFactor) {
+std::optional<Marked> markedVolumeFactor(const std::optional<PlotMark>& mark,
+                                         std::string_view unit) {
+    if (!mark) {
         return std::nullopt;
     }
-    const SweepPoint& point = *summary.lowestFormationVolumeFactor;
-    return Marked{"optimum-fvf", point.pressure[0], point.result().oilFormationVolumeFactor,
-                  joinText("lowest ",
-                           tableValue(point.result().oilFormationVolumeFactor,
-                                      decimalsOf("oil_formation_volume_factor")),
-                           " bbl/STB at ", shortestText(point.pressure[0]), unit)};
+    return Marked{
+        "optimum-fvf", mark->values[0], mark->figure,
+        concat("lowest ",
+               svg::tableValue(mark->figure, svg::figureDecimals("oil_formation_volume_factor")),
+               " bbl/STB at ", svg::shortest(mark->values[0]), unit)};
 }
 
 }  // namespace
 
-std::string renderSweepPlot(const std::vector<PlotPoint>& points, const PressureRange& range,
-                            float casePressure, const SweepSummary& summary) {
+std::string sweepPlotSvg(const SweepPlotData& data) {
+    const PressureRange& range = data.range;
+    if (!(std::isfinite(range.from) && std::isfinite(range.to) && range.from < range.to)) {
+        throw std::invalid_argument(
+            concat("a sweep's plot needs a range from a value up to a higher one, not from ",
+                   svg::shortest(range.from), " to ", svg::shortest(range.to)));
+    }
+    const std::vector<SweepPlotPoint>& points = data.points;
+    const float casePressure = data.caseValue;
+    const auto faults = static_cast<std::size_t>(
+        std::count_if(points.begin(), points.end(),
+                      [](const SweepPlotPoint& point) { return !point.computed(); }));
     const std::string stage = std::to_string(range.stage);
-    SvgBuilder svg;
-    svg.add(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
-        "viewBox=\"0 0 800 600\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
-        "font-size=\"12\">\n");
     const std::string title =
-        joinText("Stage ", stage, " ", quantityName(range.quantity),
-                 " sweep: ", std::to_string(range.points), " points from ",
-                 shortestText(range.from), " to ", shortestText(range.to), unitOf(range));
-    svg.add("<title>", escaped(title), "</title>\n");
-    svg.add("<rect width=\"800\" height=\"600\" fill=\"#fff\"/>\n");
+        concat("Stage ", stage, " ", quantityName(range.quantity),
+               " sweep: ", std::to_string(range.points), " points from ", svg::shortest(range.from),
+               " to ", svg::shortest(range.to), unitOf(range));
+    Builder svg;
+    svg.add(svg::documentStart(kPlotWidth, kPlotHeight, title));
     svg.label(kPlotWidth / 2.0, kTitleBaseline, "middle", title,
               "font-size=\"16\" font-weight=\"bold\"");
 
     PlotRenderer renderer(points, range);
     const std::array<Panel, 3> panels = {
-        Panel{"Stock tank oil gravity, \u00B0API", "#1f5fa8", &PlotPoint::stockTankOilGravity,
+        Panel{"Stock tank oil gravity, \u00B0API", "#1f5fa8", &SweepPlotPoint::stockTankOilGravity,
               kPanelTop[0]},
         Panel{"Oil formation volume factor, bbl/STB", "#c0392b",
-              &PlotPoint::oilFormationVolumeFactor, kPanelTop[1]},
-        Panel{"Gas-oil ratio, SCF/STB", "#2e8b3e", &PlotPoint::gasOilRatio, kPanelTop[2]},
+              &SweepPlotPoint::oilFormationVolumeFactor, kPanelTop[1]},
+        Panel{"Gas-oil ratio, SCF/STB", "#2e8b3e", &SweepPlotPoint::gasOilRatio, kPanelTop[2]},
     };
-    const std::optional<Marked> gravity = markedGravity(summary, unitOf(range));
-    const std::optional<Marked> volumeFactor = markedVolumeFactor(summary, unitOf(range));
+    const std::optional<Marked> gravity = markedGravity(data.optima.highestGravity, unitOf(range));
+    const std::optional<Marked> volumeFactor =
+        markedVolumeFactor(data.optima.lowestFormationVolumeFactor, unitOf(range));
     renderer.drawPanel(panels[0], gravity, svg);
     renderer.drawPanel(panels[1], volumeFactor, svg);
     renderer.drawPanel(panels[2], std::nullopt, svg);
@@ -354,15 +388,15 @@ std::string renderSweepPlot(const std::vector<PlotPoint>& points, const Pressure
         }
     }
     renderer.drawPressureAxis(
-        joinText("Stage ", stage, " ", quantityName(range.quantity), ",", unitOf(range)), svg);
+        concat("Stage ", stage, " ", quantityName(range.quantity), ",", unitOf(range)), svg);
 
     std::string note = gravity ? "Dashed: the optima. " : "No point could be computed. ";
     if (casePressure >= range.from && casePressure <= range.to) {
-        note += joinText("Dotted: the case, ", shortestText(casePressure), unitOf(range), ".");
+        note += concat("Dotted: the case, ", svg::shortest(casePressure), unitOf(range), ".");
     }
-    if (summary.faults > 0) {
-        note += joinText(" Shaded: ", std::to_string(summary.faults), " of ",
-                         std::to_string(summary.points), " points met an arithmetic fault.");
+    if (faults > 0) {
+        note += concat(" Shaded: ", std::to_string(faults), " of ", std::to_string(points.size()),
+                       " points met an arithmetic fault.");
     }
     svg.label(kPlotWidth / 2.0, kNoteBaseline, "middle", note, "fill=\"#444\"");
     svg.add("</svg>\n");

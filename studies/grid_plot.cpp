@@ -1,40 +1,94 @@
-#include "sweep/grid_plot.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
-#include "sweep/contour.hpp"
-#include "sweep/plot_parts.hpp"
-#include "sweep/sweep_table.hpp"
-#include "toolkit/text.hpp"
+#include <sepflash/sepflash.hpp>
+#include "core/concat.hpp"
+#include "studies/contour.hpp"
+#include "studies/plot_parts.hpp"
 
 namespace sepflash {
 
-// Room for the first few faults in the legend; the rest are counted.
-constexpr std::size_t kListedFaults = 3;
+using svg::at;
+using svg::Builder;
+using svg::escaped;
+using svg::fixedText;
+using svg::niceStep;
+using svg::Scale;
+using svg::stepDecimals;
+using svg::tickText;
 
-GridPlotCollector::GridPlotCollector(const SweepGrid& grid, std::optional<float> vaporPressureLimit)
-    : gravities_(static_cast<std::size_t>(grid.pointCount()),
-                 std::numeric_limits<float>::quiet_NaN()),
-      limit_(vaporPressureLimit) {
-    if (limit_) {
-        aboveLimit_.assign(gravities_.size(), 0);
+void GridPlotData::addComputed(std::int32_t index, float gravity, bool aboveTheLimit) {
+    const auto slot = static_cast<std::size_t>(index);
+    if (index < 0 || slot >= gravities.size()) {
+        throw std::invalid_argument(concat("a grid of ", std::to_string(gravities.size()),
+                                           " points has no point ", std::to_string(index)));
+    }
+    gravities[slot] = gravity;
+    if (aboveTheLimit && slot < aboveLimit.size()) {
+        aboveLimit[slot] = 1;
     }
 }
 
-void GridPlotCollector::takePoint(const SweepPoint& point) {
-    if (point.computed()) {
-        gravities_[static_cast<std::size_t>(point.index)] = point.result().stockTankOilGravity;
-        if (limit_ && point.evaluation.figure("true_vapor_pressure") > *limit_) {
-            aboveLimit_[static_cast<std::size_t>(point.index)] = 1;
-        }
-    } else if (faults_.size() < kListedFaults) {
-        faults_.push_back({.pressure = point.pressure, .code = point.fault()->code()});
+void GridPlotData::addFault(const std::array<float, kMaxSweptStages>& values, std::uint16_t code) {
+    ++faults;
+    if (firstFaults.size() < kListedGridFaults) {
+        firstFaults.push_back({.values = values, .code = code});
     }
+}
+
+GridPlotData gridPlotData(const SweepGrid& grid, std::optional<float> vaporPressureLimit) {
+    GridPlotData data;
+    for (std::size_t k = 0; k < kMaxSweptStages && k < grid.ranges().size(); ++k) {
+        data.ranges[k] = grid.ranges()[k];
+    }
+    data.gravities.assign(static_cast<std::size_t>(grid.pointCount()),
+                          std::numeric_limits<float>::quiet_NaN());
+    data.vaporPressureLimit = vaporPressureLimit;
+    if (vaporPressureLimit) {
+        data.aboveLimit.assign(data.gravities.size(), 0);
+    }
+    return data;
+}
+
+void addGridPlotPoint(GridPlotData& data, const SweepPoint& point) {
+    if (point.computed()) {
+        data.addComputed(
+            point.index, point.result().stockTankOilGravity,
+            data.vaporPressureLimit
+                && point.evaluation.figure("true_vapor_pressure") > *data.vaporPressureLimit);
+    } else {
+        data.addFault(point.pressure, point.fault()->code());
+    }
+}
+
+void setGridPlotCase(GridPlotData& data, const std::array<float, kMaxSweptStages>& caseValues,
+                     const SweepPoint& caseOwn, const SweepSummary& summary) {
+    data.caseValues = caseValues;
+    data.optima = plotOptima(summary);
+    if (caseOwn.computed()) {
+        data.caseGravity = caseOwn.result().stockTankOilGravity;
+        data.caseFault.clear();
+    } else {
+        data.caseGravity.reset();
+        data.caseFault = caseOwn.fault()->messageText();
+    }
+}
+
+GridPlotData gridPlotData(std::span<const SweepPoint> points, const SweepGrid& grid,
+                          const std::array<float, kMaxSweptStages>& caseValues,
+                          const SweepPoint& caseOwn, const SweepSummary& summary,
+                          std::optional<float> vaporPressureLimit) {
+    GridPlotData data = gridPlotData(grid, vaporPressureLimit);
+    for (const SweepPoint& point : points) {
+        addGridPlotPoint(data, point);
+    }
+    setGridPlotCase(data, caseValues, caseOwn, summary);
+    return data;
 }
 
 namespace {
@@ -116,13 +170,13 @@ struct Run {
 
 class GridPlotRenderer {
 public:
-    GridPlotRenderer(const GridPlotCollector& collected, const SweepGrid& grid, SvgBuilder& svg)
-        : values_(collected.gravities()),
-          columns_(grid.ranges()[0].points),
-          rows_(grid.ranges()[1].points),
+    GridPlotRenderer(const GridPlotData& data, Builder& svg)
+        : values_(data.gravities),
+          columns_(data.ranges[0].points),
+          rows_(data.ranges[1].points),
           svg_(svg) {
-        across_ = pressureScale(grid.ranges()[0], kLeft, kRight);
-        up_ = pressureScale(grid.ranges()[1], kBottom, kTop);
+        across_ = pressureScale(data.ranges[0], kLeft, kRight);
+        up_ = pressureScale(data.ranges[1], kBottom, kTop);
         bool any = false;
         for (float v : values_) {
             if (!std::isnan(v)) {
@@ -176,7 +230,7 @@ public:
 
     void drawContours() {
         const SampledField field{.columns = columns_, .rows = rows_, .values = values_};
-        const int decimals = decimalsOf(step_);
+        const int decimals = stepDecimals(step_);
         for (double level : levels_) {
             const std::vector<ContourLine> lines = contourLines(field, level);
             if (lines.empty()) {
@@ -243,15 +297,17 @@ public:
         std::vector<std::pair<double, std::string>> ticks;
         if (levels_.empty()) {
             // A field of one value, or one contour step: its ends say it all.
-            ticks.emplace_back(
-                low_, tableValue(static_cast<float>(low_), decimalsOf("stock_tank_oil_gravity")));
+            ticks.emplace_back(low_,
+                               svg::tableValue(static_cast<float>(low_),
+                                               svg::figureDecimals("stock_tank_oil_gravity")));
             if (high_ > low_) {
-                ticks.emplace_back(high_, tableValue(static_cast<float>(high_),
-                                                     decimalsOf("stock_tank_oil_gravity")));
+                ticks.emplace_back(high_,
+                                   svg::tableValue(static_cast<float>(high_),
+                                                   svg::figureDecimals("stock_tank_oil_gravity")));
             }
         }
         for (double level : levels_) {
-            ticks.emplace_back(level, fixedText(level, decimalsOf(step_)));
+            ticks.emplace_back(level, fixedText(level, stepDecimals(step_)));
         }
         for (const auto& [value, text] : ticks) {
             const double y = barPixel(value);
@@ -405,7 +461,7 @@ private:
     const std::vector<float>& values_;
     std::int32_t columns_;
     std::int32_t rows_;
-    SvgBuilder& svg_;
+    Builder& svg_;
     Scale across_;
     Scale up_;
     double low_ = 0.0;
@@ -417,7 +473,7 @@ private:
 };
 
 // The markers, each over a white halo so that it shows on any colour of the map.
-void circleMarker(SvgBuilder& svg, double x, double y, double r, std::string_view identity) {
+void circleMarker(Builder& svg, double x, double y, double r, std::string_view identity) {
     for (const bool halo : {true, false}) {
         svg.add("<circle ", halo ? std::string_view() : identity,
                 halo || identity.empty() ? "" : " ", "cx=\"", at(x), "\" cy=\"", at(y), "\" r=\"",
@@ -426,9 +482,9 @@ void circleMarker(SvgBuilder& svg, double x, double y, double r, std::string_vie
     }
 }
 
-void diamondMarker(SvgBuilder& svg, double x, double y, double r, std::string_view identity) {
-    const std::string d = joinText("M", at(x), ",", at(y - r), "L", at(x + r), ",", at(y), "L",
-                                   at(x), ",", at(y + r), "L", at(x - r), ",", at(y), "Z");
+void diamondMarker(Builder& svg, double x, double y, double r, std::string_view identity) {
+    const std::string d = concat("M", at(x), ",", at(y - r), "L", at(x + r), ",", at(y), "L", at(x),
+                                 ",", at(y + r), "L", at(x - r), ",", at(y), "Z");
     for (const bool halo : {true, false}) {
         svg.add("<path ", halo ? std::string_view() : identity, halo || identity.empty() ? "" : " ",
                 "d=\"", d, "\" fill=\"none\" stroke=\"", halo ? "#fff" : "#000",
@@ -436,9 +492,9 @@ void diamondMarker(SvgBuilder& svg, double x, double y, double r, std::string_vi
     }
 }
 
-void crossMarker(SvgBuilder& svg, double x, double y, double r, std::string_view identity) {
-    const std::string d = joinText("M", at(x - r), ",", at(y - r), "L", at(x + r), ",", at(y + r),
-                                   "M", at(x - r), ",", at(y + r), "L", at(x + r), ",", at(y - r));
+void crossMarker(Builder& svg, double x, double y, double r, std::string_view identity) {
+    const std::string d = concat("M", at(x - r), ",", at(y - r), "L", at(x + r), ",", at(y + r),
+                                 "M", at(x - r), ",", at(y + r), "L", at(x + r), ",", at(y - r));
     for (const bool halo : {true, false}) {
         svg.add("<path ", halo ? std::string_view() : identity, halo || identity.empty() ? "" : " ",
                 "d=\"", d, "\" stroke=\"", halo ? "#fff" : "#000", "\" stroke-width=\"",
@@ -448,16 +504,15 @@ void crossMarker(SvgBuilder& svg, double x, double y, double r, std::string_view
 
 std::string bothPressures(const std::array<float, kMaxSweptStages>& pressure,
                           std::string_view unit) {
-    return joinText(shortestText(pressure[0]), " and ", shortestText(pressure[1]), unit);
+    return concat(svg::shortest(pressure[0]), " and ", svg::shortest(pressure[1]), unit);
 }
 
 // Hatches the cells of the points above the true vapour pressure limit, a rectangle per run of
 // such points along each row, over the colours so that the gravity still shows through.
-std::int32_t hatchAboveLimit(const GridPlotCollector& collected, const SweepGrid& grid,
-                             SvgBuilder& svg) {
-    const std::vector<std::uint8_t>& above = collected.aboveLimit();
-    const std::int32_t columns = grid.ranges()[0].points;
-    const std::int32_t rows = grid.ranges()[1].points;
+std::int32_t hatchAboveLimit(const GridPlotData& data, Builder& svg) {
+    const std::vector<std::uint8_t>& above = data.aboveLimit;
+    const std::int32_t columns = data.ranges[0].points;
+    const std::int32_t rows = data.ranges[1].points;
     const auto x = [&](double column) {
         return std::clamp(kLeft + ((kRight - kLeft) * column) / (columns - 1), kLeft, kRight);
     };
@@ -498,9 +553,9 @@ std::int32_t hatchAboveLimit(const GridPlotCollector& collected, const SweepGrid
     return count;
 }
 
-bool inRanges(const SweepGrid& grid, const std::array<float, kMaxSweptStages>& pressure) {
+bool inRanges(const GridPlotData& data, const std::array<float, kMaxSweptStages>& pressure) {
     for (std::size_t k = 0; k < 2; ++k) {
-        const PressureRange& range = grid.ranges()[k];
+        const PressureRange& range = data.ranges[k];
         if (!(pressure[k] >= range.from && pressure[k] <= range.to)) {
             return false;
         }
@@ -508,52 +563,68 @@ bool inRanges(const SweepGrid& grid, const std::array<float, kMaxSweptStages>& p
     return true;
 }
 
+// Refuses data no grid gives, which the drawing would read beyond or divide by zero with.
+void checkGridPlotData(const GridPlotData& data) {
+    std::size_t points = 1;
+    for (const PressureRange& range : data.ranges) {
+        if (range.points < 2 || range.points > kMaxSweepPoints
+            || !(std::isfinite(range.from) && std::isfinite(range.to) && range.from < range.to)) {
+            throw std::invalid_argument(
+                concat("a grid's plot needs ranges of 2 or more points from a value up to a "
+                       "higher one, not ",
+                       std::to_string(range.points), " points from ", svg::shortest(range.from),
+                       " to ", svg::shortest(range.to)));
+        }
+        points *= static_cast<std::size_t>(range.points);
+    }
+    if (data.gravities.size() != points
+        || (data.vaporPressureLimit && data.aboveLimit.size() != points)) {
+        throw std::invalid_argument(concat("a grid's plot of ", std::to_string(points),
+                                           " points needs one gravity a point, and with a limit "
+                                           "one mark a point"));
+    }
+}
+
 }  // namespace
 
-std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& grid,
-                           const std::array<float, kMaxSweptStages>& casePressures,
-                           const SweepPoint& caseOwn, const SweepSummary& summary) {
-    const PressureRange& first = grid.ranges()[0];
-    const PressureRange& second = grid.ranges()[1];
-    const std::string_view name = quantityName(grid.quantity());
-    const std::string_view unit = grid.quantity() == SweptQuantity::pressure ? " psia" : " \u00B0F";
-    const std::string axisUnit =
-        grid.quantity() == SweptQuantity::pressure ? ", psia" : ", \u00B0F";
-    SvgBuilder svg;
-    svg.add(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
-        "viewBox=\"0 0 800 600\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" "
-        "font-size=\"12\">\n");
-    const std::string title = joinText(
-        "Stock tank oil gravity over the stage ", std::to_string(first.stage), " and stage ",
-        std::to_string(second.stage), " ", name, "s: ", std::to_string(first.points), " \u00D7 ",
-        std::to_string(second.points), " points");
-    svg.add("<title>", escaped(title), "</title>\n");
-    svg.add("<rect width=\"800\" height=\"600\" fill=\"#fff\"/>\n");
+std::string gridPlotSvg(const GridPlotData& data) {
+    checkGridPlotData(data);
+    const PressureRange& first = data.ranges[0];
+    const PressureRange& second = data.ranges[1];
+    const SweptQuantity quantity = first.quantity;
+    const std::string_view name = quantityName(quantity);
+    const std::string_view unit = quantity == SweptQuantity::pressure ? " psia" : " \u00B0F";
+    const std::string axisUnit = quantity == SweptQuantity::pressure ? ", psia" : ", \u00B0F";
+    const std::array<float, kMaxSweptStages>& casePressures = data.caseValues;
+    const std::size_t points = data.gravities.size();
+    const std::string title =
+        concat("Stock tank oil gravity over the stage ", std::to_string(first.stage), " and stage ",
+               std::to_string(second.stage), " ", name, "s: ", std::to_string(first.points),
+               " \u00D7 ", std::to_string(second.points), " points");
+    Builder svg;
+    svg.add(svg::documentStart(kPlotWidth, kPlotHeight, title));
     svg.label(400.0, kTitleBaseline, "middle", title, "font-size=\"16\" font-weight=\"bold\"");
 
-    GridPlotRenderer renderer(collected, grid, svg);
+    GridPlotRenderer renderer(data, svg);
     const auto mark = [&](const std::array<float, kMaxSweptStages>& pressure) {
         return std::pair(renderer.across().pixel(pressure[0]), renderer.up().pixel(pressure[1]));
     };
-    const bool caseInside = inRanges(grid, casePressures);
+    const bool caseInside = inRanges(data, casePressures);
     std::vector<std::pair<double, double>> marks;
     if (caseInside) {
         marks.push_back(mark(casePressures));
     }
-    for (const std::optional<SweepPoint>& optimum :
-         {summary.lowestFormationVolumeFactor, summary.highestGravity}) {
+    for (const std::optional<PlotMark>& optimum :
+         {data.optima.lowestFormationVolumeFactor, data.optima.highestGravity}) {
         if (optimum) {
-            marks.push_back(mark(optimum->pressure));
+            marks.push_back(mark(optimum->values));
         }
     }
     for (const auto& [x, y] : marks) {
         renderer.avoid(x, y);
     }
     renderer.drawMap();
-    const std::int32_t hatched =
-        collected.vaporPressureLimit() ? hatchAboveLimit(collected, grid, svg) : 0;
+    const std::int32_t hatched = data.vaporPressureLimit ? hatchAboveLimit(data, svg) : 0;
     renderer.drawContours();
     svg.add("<rect x=\"", at(kLeft), "\" y=\"", at(kTop), "\" width=\"", at(kRight - kLeft),
             "\" height=\"", at(kBottom - kTop), "\" fill=\"none\" stroke=\"#333\"/>\n");
@@ -566,7 +637,7 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         svg.label(x, kPressureLabelBaseline, "middle", tickText(tick, across.step));
     }
     svg.label((kLeft + kRight) / 2.0, kPressureTitleBaseline, "middle",
-              joinText("Stage ", std::to_string(first.stage), " ", name, axisUnit),
+              concat("Stage ", std::to_string(first.stage), " ", name, axisUnit),
               "font-size=\"14\"");
     const Scale& up = renderer.up();
     for (double tick : up.ticks()) {
@@ -576,57 +647,58 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
     }
     const double middle = (kTop + kBottom) / 2.0;
     svg.label(kAcrossTitleX, middle, "middle",
-              joinText("Stage ", std::to_string(second.stage), " ", name, axisUnit),
-              joinText("font-size=\"14\" transform=\"rotate(-90 ", at(kAcrossTitleX), " ",
-                       at(middle), ")\""));
+              concat("Stage ", std::to_string(second.stage), " ", name, axisUnit),
+              concat("font-size=\"14\" transform=\"rotate(-90 ", at(kAcrossTitleX), " ", at(middle),
+                     ")\""));
     renderer.drawColourBar();
-    svg.label(kBarTitleX, middle, "middle", "Stock tank oil gravity, \u00B0API",
-              joinText("font-size=\"14\" transform=\"rotate(-90 ", at(kBarTitleX), " ", at(middle),
-                       ")\""));
+    svg.label(
+        kBarTitleX, middle, "middle", "Stock tank oil gravity, \u00B0API",
+        concat("font-size=\"14\" transform=\"rotate(-90 ", at(kBarTitleX), " ", at(middle), ")\""));
 
     // The marks on the map, and the legend that names them.
     if (caseInside) {
         const auto [x, y] = mark(casePressures);
         crossMarker(svg, x, y, 5.0, "class=\"case\"");
     }
-    if (summary.lowestFormationVolumeFactor) {
-        const auto [x, y] = mark(summary.lowestFormationVolumeFactor->pressure);
+    if (data.optima.lowestFormationVolumeFactor) {
+        const auto [x, y] = mark(data.optima.lowestFormationVolumeFactor->values);
         diamondMarker(svg, x, y, 12.0, "class=\"optimum\" id=\"optimum-fvf\"");
     }
-    if (summary.highestGravity) {
-        const auto [x, y] = mark(summary.highestGravity->pressure);
+    if (data.optima.highestGravity) {
+        const auto [x, y] = mark(data.optima.highestGravity->values);
         circleMarker(svg, x, y, 7.0, "class=\"optimum\" id=\"optimum-gravity\"");
     }
 
     const double row0 = kLegendBaseline[0];
     const double row1 = kLegendBaseline[1];
-    if (summary.highestGravity) {
-        const SweepPoint& best = *summary.highestGravity;
+    if (data.optima.highestGravity) {
+        const PlotMark& best = *data.optima.highestGravity;
         circleMarker(svg, kLegendLeft - 14.0, row0 - 4.0, 6.0, "");
-        svg.label(kLegendLeft, row0, "start",
-                  joinText("highest ",
-                           tableValue(best.result().stockTankOilGravity,
-                                      decimalsOf("stock_tank_oil_gravity")),
-                           " \u00B0API at ", bothPressures(best.pressure, unit)));
-        const SweepPoint& least = *summary.lowestFormationVolumeFactor;
-        diamondMarker(svg, kLegendMiddle - 14.0, row0 - 4.0, 7.0, "");
-        svg.label(kLegendMiddle, row0, "start",
-                  joinText("lowest ",
-                           tableValue(least.result().oilFormationVolumeFactor,
-                                      decimalsOf("oil_formation_volume_factor")),
-                           " bbl/STB at ", bothPressures(least.pressure, unit)));
+        svg.label(
+            kLegendLeft, row0, "start",
+            concat("highest ",
+                   svg::tableValue(best.figure, svg::figureDecimals("stock_tank_oil_gravity")),
+                   " \u00B0API at ", bothPressures(best.values, unit)));
     } else {
         svg.label(kLegendLeft, row0, "start", "No point of the grid could be computed.");
     }
+    if (data.optima.lowestFormationVolumeFactor) {
+        const PlotMark& least = *data.optima.lowestFormationVolumeFactor;
+        diamondMarker(svg, kLegendMiddle - 14.0, row0 - 4.0, 7.0, "");
+        svg.label(kLegendMiddle, row0, "start",
+                  concat("lowest ",
+                         svg::tableValue(least.figure,
+                                         svg::figureDecimals("oil_formation_volume_factor")),
+                         " bbl/STB at ", bothPressures(least.values, unit)));
+    }
     crossMarker(svg, kLegendLeft - 14.0, row1 - 4.0, 5.0, "");
-    std::string caseText = joinText("the case, ", bothPressures(casePressures, unit));
-    if (caseOwn.computed()) {
-        caseText += joinText(
-            ": ",
-            tableValue(caseOwn.result().stockTankOilGravity, decimalsOf("stock_tank_oil_gravity")),
+    std::string caseText = concat("the case, ", bothPressures(casePressures, unit));
+    if (data.caseGravity) {
+        caseText += concat(
+            ": ", svg::tableValue(*data.caseGravity, svg::figureDecimals("stock_tank_oil_gravity")),
             " \u00B0API");
     } else {
-        caseText += joinText(": ", caseOwn.fault()->messageText());
+        caseText += concat(": ", data.caseFault);
     }
     if (!caseInside) {
         caseText += ", outside the grid";
@@ -636,19 +708,18 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
         svg.add("<path d=\"M", at(kLegendMiddle - 24.0), ",", at(row1 - 4.0),
                 "h18\" stroke=\"#000\" stroke-opacity=\"0.6\"/>\n");
         svg.label(kLegendMiddle, row1, "start",
-                  joinText("contours every ",
-                           fixedText(renderer.contourStep(), decimalsOf(renderer.contourStep())),
-                           " \u00B0API"));
+                  concat("contours every ",
+                         fixedText(renderer.contourStep(), stepDecimals(renderer.contourStep())),
+                         " \u00B0API"));
     }
-    if (summary.faults > 0) {
-        std::string faults =
-            joinText("blank: ", std::to_string(summary.faults), " of ",
-                     std::to_string(summary.points), " points met an arithmetic fault");
+    if (data.faults > 0) {
+        std::string faults = concat("blank: ", std::to_string(data.faults), " of ",
+                                    std::to_string(points), " points met an arithmetic fault");
         const char* separator = ": ";
         std::int32_t listed = 0;
-        for (const PlotFault& fault : collected.faults()) {
-            std::string item = joinText(separator, "code ", std::to_string(fault.code), " at ",
-                                        bothPressures(fault.pressure, unit));
+        for (const GridPlotFault& fault : data.firstFaults) {
+            std::string item = concat(separator, "code ", std::to_string(fault.code), " at ",
+                                      bothPressures(fault.values, unit));
             if (faults.size() + item.size() > kLongestLegendLine) {
                 break;
             }
@@ -656,25 +727,24 @@ std::string renderGridPlot(const GridPlotCollector& collected, const SweepGrid& 
             separator = "; ";
             ++listed;
         }
-        if (summary.faults > listed) {
-            faults += joinText("; and ", std::to_string(summary.faults - listed), " more");
+        if (data.faults > listed) {
+            faults += concat("; and ", std::to_string(data.faults - listed), " more");
         }
         const double row2 = kLegendBaseline[2];
         svg.add("<rect x=\"", at(kLegendLeft - 20.0), "\" y=\"", at(row2 - 10.0),
                 "\" width=\"12\" height=\"12\" fill=\"#fff\" stroke=\"#999\"/>\n");
         svg.label(kLegendLeft, row2, "start", faults);
     }
-    if (const std::optional<float> limit = collected.vaporPressureLimit()) {
-        const double row = kLegendBaseline[2] + (summary.faults > 0 ? 24.0 : 0.0);
+    if (const std::optional<float> limit = data.vaporPressureLimit) {
+        const double row = kLegendBaseline[2] + (data.faults > 0 ? 24.0 : 0.0);
         svg.add("<rect x=\"", at(kLegendLeft - 20.0), "\" y=\"", at(row - 10.0),
                 "\" width=\"12\" height=\"12\" fill=\"#3b528b\"/>\n<rect x=\"",
                 at(kLegendLeft - 20.0), "\" y=\"", at(row - 10.0),
                 "\" width=\"12\" height=\"12\" fill=\"url(#tvp-hatch)\"/>\n");
-        svg.label(
-            kLegendLeft, row, "start",
-            joinText("hatched: ", std::to_string(hatched), " of ", std::to_string(summary.points),
-                     " points above the true vapour pressure limit of ", shortestText(*limit),
-                     " psia"));
+        svg.label(kLegendLeft, row, "start",
+                  concat("hatched: ", std::to_string(hatched), " of ", std::to_string(points),
+                         " points above the true vapour pressure limit of ", svg::shortest(*limit),
+                         " psia"));
     }
     svg.add("</svg>\n");
     return std::move(svg.text());
