@@ -149,6 +149,8 @@ struct BoundOptimum {
     std::int32_t faults = 0;
     bool limitActive = false;
     py::tuple warnings;  // of Warning: the study's doubts
+    // Its plot, a few kilobytes drawn once by the library; empty in an optimum pickled by 1.5.
+    std::string svg;
 };
 
 // What fit found, as Python holds it.
@@ -2228,6 +2230,7 @@ py::object runStudySweep(const BoundCase& bound, SweepRequest request, const Wan
     ResolvedSweep resolved;
     PointKeeper keeper;
     SweepSummary summary;
+    Evaluation own;  // the case as entered, for the plot's legend and case_result
     bool interrupted = false;
     request.words = kPythonWords;
     {
@@ -2239,6 +2242,7 @@ py::object runStudySweep(const BoundCase& bound, SweepRequest request, const Wan
             SweepObserver* const observers[] = {&keeper};
             try {
                 summary = runSweep(fluid, *resolved.grid, observers, threads);
+                own = evaluate(fluid, wanted);
             } catch (const PointKeeper::Interrupted&) {
                 interrupted = true;
             }
@@ -2268,8 +2272,139 @@ py::object runStudySweep(const BoundCase& bound, SweepRequest request, const Wan
         points.append(BoundSweepPoint{point.index, std::move(values), std::move(result),
                                       std::move(error), point.atCasePressure});
     }
+    // What the plot needs beside the points: the ranges as resolved, the case's own values and
+    // train, and the summary's optima, which are points of the list (in sweep order, a point's
+    // index is its place).
+    const SweepGrid& grid = *resolved.grid;
+    py::tuple ranges(swept);
+    py::tuple caseValues(swept);
+    for (std::size_t k = 0; k < swept; ++k) {
+        const PressureRange& range = grid.ranges()[k];
+        ranges[k] = py::make_tuple(range.stage, static_cast<double>(range.from),
+                                   static_cast<double>(range.to), range.points);
+        caseValues[k] =
+            py::float_(static_cast<double>(caseValueOf(fluid, range.stage, range.quantity)));
+    }
+    const auto pointOf = [&](const std::optional<SweepPoint>& optimum) -> py::object {
+        return optimum ? py::object(points[static_cast<std::size_t>(optimum->index)]) : py::none();
+    };
+    py::object caseResult =
+        own.error ? toPython(*own.error)
+                  : py::cast(boundResult(std::move(own), bound.readerWarnings, wanted));
     return py::module_::import("sepflash._points")
-        .attr("SweepPoints")(std::move(points), toTuple(summary.warnings));
+        .attr("SweepPoints")(std::move(points), toTuple(summary.warnings),
+                             quantityName(grid.quantity()), std::move(ranges),
+                             std::move(caseValues), pointOf(summary.highestGravity),
+                             pointOf(summary.lowestFormationVolumeFactor), std::move(caseResult));
+}
+
+// A single of a study's plot, as a SweepPoints holds it: a float.
+float plotSingle(py::handle value, const char* what) {
+    return toSingle(realOf(value, what), what);
+}
+
+// The optimum a SweepPoints names, as its plot marks it: the point's values and its figure.
+std::optional<PlotMark> plotMark(py::handle item, float TrainResult::*figure) {
+    if (item.is_none()) {
+        return std::nullopt;
+    }
+    const auto& point = boundItem<BoundSweepPoint>(item, "SweepPoints");
+    if (point.result.is_none()) {
+        return std::nullopt;
+    }
+    PlotMark mark;
+    for (std::size_t k = 0; k < kMaxSweptStages && k < point.stageValues.size(); ++k) {
+        mark.values[k] = plotSingle(point.stageValues[k], "stage_values");
+    }
+    mark.figure = point.result.cast<const BoundResult&>().train().*figure;
+    return mark;
+}
+
+// The plot of a SweepPoints: of a sweep or of a grid, as sepflash-sweep --svg draws it, from
+// the points of the list and what the object carries of its study.
+py::str studySvg(const py::object& points) {
+    const py::tuple ranges = py::tuple(points.attr("ranges"));
+    if (ranges.empty() || ranges.size() > kMaxSweptStages) {
+        throw py::value_error(
+            "these points carry no sweep or grid to plot: sweep and grid give points that do "
+            "(points pickled by sepflash 1.5 do not)");
+    }
+    const SweptQuantity quantity =
+        sweptQuantityOf(py::str(points.attr("vary")).cast<std::string>());
+    std::vector<PressureRange> resolved;
+    for (const py::handle given : ranges) {
+        const py::tuple range(py::reinterpret_borrow<py::object>(given));
+        if (range.size() != 4) {
+            throw py::value_error("a range of SweepPoints is (stage, start, stop, points)");
+        }
+        resolved.push_back({.stage = narrowed(integerOf(range[0], "a range's stage"), "stage"),
+                            .from = plotSingle(range[1], "a range's start"),
+                            .to = plotSingle(range[2], "a range's stop"),
+                            .points = narrowed(integerOf(range[3], "a range's points"), "points"),
+                            .quantity = quantity});
+    }
+    const py::tuple caseValues = py::tuple(points.attr("case_values"));
+    if (caseValues.size() != resolved.size()) {
+        throw py::value_error("SweepPoints holds one case value for each range");
+    }
+    PlotOptima optima;
+    optima.highestGravity =
+        plotMark(points.attr("highest_gravity"), &TrainResult::stockTankOilGravity);
+    optima.lowestFormationVolumeFactor =
+        plotMark(points.attr("lowest_fvf"), &TrainResult::oilFormationVolumeFactor);
+    const auto list = py::reinterpret_borrow<py::list>(points);
+    std::string svg;
+    if (resolved.size() == 1) {
+        SweepPlotData data{.range = resolved[0],
+                           .caseValue = plotSingle(caseValues[0], "case_values"),
+                           .points = {},
+                           .optima = optima};
+        data.points.reserve(list.size());
+        for (const py::handle item : list) {
+            const auto& point = boundItem<BoundSweepPoint>(item, "SweepPoints");
+            const float value = plotSingle(point.stageValues[0], "stage_values");
+            data.points.push_back(
+                point.result.is_none()
+                    ? SweepPlotPoint{.value = value}
+                    : sweepPlotPoint(value, point.result.cast<const BoundResult&>().train()));
+        }
+        const py::gil_scoped_release released;
+        svg = sweepPlotSvg(data);
+    } else {
+        GridPlotData data = gridPlotData(SweepGrid(resolved));
+        for (std::size_t k = 0; k < kMaxSweptStages; ++k) {
+            data.caseValues[k] = plotSingle(caseValues[k], "case_values");
+        }
+        data.optima = optima;
+        for (const py::handle item : list) {
+            const auto& point = boundItem<BoundSweepPoint>(item, "SweepPoints");
+            if (point.stageValues.size() != kMaxSweptStages) {
+                throw py::value_error("a point of a grid has two stage values");
+            }
+            if (point.result.is_none()) {
+                data.addFault({plotSingle(point.stageValues[0], "stage_values"),
+                               plotSingle(point.stageValues[1], "stage_values")},
+                              point.error.attr("code").cast<std::uint16_t>());
+            } else {
+                data.addComputed(
+                    point.index,
+                    point.result.cast<const BoundResult&>().train().stockTankOilGravity);
+            }
+        }
+        const py::object caseResult = points.attr("case_result");
+        if (py::isinstance<BoundResult>(caseResult)) {
+            data.caseGravity = caseResult.cast<const BoundResult&>().train().stockTankOilGravity;
+        } else if (!caseResult.is_none()) {
+            // A FatalError: its message as a line of text says it, without the blank that ends
+            // an arithmetic fault's.
+            std::string message = py::str(caseResult.attr("message")).cast<std::string>();
+            message.erase(message.find_last_not_of(' ') + 1);
+            data.caseFault = std::move(message);
+        }
+        const py::gil_scoped_release released;
+        svg = gridPlotSvg(data);
+    }
+    return toStr(svg);
 }
 
 SweepRequest sweepRequest(std::string_view vary, const std::optional<GivenReal>& maxTemperature) {
@@ -2295,6 +2430,7 @@ py::object runOptimize(const BoundCase& bound, OptimizeRequest request, const Gi
     std::optional<BoundCase> found;
     std::optional<BoundResult> result;
     std::vector<Warning> doubts;
+    std::string svg;
     {
         py::gil_scoped_release released;
         resolved = resolveOptimizePlan(fixed.fluid, request);
@@ -2302,6 +2438,8 @@ py::object runOptimize(const BoundCase& bound, OptimizeRequest request, const Gi
             const OptimizePlan& plan = resolved.plan;
             // The one limited optimum of every front end; without a limit, the optimum.
             LimitedOptimum limited = optimizeUnderLimit(fixed.fluid, plan, threads);
+            svg = optimumPlotSvg(
+                optimumPlotData(fixed.fluid, plan, limited, evaluateTrain(fixed.fluid)));
             trains = limited.trains();
             faults = limited.faults();
             active = limited.active;
@@ -2322,7 +2460,7 @@ py::object runOptimize(const BoundCase& bound, OptimizeRequest request, const Gi
     py::object optimumCase = found ? py::cast(std::move(*found)) : py::none();
     py::object optimumResult = result ? py::cast(std::move(*result)) : py::none();
     return py::cast(BoundOptimum{std::move(optimumCase), std::move(optimumResult), trains, faults,
-                                 active, toTuple(doubts)});
+                                 active, toTuple(doubts), std::move(svg)});
 }
 
 // An item of a pickled state that must be None or an instance of a Python class.
@@ -2437,28 +2575,48 @@ void defineOptimum(py::module_& m) {
                + ", limit_active=" + (o.limitActive ? "True" : "False")
                + ", warnings=" + objectRepr(o.warnings) + ")";
     });
+    const auto svgOf = [](const BoundOptimum& o) {
+        if (o.svg.empty()) {
+            throw py::value_error(
+                "this Optimum holds no plot: optimize draws one, an Optimum pickled by sepflash "
+                "1.5 has none");
+        }
+        return toStr(o.svg);
+    };
+    cls.def("svg", svgOf,
+            "The optimum's plot as the text of an SVG document, 800 by 420: each stage's value "
+            "in the\ncase and at the optimum, the stages the search varied shaded, under a limit "
+            "the last\nstage's temperature where it was heated, and the objective's figure in "
+            "the case and at\nthe optimum. Raises ValueError for an Optimum pickled by 1.5, "
+            "which holds none.");
+    cls.def(
+        "_repr_svg_",
+        [](const BoundOptimum& o) -> py::object {
+            return o.svg.empty() ? py::none() : py::object(toStr(o.svg));
+        },
+        "The plot, for Jupyter; None where there is none.");
     cls.def(
         "__eq__",
         [](const BoundOptimum& a, const BoundOptimum& b) {
             return a.fluidCase.equal(b.fluidCase) && a.result.equal(b.result)
                    && a.trains == b.trains && a.faults == b.faults && a.limitActive == b.limitActive
-                   && a.warnings.equal(b.warnings);
+                   && a.warnings.equal(b.warnings) && a.svg == b.svg;
         },
         py::is_operator(), "Equal when every value is, results bit for bit.");
     definePickle(
         cls,
         [](const BoundOptimum& o) {
             return py::make_tuple(o.fluidCase, o.result, o.trains, o.faults, o.limitActive,
-                                  o.warnings);
+                                  o.warnings, py::bytes(o.svg));
         },
         [](const py::tuple& state) {
             constexpr const char* kType = "Optimum";
-            // 1.4's had no warnings.
-            if (state.size() != 5 && state.size() != 6) {
+            // 1.4's had no warnings, 1.5's no plot.
+            if (state.size() < 5 || state.size() > 7) {
                 throw malformedState(kType);
             }
             py::tuple warnings;
-            if (state.size() == 6) {
+            if (state.size() >= 6) {
                 if (!py::isinstance<py::tuple>(state[5])) {
                     throw malformedState(kType);
                 }
@@ -2467,12 +2625,17 @@ void defineOptimum(py::module_& m) {
                 }
                 warnings = py::reinterpret_borrow<py::tuple>(state[5]);
             }
+            std::string svg;
+            if (state.size() == 7) {
+                svg = bytesItem(state[6], kType);
+            }
             return BoundOptimum{noneOrBound<BoundCase>(state[0], kType),
                                 noneOrBound<BoundResult>(state[1], kType),
                                 stateInteger(state[2], kType),
                                 stateInteger(state[3], kType),
                                 stateFlag(state[4], kType),
-                                std::move(warnings)};
+                                std::move(warnings),
+                                std::move(svg)};
         });
     cls.attr("__hash__") = py::none();
 }
@@ -2480,6 +2643,8 @@ void defineOptimum(py::module_& m) {
 void defineStudies(py::module_& m) {
     defineSweepPoint(m);
     defineOptimum(m);
+    m.def("_study_svg", &studySvg, py::arg("points"),
+          "The plot of a SweepPoints as SVG text: SweepPoints.svg() calls it.");
 
     defineWithFigures<const BoundCase&, const GivenInteger&, const std::optional<GivenReal>&,
                       const std::optional<GivenReal>&, const GivenInteger&, std::string_view,
