@@ -47,6 +47,7 @@
 #include "toolkit/answers.hpp"
 #include "toolkit/case_rows.hpp"
 #include "toolkit/console_text.hpp"
+#include "toolkit/sweep_rows.hpp"
 #include "toolkit/text.hpp"
 
 // A number, or a list of numbers as an array, put into an object by its key in one call into
@@ -879,6 +880,80 @@ val sweepDoubtsCall(const val& fluid, const val& stages, std::int32_t vary, doub
     return warningList(sweepDoubts(fluidCase, *resolved.grid, summary));
 }
 
+// The library's plot of a sweep of one stage, from the points JavaScript holds: figures, four
+// numbers a point (the swept value, the stock tank oil gravity, the oil formation volume factor
+// and the gas-oil ratio, NaN for a point that met a fault), and the indices of its optima, which
+// are run again for their marks, as the sweep's doubts run them.
+val sweepPlotCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
+                  const val& figures, std::int32_t highestGravity,
+                  std::int32_t lowestVolumeFactor) {
+    const FluidCase fluidCase = caseOf(fluid);
+    SweepRequest request;
+    request.words = kJavaScriptWords;
+    request.vary = chosen<SweptQuantity>(vary);
+    request.maxTemperature = optionalOf(maxTemperature);
+    request.stages = stageSweepsOf(stages);
+    const ResolvedSweep resolved = resolveSweep(fluidCase, request);
+    if (!resolved.grid || resolved.grid->ranges().size() != 1) {
+        return val("");
+    }
+    const SweepGrid& grid = *resolved.grid;
+    SweepSummary summary;
+    for (const auto& [index, optimum] :
+         {std::pair{highestGravity, &summary.highestGravity},
+          std::pair{lowestVolumeFactor, &summary.lowestFormationVolumeFactor}}) {
+        if (index >= 0 && index < grid.pointCount()) {
+            *optimum = grid.evaluate(fluidCase, index);
+        }
+    }
+    const std::vector<double> numbers = numbersOf(figures);
+    SweepPlotData data;
+    data.range = grid.ranges().front();
+    data.caseValue = caseValueOf(fluidCase, data.range.stage, request.vary);
+    for (std::size_t i = 0; i + 3 < numbers.size(); i += 4) {
+        SweepPlotPoint point;
+        point.value = static_cast<float>(numbers[i]);
+        point.stockTankOilGravity = static_cast<float>(numbers[i + 1]);
+        point.oilFormationVolumeFactor = static_cast<float>(numbers[i + 2]);
+        point.gasOilRatio = static_cast<float>(numbers[i + 3]);
+        data.points.push_back(point);
+    }
+    data.optima = plotOptima(summary);
+    return val(sweepPlotSvg(data));
+}
+
+// The sweep's points as sepflash-sweep --csv writes them, header and all: the points run again
+// here, as the tool runs them, and written by the tool's writer.
+val sweepCsvCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
+                 const std::string& asked) {
+    const FluidCase fluidCase = caseOf(fluid);
+    SweepRequest request;
+    request.words = kJavaScriptWords;
+    request.vary = chosen<SweptQuantity>(vary);
+    request.maxTemperature = optionalOf(maxTemperature);
+    request.stages = stageSweepsOf(stages);
+    request.figures = wantedOf(asked);
+    const ResolvedSweep resolved = resolveSweep(fluidCase, request);
+    if (!resolved.grid) {
+        return val("");
+    }
+    const SweepGrid& grid = *resolved.grid;
+    CsvExtras extras;
+    extras.figures = request.figures;
+    for (const PressureRange& range : grid.ranges()) {
+        extras.leading.push_back({range.stage, range.quantity});
+    }
+    const FigureColumns<CaseFigure> columns = extras.figureColumns();
+    std::string text = joinText(csvHeader(extras, columns), kRecordEnd);
+    for (std::int32_t index = 0; index < grid.pointCount(); ++index) {
+        const SweepPoint point = grid.evaluate(fluidCase, index);
+        appendCsvRecord(text, extras, columns,
+                        std::span(point.pressure).first(grid.ranges().size()), {}, point);
+        text += kRecordEnd;
+    }
+    return val(text);
+}
+
 // { found (an evaluation of the case found) | null, trains, faults, limitActive, warnings: the
 // study's doubts, error: "" }.
 // stages: the stages to vary (none: the default); maxTvp and maxVl4, of which sepflash.js lets
@@ -1035,6 +1110,8 @@ EMSCRIPTEN_BINDINGS(sepflash) {
     function("formatValue", &Guarded<&formatValueCall>::invoke);
     function("sweep", &Guarded<&sweepCall>::invoke);
     function("sweepDoubts", &Guarded<&sweepDoubtsCall>::invoke);
+    function("sweepPlot", &Guarded<&sweepPlotCall>::invoke);
+    function("sweepCsv", &Guarded<&sweepCsvCall>::invoke);
     function("optimize", &Guarded<&optimizeCall>::invoke);
     function("fit", &Guarded<&fitCall>::invoke);
 }

@@ -716,6 +716,8 @@
     const message = $('sweep-message');
     const plot = $('sweep-plot');
     plot.replaceChildren();
+    lastSweep = null;
+    $('download-sweep').disabled = true;
     $('sweep-warnings').replaceChildren();
     try {
       const fluid = caseOfForm();
@@ -738,24 +740,22 @@
       const x = titleOf(field);
       const format = (v) => sepflash.shortest(v);
       const plotted = PLOTTED.map(figureRow);
-      for (const figure of plotted) {
-        plot.appendChild(sepflashPlot.lineChart({
-          title: titleOf(figure), xLabel: x, format,
-          caseX: fluid[field.javascript][field.index],
-          points: points.map((p) => ({
-            x: p.stageValues[0], y: p.result ? p.result[figure.javascript] : null,
-            atCase: p.atCaseValue,
-          })),
-        }));
-      }
+      // The library's plot, the bytes sepflash-sweep --svg writes.
+      const svg = new DOMParser().parseFromString(points.svg(), 'image/svg+xml').documentElement;
+      svg.setAttribute('role', 'img');
+      svg.setAttribute('aria-label', `${plotted.map((row) => row.label).join(', ')} against `
+        + `${x}; the highest gravity and the lowest formation volume factor marked`);
+      plot.appendChild(document.importNode(svg, true));
       plot.appendChild(figureTable(points, stage, plotted));
+      lastSweep = points;
+      $('download-sweep').disabled = false;
       showWarnings($('sweep-warnings'), points.warnings);
       const first = points[0].stageValues[0];
       const last = points[points.length - 1].stageValues[0];
       message.textContent = `${points.length} points of stage ${stage} from ${format(first)} to `
         + `${format(last)} ${unitOf(field)} in ${took.toFixed(0)} ms`
         + (faults ? `; ${faults} met a fault and are left out` : '')
-        + '. The case\'s own pressure is dashed.';
+        + '. The case\'s own pressure is dotted, each optimum marked and dashed.';
     } catch (error) {
       message.textContent = error instanceof sepflash.FatalError
         ? `The case cannot be read: ${error.context || error.message}` : error.message;
@@ -949,6 +949,11 @@
         .then((buffer) => openBytes(new Uint8Array(buffer), 'worked.case'));
     });
     $('download-csv').addEventListener('click', () => downloadRows('csv'));
+    $('download-sweep').addEventListener('click', () => {
+      if (lastSweep) {
+        download(`${baseName()}-sweep.csv`, lastSweep.csv(), 'text/csv');
+      }
+    });
     $('download-stages').addEventListener('click', () => downloadRows('stages'));
     $('divide-by-100').addEventListener('click', () => scaleFractions(100,
       'The mole fractions are divided by 100'));
@@ -1004,6 +1009,7 @@
     controls().forEach((c) => {
       c.disabled = false;
     });
+    $('download-sweep').disabled = true;  // until a sweep has run
     stagesChanged();
     $('engine-status').textContent = `Engine ${api.version} ready.`;
     $('version').textContent = `sepflash ${api.version}.`;

@@ -218,8 +218,9 @@
   // FatalError where the engine's was one, an Error with its message otherwise.
   const ENGINE_CALLS = [
     'constants', 'schema', 'evaluateAnswers', 'evaluateCase', 'readCase', 'answerRecords',
-    'caseWarnings', 'resultsReport', 'toAnswers', 'fixedText', 'shortest', 'formatValue', 'sweep',
-    'sweepDoubts', 'optimize', 'fit',
+    'caseWarnings', 'caseRows', 'resultsReport', 'toAnswers', 'fixedText', 'shortest', 'formatValue',
+    'sweep',
+    'sweepDoubts', 'sweepPlot', 'sweepCsv', 'optimize', 'fit',
   ];
 
   function thrownError(thrown) {
@@ -487,6 +488,25 @@
       // What makes the optima doubtful, beside the points as a list's own property.
       points.warnings = warningsOf(engine.sweepDoubts(fluidCase, stageNumbers, taken.vary ?? 0,
         taken.maxTemperature ?? NaN, highestGravity, lowestVolumeFactor));
+      // The library's plot of a sweep of one stage, the tools' very bytes: an SVG document.
+      Object.defineProperty(points, 'svg', {
+        value: () => {
+          if (stages.length !== 1) {
+            throw new RangeError('the plot of a grid is not drawn here: sweep one stage');
+          }
+          const figures = Float64Array.from(points.flatMap((p) => (p.result
+            ? [p.stageValues[0], p.result.stockTankOilGravity, p.result.oilFormationVolumeFactor,
+              p.result.gasOilRatio]
+            : [p.stageValues[0], NaN, NaN, NaN])));
+          return engine.sweepPlot(fluidCase, stageNumbers, taken.vary ?? 0,
+            taken.maxTemperature ?? NaN, figures, highestGravity, lowestVolumeFactor);
+        },
+      });
+      // The points as sepflash-sweep --csv writes them: its header and records, byte for byte.
+      Object.defineProperty(points, 'csv', {
+        value: () => engine.sweepCsv(fluidCase, stageNumbers, taken.vary ?? 0,
+          taken.maxTemperature ?? NaN, words),
+      });
       return points;
     }
 

@@ -346,12 +346,23 @@ def main():
         Select(by_id("sweep-stage")).select_by_value("1")
         by_id("sweep-button").click()
         wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "#sweep-plot svg"))
-        plots = driver.find_elements(By.CSS_SELECTOR, "#sweep-plot svg")
-        counts = [len(p.find_elements(By.CSS_SELECTOR, "circle.point")) for p in plots]
-        check(len(plots) == 3 and counts == [41, 41, 41],
-              f"the sweep plots gravity, FVF and GOR at its 41 points: {counts}")
-        check(len(plots[0].find_elements(By.CSS_SELECTOR, "circle.at-case")) == 1,
-              "the plot marks the case's own pressure")
+        plot = driver.execute_script("""
+            const svg = document.querySelector('#sweep-plot svg');
+            return {count: document.querySelectorAll('#sweep-plot svg').length,
+                    curves: svg.querySelectorAll('polyline').length,
+                    optima: Array.from(svg.querySelectorAll('.optimum'), (e) => e.id),
+                    text: svg.textContent,
+                    ticks: Array.from(svg.querySelectorAll('text'), (t) => t.textContent)};""")
+        rows = driver.find_elements(By.CSS_SELECTOR, "#sweep-plot details tbody tr")
+        check(plot["count"] == 1 and plot["curves"] >= 3 and len(rows) == 41
+              and sorted(plot["optima"]) == ["optimum-fvf", "optimum-gravity"]
+              and "Dotted: the case, 500 psia" in plot["text"],
+              f"the sweep is the library's plot: three curves, both optima marked, the case's "
+              f"pressure dotted, its 41 points in the table ({plot['optima']})")
+        by_id("download-sweep").click()
+        sweep_csv = downloaded("worked-sweep.csv").decode().split("\r\n")
+        check(sweep_csv[0].startswith("stage_1_pressure,") and len(sweep_csv) == 43,
+              f"Download sweep CSV saves the sweep tool's CSV: {sweep_csv[0][:60]}")
         print(f"sweep: {by_id('sweep-message').text}", flush=True)
 
         by_id("optimise-button").click()
