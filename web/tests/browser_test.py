@@ -235,17 +235,18 @@ def main():
               "each stage's liquid and vapour as a table and as stacked bars")
 
         by_id("download-results").click()
-        check(downloaded("Results") == worked_results,
+        check(downloaded("Results", by_id("download-results").click) == worked_results,
               "Download Results saves the bytes of examples/worked.results")
         by_id("download-csv").click()
-        csv = downloaded("worked.csv").decode()
+        csv = downloaded("worked.csv", by_id("download-csv").click).decode()
         header, row = csv.split("\r\n")[:2]
         check(header.startswith("case,status,code,message,oil_formation_volume_factor,")
               and header.endswith(",warning_codes")
               and row.startswith("worked.case,ok,,,1.4661864,40.356705,796.8039,0.938759,"),
               f"Download CSV saves the batch's row of the case: {row[:70]}")
         by_id("download-stages").click()
-        stages_csv = downloaded("worked-stages.csv").decode().split("\r\n")
+        stages_csv = downloaded("worked-stages.csv",
+                                by_id("download-stages").click).decode().split("\r\n")
         check(stages_csv[0].startswith("case,stage,pressure,")
               and "liquid_density" in stages_csv[0] and len(stages_csv) == 4
               and stages_csv[2].startswith("worked.case,2,14.7,60,"),
@@ -261,7 +262,7 @@ def main():
         check(all(re.fullmatch(r"\d+\.\d+", value) for value in extra.values()),
               f"Run gives the true vapour pressure, the V/L = 4 one and the bubble point: {extra}")
         by_id("download-csv").click()
-        csv = downloaded("worked.csv").decode()
+        csv = downloaded("worked.csv", by_id("download-csv").click).decode()
         check(",true_vapor_pressure,vapor_pressure_vl4,bubble_point_pressure," in csv,
               "the CSV has the figures asked for, as the batch's --tvp --vl4 --pb")
         for box in ("ask-tvp", "ask-vl4", "ask-pb"):
@@ -360,7 +361,8 @@ def main():
               f"the sweep is the library's plot: three curves, both optima marked, the case's "
               f"pressure dotted, its 41 points in the table ({plot['optima']})")
         by_id("download-sweep").click()
-        sweep_csv = downloaded("worked-sweep.csv").decode().split("\r\n")
+        sweep_csv = downloaded("worked-sweep.csv",
+                               by_id("download-sweep").click).decode().split("\r\n")
         check(sweep_csv[0].startswith("stage_1_pressure,") and len(sweep_csv) == 43,
               f"Download sweep CSV saves the sweep tool's CSV: {sweep_csv[0][:60]}")
         print(f"sweep: {by_id('sweep-message').text}", flush=True)
