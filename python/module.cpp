@@ -2677,6 +2677,10 @@ max_temperature (default 200 deg F). points is 2 to 100000. tvp, pb and
 vl4 work out each point's true_vapor_pressure, bubble_point_pressure and
 vapor_pressure_vl4, as for run.
 
+The list is a SweepPoints, which also carries the sweep's doubts, its
+ranges, its optima and the case's own result; its svg() is the plot
+sepflash-sweep --svg draws of the same sweep, byte for byte.
+
 A point whose train meets a fault holds its FatalError, never raised. A
 request the case cannot take (a stage outside it, start not below stop,
 ...) raises ValueError saying why. jobs is the number of threads (0: one
@@ -2707,7 +2711,8 @@ as sepflash-sweep --stage A --stage B runs them.
 outer and inner are each (stage, start, stop) or (stage, start, stop,
 points): start and stop None for the default range, points 41 when left
 out. The grid holds at most 1000000 points. vary, max_temperature, jobs,
-tvp, pb and vl4 are those of sweep; so are the errors.)",
+tvp, pb and vl4 are those of sweep; so are the errors, and the
+SweepPoints, whose svg() is the tool's contour map of the grid.)",
         py::arg("case"), py::arg("outer"), py::arg("inner"), py::kw_only(),
         py::arg("vary") = "pressure", py::arg("max_temperature") = py::none(), py::arg("jobs") = 0);
 
@@ -2768,7 +2773,9 @@ A request the case cannot take raises ValueError saying why. The
 optimum's case and result are None when no train of the search could be
 computed, or none met the limit. jobs is the number of threads of the
 coarse grid (0: one per core; at most 1024): the optimum is the same
-whatever it is. The interpreter lock is released while the search runs.)");
+whatever it is. The interpreter lock is released while the search runs.
+The Optimum's svg() plots each stage's value in the case and at the
+optimum beside the objective's figure in both.)");
 }
 
 // ---------------------------------------------------------------------------------------------
