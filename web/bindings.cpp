@@ -988,6 +988,7 @@ val optimizeCall(const val& fluid, const val& stages, const val& words, std::int
     o.set("faults", 0);
     o.set("limitActive", false);
     o.set("warnings", val::array());
+    o.set("svg", std::string());
     if (!resolved.error.empty()) {
         return o;
     }
@@ -998,6 +999,9 @@ val optimizeCall(const val& fluid, const val& stages, const val& words, std::int
     o.set("faults", limited.faults());
     o.set("limitActive", limited.active);
     o.set("warnings", warningList(limited.warnings));
+    // The library's plot of the optimum against the case, the tools' and Python's bytes.
+    o.set("svg", optimumPlotSvg(
+                     optimumPlotData(fluidCase, plan, limited, evaluateTrain(fluidCase))));
     const OptimumFound optimum = std::move(limited.limited);
     if (optimum.point) {
         // Its answers are the train the search ran, so an evaluation of the case gives its very

@@ -814,6 +814,11 @@
       }
       optimum = found;
       showOptimum(fluid, found, varied, limits);
+      const svg = new DOMParser().parseFromString(found.svg(), 'image/svg+xml').documentElement;
+      svg.setAttribute('role', 'img');
+      svg.setAttribute('aria-label', 'Each stage at the case and at the optimum, and the '
+        + 'objective at both');
+      $('optimum-plot').replaceChildren(document.importNode(svg, true));
       $('optimise-result').hidden = false;
       message.textContent = `${found.trains} trains in ${took.toFixed(0)} ms${faults}`
         + (found.limitActive ? '; the vapour-pressure limit decides the optimum' : '') + '.';

@@ -678,8 +678,8 @@
       // pressure at or below it, heating the last stage as far as maxTemperature where it
       // must, and maxVl4 the vapour pressure at V/L = 4 likewise: one of them, the result then
       // holding its figure. { case, result, trains, faults, limitActive }: case and result
-      // null when no train of the search could be computed. Throws RangeError for a request
-      // the case cannot take.
+      // null when no train of the search could be computed; svg() the library's plot of it
+      // against the case. Throws RangeError for a request the case cannot take.
       optimize(fluid, options = {}) {
         const taken = optionsOf('optimize', options, OPTIMIZE_OPTIONS);
         if (taken.maxTvp != null && taken.maxVl4 != null) {
@@ -701,9 +701,12 @@
           result = evaluation.result;
           result.warnings = evaluation.warnings;
         }
+        const svg = found.svg;
         return {
           case: optimumCase, result, trains: found.trains, faults: found.faults,
           limitActive: found.limitActive, warnings: warningsOf(found.warnings),
+          // The library's plot of each stage at the case and at the optimum: an SVG document.
+          svg: () => svg,
         };
       },
 

@@ -383,6 +383,12 @@ def main():
             By.CSS_SELECTOR, "tbody tr")[1].find_elements(By.CSS_SELECTOR, "th, td")]
         check(change[0] == "Stock tank oil gravity" and change[3].startswith("+"),
               f"the figures at the case and the optimum, with the change: {change}")
+        bars = driver.execute_script("""
+            const svg = document.querySelector('#optimum-plot svg');
+            return svg ? Array.from(svg.querySelectorAll('.stage'),
+              (g) => [g.dataset.stage, g.dataset.varied]) : null;""")
+        check(bars == [["1", "true"], ["2", "false"]],
+              f"the library's plot of the optimum, each stage at the case and at it: {bars}")
         by_id("apply-optimum").click()
         check(by_id("field-stage_1_pressure").get_attribute("value") == found,
               f"the optimum's stage 1 pressure, {found} psia, goes into the form")
