@@ -514,6 +514,20 @@ test('the studies take the options of Python\'s, with the native library\'s figu
   assert.ok(outcomes[1] instanceof sepflash.FatalError && outcomes[1].code === 2100);
 });
 
+test('a sweep\'s plot and CSV are the bytes of sepflash-sweep --svg and --csv', async () => {
+  const sepflash = await loadSepflash();
+  // sepflash-sweep --stage 1 --csv worked-sweep.csv --svg worked-sweep.svg worked.case, as the
+  // native tool writes them.
+  const fixture = (name) => fs.readFileSync(path.join(root, 'web/tests/fixtures', name), 'utf8');
+  const points = sepflash.sweep(sepflash.readCase(workedAnswers), 1);
+  assert.equal(points.svg(), fixture('worked-sweep.svg'));
+  assert.equal(points.csv(), fixture('worked-sweep.csv'));
+  assert.throws(() => sepflash.grid(sepflash.readCase(workedAnswers), [1, null, null, 2],
+    [2, null, null, 2]).svg(), /sweep one stage/);
+  const optimum = sepflash.optimize(sepflash.readCase(workedAnswers));
+  assert.match(optimum.svg(), /^<\?xml version="1.0" encoding="UTF-8"\?>\n<svg /);
+});
+
 test('fit, with sepflash-fit\'s figures', async () => {
   const sepflash = await loadSepflash();
   // Tests the method made of the worked case, whose molecular weight is 218, from a start at
