@@ -33,7 +33,8 @@ constexpr std::string_view kUsage =
     "  --to P          the last pressure, psia (default 4 times the stage's pressure)\n"
     "  --points K      the number of pressures, evenly spaced, 2 to 100000 (default 41);\n"
     "                  a grid holds at most 1000000 points\n"
-    "  --svg FILE      also write a plot to FILE as SVG (a contour map for a grid)\n"
+    "  --svg FILE      also write a plot to FILE as SVG (a contour map for a grid, each\n"
+    "                  stage at the case and at the optimum for --optimize)\n"
     "  --vary Q        pressure: sweep (or search) the stages' pressures (default);\n"
     "                  temperature: their temperatures, deg F, in a sweep by default from\n"
     "                  the case's to --max-temperature\n"
@@ -350,10 +351,6 @@ private:
                               "--max"));
                 return;
             }
-        }
-        if (!options.svgPath.empty()) {
-            fail("--svg is an option of a sweep: --optimize draws no plot");
-            return;
         }
         if (options.lowest && options.highest && !(*options.lowest < *options.highest)) {
             fail(joinText("--min ", lowestText_, " is not below --max ", highestText_,

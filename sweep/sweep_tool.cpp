@@ -165,6 +165,9 @@ int runLimitedOptimize(const SweepOptions& options, const SweepStreams& streams,
     if (files.csv) {
         files.csv->commit(optimumCsv(options, fluidCase, plan, found.limited));
     }
+    if (files.svg) {
+        files.svg->commit(optimumPlotSvg(optimumPlotData(fluidCase, plan, found, casePoint)));
+    }
     return found.limited.point ? kSweepDone : kSweepFailed;
 }
 
@@ -256,6 +259,9 @@ int runOptimize(const SweepOptions& options, const SweepStreams& streams,
     }
     if (files.csv) {
         files.csv->commit(optimumCsv(options, fluidCase, plan, found));
+    }
+    if (files.svg) {
+        files.svg->commit(optimumPlotSvg(optimumPlotData(fluidCase, plan, found, casePoint)));
     }
     return found.point ? kSweepDone : kSweepFailed;
 }

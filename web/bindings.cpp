@@ -1000,8 +1000,8 @@ val optimizeCall(const val& fluid, const val& stages, const val& words, std::int
     o.set("limitActive", limited.active);
     o.set("warnings", warningList(limited.warnings));
     // The library's plot of the optimum against the case, the tools' and Python's bytes.
-    o.set("svg", optimumPlotSvg(
-                     optimumPlotData(fluidCase, plan, limited, evaluateTrain(fluidCase))));
+    o.set("svg",
+          optimumPlotSvg(optimumPlotData(fluidCase, plan, limited, evaluateTrain(fluidCase))));
     const OptimumFound optimum = std::move(limited.limited);
     if (optimum.point) {
         // Its answers are the train the search ran, so an evaluation of the case gives its very

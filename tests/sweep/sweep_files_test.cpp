@@ -217,6 +217,30 @@ TEST_F(SweepFiles, TheToolsPlotIsTheLibrarysPlotOfThePoints) {
     }
 }
 
+// --optimize --svg draws the library's plot of the optimum against the case, with and without
+// a limit that heats the last stage.
+TEST_F(SweepFiles, TheOptimumsPlotIsTheLibrarysPlotOfTheOptimum) {
+    const FluidCase fluid = testing::caseFrom(workedCaseText());
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "--max-tvp 12" : "no limit");
+        std::vector<std::string> arguments = {"--optimize", "--svg", "optimum.svg", "-q"};
+        OptimizeRequest request;
+        if (limited) {
+            arguments.insert(arguments.end(), {"--max-tvp", "12"});
+            request.maxTrueVaporPressure = 12.0f;
+        }
+        ASSERT_EQ(runTool(arguments, workedCaseText()).status, kSweepDone);
+        const ResolvedPlan resolved = resolveOptimizePlan(fluid, request);
+        ASSERT_TRUE(resolved.error.empty()) << resolved.error;
+        const LimitedOptimum found = optimizeUnderLimit(fluid, resolved.plan, 1);
+        const std::string drawn = readBytes("optimum.svg");
+        EXPECT_TRUE(drawn
+                    == optimumPlotSvg(optimumPlotData(fluid, resolved.plan, found,
+                                                      evaluateTrain(fluid, limited))));
+        EXPECT_EQ(occurrences(drawn, "class=\"heated\""), limited ? 1 : 0);
+    }
+}
+
 TEST_F(SweepFiles, XmllintAcceptsThePlot) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xmllint is not installed (Debian's libxml2-utils); the plot is checked "

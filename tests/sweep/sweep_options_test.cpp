@@ -157,8 +157,6 @@ TEST_F(RefusedCommandLine, OneLineNamingTheProblemExitTwoAndNoFileTouched) {
          "--from is an option of a sweep: --optimize searches between --min and --max"},
         {{"--points", "20", "--optimize"},
          "--points is an option of a sweep: --optimize searches between --min and --max"},
-        {{"--optimize", "--svg", "p.svg"},
-         "--svg is an option of a sweep: --optimize draws no plot"},
         {{"--optimize", "--stage", "1", "--stage", "1"},
          "--stage 1 is given twice: a grid sweeps two different stages"},
         {{"--stage", "one"}, "--stage: 'one' is not a stage number"},
