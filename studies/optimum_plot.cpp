@@ -15,7 +15,7 @@ namespace sepflash {
 
 using svg::at;
 using svg::Builder;
-using svg::niceStep;
+using svg::roundedScale;
 using svg::Scale;
 using svg::tickText;
 
@@ -120,13 +120,7 @@ Scale valueScale(std::span<const float> values) {
     if (!(high > low)) {
         high = 1.0;
     }
-    Scale scale;
-    scale.step = niceStep(high - low, kValueTicks);
-    scale.low = std::floor(low / scale.step) * scale.step;
-    scale.high = std::ceil(high / scale.step) * scale.step;
-    scale.pixelLow = kBottom;
-    scale.pixelHigh = kTop;
-    return scale;
+    return roundedScale(low, high, kValueTicks, kBottom, kTop);
 }
 
 // A bar of the case or the optimum, with its value's label.

@@ -115,6 +115,16 @@ std::string documentStart(int width, int height, std::string_view title) {
         escaped(title), "</title>\n<rect width=\"", w, "\" height=\"", h, "\" fill=\"#fff\"/>\n");
 }
 
+Scale roundedScale(double low, double high, int count, double pixelLow, double pixelHigh) {
+    Scale scale;
+    scale.step = niceStep(high - low, count);
+    scale.low = std::floor(low / scale.step) * scale.step;
+    scale.high = std::ceil(high / scale.step) * scale.step;
+    scale.pixelLow = pixelLow;
+    scale.pixelHigh = pixelHigh;
+    return scale;
+}
+
 std::vector<double> Scale::ticks() const {
     std::vector<double> values;
     const double slack = step * 1e-6;

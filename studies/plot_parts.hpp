@@ -58,6 +58,10 @@ struct Scale {
     std::vector<double> ticks() const;
 };
 
+// A value axis from low to high widened to whole steps of about count ticks, drawn from
+// pixelLow (low) to pixelHigh (high).
+Scale roundedScale(double low, double high, int count, double pixelLow, double pixelHigh);
+
 class Builder {
 public:
     std::string& text() { return text_; }

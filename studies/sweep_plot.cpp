@@ -15,6 +15,7 @@ namespace sepflash {
 using svg::at;
 using svg::Builder;
 using svg::niceStep;
+using svg::roundedScale;
 using svg::Scale;
 using svg::tickText;
 
@@ -81,13 +82,7 @@ Scale valueScale(double low, double high, double pixelBottom, double pixelTop) {
         low -= pad;
         high += pad;
     }
-    Scale scale;
-    scale.step = niceStep(high - low, kValueTicks);
-    scale.low = std::floor(low / scale.step) * scale.step;
-    scale.high = std::ceil(high / scale.step) * scale.step;
-    scale.pixelLow = pixelBottom;
-    scale.pixelHigh = pixelTop;
-    return scale;
+    return roundedScale(low, high, kValueTicks, pixelBottom, pixelTop);
 }
 
 struct Panel {

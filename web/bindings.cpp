@@ -852,52 +852,23 @@ val sweepCall(const val& fluid, const val& stages, const val& words, std::int32_
     return o;
 }
 
-// The sweep's doubts, given the indices of its optima, which the JavaScript side found as the
-// library counts them (the first of equal values): those two points are run again, and no other.
-val sweepDoubtsCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
-                    std::int32_t highestGravity, std::int32_t lowestVolumeFactor) {
-    const FluidCase fluidCase = caseOf(fluid);
+// A sweep the JavaScript side ran again, as sepflash.js passes it back: the case, its stages and
+// what they vary; the words of its problems are the API's.
+SweepRequest againRequest(const val& stages, std::int32_t vary, double maxTemperature,
+                          const std::string& asked = {}) {
     SweepRequest request;
     request.words = kJavaScriptWords;
     request.vary = chosen<SweptQuantity>(vary);
     request.maxTemperature = optionalOf(maxTemperature);
     request.stages = stageSweepsOf(stages);
-    const ResolvedSweep resolved = resolveSweep(fluidCase, request);
-    if (!resolved.grid) {
-        return warningList({});
-    }
-    SweepSummary summary;
-    for (const auto& [index, optimum] :
-         {std::pair{highestGravity, &summary.highestGravity},
-          std::pair{lowestVolumeFactor, &summary.lowestFormationVolumeFactor}}) {
-        if (index >= 0 && index < resolved.grid->pointCount()) {
-            *optimum = resolved.grid->evaluate(fluidCase, index);
-        }
-    }
-    if (resolved.grid->ranges().size() > 1) {
-        addGridPointDoubts(fluidCase, *resolved.grid, summary);
-    }
-    return warningList(sweepDoubts(fluidCase, *resolved.grid, summary));
+    request.figures = wantedOf(asked);
+    return request;
 }
 
-// The library's plot of a sweep of one stage, from the points JavaScript holds: figures, four
-// numbers a point (the swept value, the stock tank oil gravity, the oil formation volume factor
-// and the gas-oil ratio, NaN for a point that met a fault), and the indices of its optima, which
-// are run again for their marks, as the sweep's doubts run them.
-val sweepPlotCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
-                  const val& figures, std::int32_t highestGravity,
-                  std::int32_t lowestVolumeFactor) {
-    const FluidCase fluidCase = caseOf(fluid);
-    SweepRequest request;
-    request.words = kJavaScriptWords;
-    request.vary = chosen<SweptQuantity>(vary);
-    request.maxTemperature = optionalOf(maxTemperature);
-    request.stages = stageSweepsOf(stages);
-    const ResolvedSweep resolved = resolveSweep(fluidCase, request);
-    if (!resolved.grid || resolved.grid->ranges().size() != 1) {
-        return val("");
-    }
-    const SweepGrid& grid = *resolved.grid;
+// The summary of a sweep's optima, given their indices, which the JavaScript side found as the
+// library counts them (the first of equal values): those two points are run again, and no other.
+SweepSummary summaryAt(const FluidCase& fluidCase, const SweepGrid& grid,
+                       std::int32_t highestGravity, std::int32_t lowestVolumeFactor) {
     SweepSummary summary;
     for (const auto& [index, optimum] :
          {std::pair{highestGravity, &summary.highestGravity},
@@ -906,6 +877,39 @@ val sweepPlotCall(const val& fluid, const val& stages, std::int32_t vary, double
             *optimum = grid.evaluate(fluidCase, index);
         }
     }
+    return summary;
+}
+
+// The sweep's doubts, given the indices of its optima.
+val sweepDoubtsCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
+                    std::int32_t highestGravity, std::int32_t lowestVolumeFactor) {
+    const FluidCase fluidCase = caseOf(fluid);
+    const ResolvedSweep resolved =
+        resolveSweep(fluidCase, againRequest(stages, vary, maxTemperature));
+    if (!resolved.grid) {
+        return warningList({});
+    }
+    SweepSummary summary = summaryAt(fluidCase, *resolved.grid, highestGravity, lowestVolumeFactor);
+    if (resolved.grid->ranges().size() > 1) {
+        addGridPointDoubts(fluidCase, *resolved.grid, summary);
+    }
+    return warningList(sweepDoubts(fluidCase, *resolved.grid, summary));
+}
+
+// The library's plot of a sweep of one stage, from the points JavaScript holds: figures, four
+// numbers a point (the swept value, the stock tank oil gravity, the oil formation volume factor
+// and the gas-oil ratio, NaN for a point that met a fault), and the indices of its optima.
+val sweepPlotCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
+                  const val& figures, std::int32_t highestGravity,
+                  std::int32_t lowestVolumeFactor) {
+    const FluidCase fluidCase = caseOf(fluid);
+    const SweepRequest request = againRequest(stages, vary, maxTemperature);
+    const ResolvedSweep resolved = resolveSweep(fluidCase, request);
+    if (!resolved.grid || resolved.grid->ranges().size() != 1) {
+        return val("");
+    }
+    const SweepGrid& grid = *resolved.grid;
+    const SweepSummary summary = summaryAt(fluidCase, grid, highestGravity, lowestVolumeFactor);
     const std::vector<double> numbers = numbersOf(figures);
     SweepPlotData data;
     data.range = grid.ranges().front();
@@ -927,12 +931,7 @@ val sweepPlotCall(const val& fluid, const val& stages, std::int32_t vary, double
 val sweepCsvCall(const val& fluid, const val& stages, std::int32_t vary, double maxTemperature,
                  const std::string& asked) {
     const FluidCase fluidCase = caseOf(fluid);
-    SweepRequest request;
-    request.words = kJavaScriptWords;
-    request.vary = chosen<SweptQuantity>(vary);
-    request.maxTemperature = optionalOf(maxTemperature);
-    request.stages = stageSweepsOf(stages);
-    request.figures = wantedOf(asked);
+    const SweepRequest request = againRequest(stages, vary, maxTemperature, asked);
     const ResolvedSweep resolved = resolveSweep(fluidCase, request);
     if (!resolved.grid) {
         return val("");
