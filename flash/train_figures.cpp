@@ -229,6 +229,19 @@ float trueVaporPressure(const TrainResult& result, std::vector<Warning>& warning
     }
 }
 
+float stockTankOilMolecularWeight(const FluidCase& fluidCase, const TrainResult& result,
+                                  std::vector<Warning>& warnings) {
+    ComponentValues weights = kWeights;
+    weights[indexOf(ComponentIndex::heptanesPlus)] = Real(fluidCase.plusMolecularWeight);
+    try {
+        return apparentWeight(weights, toReals(result.oilComposition)).value();
+    } catch (const FatalError& fault) {
+        addEmpty(warnings, "stock_tank_oil_molecular_weight",
+                 "the stock tank oil's molecular weight is left empty: " + reason(fault));
+        return kEmpty;
+    }
+}
+
 double vaporLiquidResidual(const FluidCase& fluidCase, const Composition& oil, float pressure) {
     const Real p = pressure;
     const Real temperature = kVaporPressureTemperature;

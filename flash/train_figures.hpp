@@ -113,4 +113,12 @@ std::vector<Warning> bubblePointResultWarnings(const FluidCase& fluidCase,
 float bubblePointPressure(const FluidCase& fluidCase, const TrainResult& result,
                           std::vector<Warning>& warnings);
 
+// The stock tank oil's molecular weight [lb/lb-mole], as laboratories report it: the sum of each
+// component's molecular weight (the case's heptanes plus's for that one) times its mole fraction
+// in the stock tank oil, in the order and the checked arithmetic of the train's own sum, so that
+// it is the very Mo the train divided by. NaN, with a warning, where that arithmetic meets a
+// fault.
+float stockTankOilMolecularWeight(const FluidCase& fluidCase, const TrainResult& result,
+                                  std::vector<Warning>& warnings);
+
 }  // namespace sepflash

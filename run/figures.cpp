@@ -17,7 +17,13 @@ namespace sepflash {
 namespace {
 
 // Where an evaluation holds the figures worked out after the train, by row.
-enum CaseSlot : std::uint8_t { kTrueVaporPressure, kVaporPressureVl4, kBubblePoint, kCaseSlots };
+enum CaseSlot : std::uint8_t {
+    kTrueVaporPressure,
+    kVaporPressureVl4,
+    kBubblePoint,
+    kOilMolecularWeight,
+    kCaseSlots
+};
 enum StageSlot : std::uint8_t {
     kCumulativeGasOilRatio,
     kLiquidDensity,
@@ -26,7 +32,13 @@ enum StageSlot : std::uint8_t {
 };
 
 // The asks of Wanted, one a computation.
-enum Ask : std::int8_t { kStageFiguresAsk, kTrueVaporPressureAsk, kVl4Ask, kBubblePointAsk };
+enum Ask : std::int8_t {
+    kStageFiguresAsk,
+    kTrueVaporPressureAsk,
+    kVl4Ask,
+    kBubblePointAsk,
+    kOilMolecularWeightAsk
+};
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
@@ -70,6 +82,13 @@ void computeBubblePoint(const FluidCase& fluidCase, Evaluation& evaluation,
         bubblePointPressure(fluidCase, evaluation.result, warnings);
 }
 
+void computeOilMolecularWeight(const FluidCase& fluidCase, Evaluation& evaluation,
+                               std::vector<Warning>& warnings) {
+    holdCaseFigures(evaluation);
+    evaluation.figureValues[kOilMolecularWeight] =
+        stockTankOilMolecularWeight(fluidCase, evaluation.result, warnings);
+}
+
 template <std::size_t Slot>
 float heldFigure(const Evaluation& e) {
     return e.figureAt(Slot);
@@ -80,7 +99,7 @@ float heldStageFigure(const EvaluatedStage& s) {
     return s.evaluation->stageFigureAt(s.index, Slot);
 }
 
-constexpr std::array<CaseFigure, 10> kCaseFigures = {{
+constexpr std::array<CaseFigure, 11> kCaseFigures = {{
     {"oil_formation_volume_factor", Quantity::volumeRatio, -1, true, FigureKind::real,
      "Oil formation volume factor [bbl/STB].",
      [](const Evaluation& e) { return e.result.oilFormationVolumeFactor; }, "", nullptr,
@@ -132,6 +151,13 @@ constexpr std::array<CaseFigure, 10> kCaseFigures = {{
      "correlation gives none, none.",
      heldFigure<kBubblePoint>, "pb", computeBubblePoint, "Bubble point pressure", 1,
      "bubblePointPressure", kBubblePoint, true, "Pb", false, nullptr},
+    {"stock_tank_oil_molecular_weight", Quantity::molecularWeight, kOilMolecularWeightAsk, false,
+     FigureKind::real,
+     "The stock tank oil's molecular weight [lb/lb-mole], the sum of its components' molecular "
+     "weights times their mole fractions, as laboratories report it.",
+     heldFigure<kOilMolecularWeight>, "oil_mw", computeOilMolecularWeight,
+     "Stock tank oil molecular weight", 1, "stockTankOilMolecularWeight", kOilMolecularWeight, true,
+     "Oil MW", false, nullptr},
 }};
 
 constexpr std::array<StageFigure, 12> kStageFigures = {{

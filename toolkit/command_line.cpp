@@ -117,12 +117,25 @@ std::optional<unsigned> takeJobs(CommandLine& line, const CommandLine::Argument&
     return jobs;
 }
 
+namespace {
+
+// A figure's word as the tools' option: "tvp" is --tvp, "oil_mw" --oil-mw, as options are
+// spelled, while Python's keyword keeps the word.
+std::string optionOf(std::string_view word) {
+    std::string option(word);
+    std::replace(option.begin(), option.end(), '_', '-');
+    return option;
+}
+
+}  // namespace
+
 bool takeFigureOption(CommandLine& line, const CommandLine::Argument& option, Wanted& wanted) {
     if (option.operand || !option.name.starts_with("--")) {
         return false;
     }
     for (const CaseFigure& figure : caseFigures()) {
-        if (!figure.option.empty() && figure.ask >= 0 && option.name.substr(2) == figure.option) {
+        if (!figure.option.empty() && figure.ask >= 0
+            && option.name.substr(2) == optionOf(figure.option)) {
             if (option.ownValue) {
                 line.fail(std::string(option.name) + " takes no value");
             }
@@ -142,7 +155,7 @@ std::string figureOptionsUsage(std::size_t column, bool named) {
         if (figure.option.empty() || figure.ask < 0) {
             continue;
         }
-        std::string line = "  --" + std::string(figure.option);
+        std::string line = "  --" + optionOf(figure.option);
         line.append(line.size() < column ? column - line.size() : 1, ' ');
         // "The stock tank oil's true vapour pressure at 100 deg F [psia], ...": up to its unit.
         std::string text(figure.description.substr(0, figure.description.find(" [")));

@@ -476,10 +476,25 @@
     }
   }
 
+  // The figures Run may ask for beyond the report's: a box each, from the figure table's words.
+  const askedRows = () => schema.caseFigures.filter((row) => row.ask >= 0 && row.option);
+  const camelCase = (word) => word.replace(/_([a-z])/g, (_, c) => c.toUpperCase());
+
+  function buildRunFigures() {
+    const group = $('run-figures');
+    for (const row of askedRows()) {
+      const label = document.createElement('label');
+      const box = document.createElement('input');
+      box.type = 'checkbox';
+      box.id = `ask-${row.option}`;
+      label.append(box, ` ${row.label}`);
+      group.appendChild(label);
+    }
+  }
+
   // The options of Run: the figures beyond the report's that are ticked.
-  const runOptions = () => ({
-    tvp: $('ask-tvp').checked, vl4: $('ask-vl4').checked, pb: $('ask-pb').checked,
-  });
+  const runOptions = () => Object.fromEntries(askedRows().map(
+    (row) => [camelCase(row.option), $(`ask-${row.option}`).checked]));
 
   // A stage that Add stage started and whose values are not all typed: the program would read
   // its empty fields as 0.
@@ -1010,6 +1025,7 @@
     schema = api.schema;
     layout = caseForm.make(schema);
     buildForm();
+    buildRunFigures();
     addStageRow();
     controls().forEach((c) => {
       c.disabled = false;

@@ -70,7 +70,8 @@ def batch_rows(paths, options: dict, tmp_path, stages: bool = False) -> "pd.Data
     out = tmp_path / ("stages.csv" if stages else "out.csv")
     args = [tool("SEPFLASH_BATCH"), "--list", str(listed),
             "--stages" if stages else "--csv", str(out)]
-    args += [f"--{word}" for word, on in options.items() if on and word != "units"]
+    args += ["--" + word.replace("_", "-") for word, on in options.items()
+             if on and word != "units"]
     if options.get("units"):
         args += ["--units", options["units"]]
     subprocess.run(args, capture_output=True, check=False, timeout=600)

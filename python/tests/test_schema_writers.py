@@ -21,6 +21,11 @@ OWN = {"case", "status", "code", "message", "warnings", "error_line", "error_tex
        "warning_codes", "stage", "stage_1_pressure", "stages"}
 
 
+def option(word: str) -> str:
+    """The tools' option of a figure's word: "tvp" is --tvp, "oil_mw" --oil-mw."""
+    return "--" + word.replace("_", "-")
+
+
 def rows(owner: str) -> list[sepflash.FigureRow]:
     return [row for row in sepflash.figures() if row.owner == owner and row.kind != "composition"]
 
@@ -46,7 +51,7 @@ def figure_names(names: list[str]) -> list[str]:
 
 
 def batch_csv(asked: bool) -> list[str]:
-    words = [f"--{word}" for word in ASKED] if asked else []
+    words = [option(word) for word in ASKED] if asked else []
     header = run([tool("SEPFLASH_BATCH"), *words, "--csv", "-", "-q", WORKED]).stdout
     return figure_names(header.splitlines()[0].split(","))
 
@@ -60,7 +65,7 @@ def batch_stages(tmp_path) -> list[str]:
 
 def batch_json(tmp_path, stages: bool) -> list[str]:
     path = tmp_path / "rows.jsonl"
-    run([tool("SEPFLASH_BATCH"), *[f"--{word}" for word in ASKED], "--json", str(path),
+    run([tool("SEPFLASH_BATCH"), *[option(word) for word in ASKED], "--json", str(path),
          "--csv", str(tmp_path / "rows.csv"), "-q", WORKED])
     line = json.loads(path.read_text().splitlines()[0])
     return figure_names(list(line["stages"][0] if stages else line))
@@ -68,7 +73,7 @@ def batch_json(tmp_path, stages: bool) -> list[str]:
 
 def sweep_csv(tmp_path) -> list[str]:
     path = tmp_path / "sweep.csv"
-    run([tool("SEPFLASH_SWEEP"), *[f"--{word}" for word in ASKED], "--points", "3", "--csv",
+    run([tool("SEPFLASH_SWEEP"), *[option(word) for word in ASKED], "--points", "3", "--csv",
          str(path), "-q", WORKED])
     return figure_names(path.read_text().splitlines()[0].split(","))
 

@@ -185,6 +185,28 @@ TEST(StageFigures, TheCumulativeGasOilRatioStopsWhereItsSumBreaks) {
     }
 }
 
+// The stock tank oil's molecular weight is the train's own Mo: its sum in the train's order and
+// single arithmetic, and so, with the oil's moles and density, the oil's volume that the
+// formation volume factor and the gas-oil ratio divide by.
+TEST(OilMolecularWeight, IsTheSumOfTheOilsComponentsInTheTrainsOrder) {
+    for (const Example& e : examples()) {
+        SCOPED_TRACE(e.name);
+        sepflash::Wanted wanted;
+        wanted.ask("oil_mw");
+        const sepflash::Evaluation evaluation = sepflash::evaluate(e.fluid, wanted);
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < sepflash::kComponentCount; ++i) {
+            const float weight = i + 1 == sepflash::kComponentCount
+                                     ? e.fluid.plusMolecularWeight
+                                     : sepflash::kComponents[i].molecularWeight;
+            sum = (weight * e.result.oilComposition[i]) + sum;
+        }
+        EXPECT_EQ(evaluation.figure("stock_tank_oil_molecular_weight"), sum);
+        EXPECT_TRUE(
+            std::isnan(sepflash::evaluate(e.fluid).figure("stock_tank_oil_molecular_weight")));
+    }
+}
+
 TEST(TrueVaporPressure, IsTheBubblePointAt100DegreesF) {
     for (const Example& e : examples()) {
         SCOPED_TRACE(e.name);

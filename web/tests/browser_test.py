@@ -253,19 +253,23 @@ def main():
               "Download stages CSV saves the batch's --stages rows, their figures included")
 
         # The figures beyond the report's, on Run.
-        for box in ("ask-tvp", "ask-vl4", "ask-pb"):
+        for box in ("ask-tvp", "ask-vl4", "ask-pb", "ask-oil_mw"):
             by_id(box).click()
         by_id("run-button").click()
         wait.until(lambda d: d.find_elements(By.ID, "figure-bubble_point_pressure"))
         extra = {name: by_id(f"figure-{name}").text for name in
-                 ("true_vapor_pressure", "vapor_pressure_vl4", "bubble_point_pressure")}
-        check(all(re.fullmatch(r"\d+\.\d+", value) for value in extra.values()),
-              f"Run gives the true vapour pressure, the V/L = 4 one and the bubble point: {extra}")
+                 ("true_vapor_pressure", "vapor_pressure_vl4", "bubble_point_pressure",
+                  "stock_tank_oil_molecular_weight")}
+        check(all(re.fullmatch(r"\d+\.\d+", value) for value in extra.values())
+              and extra["stock_tank_oil_molecular_weight"] == "182.0",
+              f"Run gives the true vapour pressure, the V/L = 4 one, the bubble point and the "
+              f"oil's molecular weight: {extra}")
         by_id("download-csv").click()
         csv = downloaded("worked.csv", by_id("download-csv").click).decode()
-        check(",true_vapor_pressure,vapor_pressure_vl4,bubble_point_pressure," in csv,
-              "the CSV has the figures asked for, as the batch's --tvp --vl4 --pb")
-        for box in ("ask-tvp", "ask-vl4", "ask-pb"):
+        check(",true_vapor_pressure,vapor_pressure_vl4,bubble_point_pressure,"
+              "stock_tank_oil_molecular_weight," in csv,
+              "the CSV has the figures asked for, as the batch's --tvp --vl4 --pb --oil-mw")
+        for box in ("ask-tvp", "ask-vl4", "ask-pb", "ask-oil_mw"):
             by_id(box).click()
 
         percent = ["0.91", "0", "0.16", "36.47", "9.67", "6.95", "1.44", "3.93", "1.44", "1.41",
