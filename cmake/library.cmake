@@ -70,6 +70,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/sepflash/sepflash.hpp
               ${PROJECT_SOURCE_DIR}/include/sepflash/schema.hpp
               ${PROJECT_SOURCE_DIR}/include/sepflash/studies.hpp
               ${PROJECT_SOURCE_DIR}/include/sepflash/plots.hpp
+              ${PROJECT_SOURCE_DIR}/include/sepflash/uncertainty.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sepflash COMPONENT development)
 list(TRANSFORM SEPFLASH_PUBLIC_CORE_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/core/
      OUTPUT_VARIABLE coreHeaders)

@@ -84,10 +84,12 @@ inline constexpr std::string_view kStagesTooClose = "stages-too-close";
 inline constexpr std::string_view kSearchFaults = "search-faults";
 inline constexpr std::string_view kLimitInfeasible = "limit-infeasible";
 inline constexpr std::string_view kLastStageAtHottest = "last-stage-at-hottest";
+inline constexpr std::string_view kSamplesRedrawn = "samples-redrawn";
+inline constexpr std::string_view kSamplesFaulted = "samples-faulted";
 
 }  // namespace warning_code
 
-inline constexpr std::array<WarningCode, 26> kWarningCodes = {{
+inline constexpr std::array<WarningCode, 28> kWarningCodes = {{
     {warning_code::kIgnoredValues, WarningAbout::answers,
      "an answer line held more than one value; the rest of it was ignored"},
     {warning_code::kMoleFractionRange, WarningAbout::input, "a mole fraction below 0 or above 1"},
@@ -139,6 +141,10 @@ inline constexpr std::array<WarningCode, 26> kWarningCodes = {{
      "no train of the search meets the vapour-pressure limit: the text names the lowest reached"},
     {warning_code::kLastStageAtHottest, WarningAbout::study,
      "under a limit the optimum heats the last stage as far as it may"},
+    {warning_code::kSamplesRedrawn, WarningAbout::study,
+     "samples of an uncertainty study were drawn again for a value outside its field's range"},
+    {warning_code::kSamplesFaulted, WarningAbout::study,
+     "samples of an uncertainty study met a fault; the summary is of the others"},
 }};
 
 // The subjects made of a stage's number, counted from 1: "stage_2", "stage_2_pressure".

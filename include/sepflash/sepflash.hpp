@@ -429,6 +429,7 @@ SEPFLASH_API std::string formatErrorReport(const FatalError& error);
 // The output figures and the studies, which use the types above.
 #include "figures.hpp"
 #include "studies.hpp"
+#include "uncertainty.hpp"
 
 // The studies' plots, which use the studies' types.
 #include "plots.hpp"
