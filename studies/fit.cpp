@@ -132,11 +132,13 @@ float boundOf(const std::optional<float>& given, float byDefault, std::string_vi
 }
 
 // The figures of one test's train at one candidate, in testFigures' order, or the fault that
-// kept them from being worked out.
+// kept them from being worked out; and the first warning of the train's result. Not the
+// evaluation itself: the tests' runs of a candidate are held while the search goes on, and a
+// whole train per test and candidate grew the memory by tens of kilobytes a test row.
 struct TestRun {
-    Evaluation evaluation;
     std::vector<float> figures;
     std::string fault;  // empty when every figure is a number
+    std::optional<Warning> resultWarning;
 };
 
 TestRun runTest(const FluidCase& candidate, const SeparatorTest& test,
@@ -144,14 +146,18 @@ TestRun runTest(const FluidCase& candidate, const SeparatorTest& test,
     TestRun run;
     Wanted wanted;
     wanted.inputWarnings = false;
-    run.evaluation = evaluate(caseOfTest(candidate, test), wanted);
-    if (const std::optional<FatalError>& error = run.evaluation.error) {
+    const Evaluation evaluation = evaluate(caseOfTest(candidate, test), wanted);
+    if (const std::optional<FatalError>& error = evaluation.error) {
         run.fault =
             concat(error->messageText(), " (Error Code ", std::to_string(error->code()), ")");
         return run;
     }
+    if (const Warning* doubt = evaluation.firstWarning(WarningAbout::result)) {
+        run.resultWarning = *doubt;
+    }
+    run.figures.reserve(figures.size());
     for (const TestFigure& figure : figures) {
-        const float value = figure.read(run.evaluation);
+        const float value = figure.read(evaluation);
         if (std::isnan(value) && run.fault.empty()) {
             run.fault = concat("its ", figure.name, " could not be worked out");
         }
@@ -202,33 +208,30 @@ public:
     // Lower objectives score higher; a test with a fault makes the candidate worst.
     double score(const LatticePoint& x) override {
         ++candidates_;
-        std::vector<TestRun> runs;
+        CandidateScore scored;
         if (const auto ready = prepared_.find(x); ready != prepared_.end()) {
-            runs = std::move(ready->second);
+            scored = std::move(ready->second);
             prepared_.erase(ready);
         } else {
-            runs = runAll(candidateAt(x));
+            scored = scoreOf(candidateAt(x));
         }
-        for (std::size_t t = 0; t < runs.size(); ++t) {
-            ++trains_;
-            if (!runs[t].fault.empty() && faults_++ == 0) {
-                const FluidCase candidate = candidateAt(x);
-                firstFault_ = concat(testName(t, tests_[t]), " at ",
-                                     weightText(candidate.plusMolecularWeight));
-                if (fitSpecificGravity_) {
-                    firstFault_ += concat(" and specific gravity ",
-                                          shortestDecimal(candidate.plusSpecificGravity));
-                }
-                firstFault_ += concat(": ", runs[t].fault);
+        trains_ += static_cast<std::int32_t>(tests_.size());
+        if (scored.faults > 0 && faults_ == 0) {
+            const FluidCase candidate = candidateAt(x);
+            firstFault_ = concat(testName(scored.firstFaultTest, tests_[scored.firstFaultTest]),
+                                 " at ", weightText(candidate.plusMolecularWeight));
+            if (fitSpecificGravity_) {
+                firstFault_ += concat(" and specific gravity ",
+                                      shortestDecimal(candidate.plusSpecificGravity));
             }
+            firstFault_ += concat(": ", scored.firstFault);
         }
-        const double objective = objectiveOf(measured_, runs);
-        const double value = std::isinf(objective) ? kWorst : -objective;
+        faults_ += scored.faults;
+        const double value = std::isinf(scored.objective) ? kWorst : -scored.objective;
         // Strictly better only, as the search judges: of equal results the first met stays.
         if (value > bestScore_) {
             bestScore_ = value;
-            best_ = std::move(runs);
-            bestObjective_ = objective;
+            bestObjective_ = scored.objective;
         }
         return value;
     }
@@ -246,8 +249,10 @@ public:
         plan.mostInFlight = 4096;
         runChunksInOrder(
             plan, [](std::size_t chunk) { return chunk; },
-            [&](std::size_t chunk) { return std::pair(chunk, runAll(candidateAt(points[chunk]))); },
-            [&](std::pair<std::size_t, std::vector<TestRun>> ready) {
+            [&](std::size_t chunk) {
+                return std::pair(chunk, scoreOf(candidateAt(points[chunk])));
+            },
+            [&](std::pair<std::size_t, CandidateScore> ready) {
                 prepared_.emplace(points[ready.first], std::move(ready.second));
             });
     }
@@ -265,16 +270,49 @@ public:
     std::int32_t trains_ = 0;
     std::int32_t faults_ = 0;
     std::string firstFault_;
-    std::vector<TestRun> best_;  // the best candidate's runs
     double bestObjective_ = kInfinity;
 
 private:
+    // What the search keeps of a candidate: its objective (infinity when some test's train met
+    // a fault) and its faults, the first with its test; a few bytes, whatever the tests.
+    struct CandidateScore {
+        double objective = 0.0;
+        std::int32_t faults = 0;
+        std::size_t firstFaultTest = 0;
+        std::string firstFault;
+    };
+
+    // Each test run in turn and let go: the objective summed as objectiveOf sums it.
+    CandidateScore scoreOf(const FluidCase& candidate) const {
+        CandidateScore scored;
+        for (std::size_t t = 0; t < tests_.size(); ++t) {
+            const TestRun run = runTest(candidate, tests_[t], measured_[t]);
+            if (!run.fault.empty()) {
+                if (scored.faults++ == 0) {
+                    scored.firstFaultTest = t;
+                    scored.firstFault = run.fault;
+                }
+                scored.objective = kInfinity;
+                continue;
+            }
+            if (std::isinf(scored.objective)) {
+                continue;
+            }
+            const std::vector<TestFigure>& figures = measured_[t];
+            for (std::size_t f = 0; f < figures.size(); ++f) {
+                const double residual = relativeResidual(run.figures[f], figures[f].measured);
+                scored.objective += static_cast<double>(figures[f].weight) * residual * residual;
+            }
+        }
+        return scored;
+    }
+
     const FluidCase& fluidCase_;
     std::span<const SeparatorTest> tests_;
     const TestsFigures& measured_;
     bool fitSpecificGravity_;
     unsigned jobs_;
-    std::map<LatticePoint, std::vector<TestRun>> prepared_;  // run ahead, not yet taken
+    std::map<LatticePoint, CandidateScore> prepared_;  // run ahead, not yet taken
     double bestScore_ = kWorst;
 };
 
@@ -321,7 +359,7 @@ void addWarnings(FitResult& result, const FluidCase& fluidCase,
                 concat(testName(t, tests[t]),
                        " met a fault with the case's own heptanes plus: ", before[t].fault));
         }
-        if (const Warning* doubt = after[t].evaluation.firstWarning(WarningAbout::result)) {
+        if (const std::optional<Warning>& doubt = after[t].resultWarning) {
             result.warnings.push_back(
                 concat(testName(t, tests[t]), " is not to be trusted at the fit: ", doubt->text));
         }
@@ -449,6 +487,10 @@ FitResult fitHeptanesPlus(const FluidCase& fluidCase, std::span<const SeparatorT
             request.fitSpecificGravity
             && ((*found)[1] == axes[1].lowest || (*found)[1] == axes[1].highest);
     }
+    // The fitted candidate's runs, test by test: run again once the search is over, rather
+    // than kept for every candidate that was the best for a while.
+    const std::vector<TestRun> after =
+        found ? search.runAll(search.candidateAt(*found)) : std::vector<TestRun>{};
     for (std::size_t t = 0; t < tests.size(); ++t) {
         const std::vector<TestFigure>& figures = measured[t];
         for (std::size_t f = 0; f < figures.size(); ++f) {
@@ -466,13 +508,13 @@ FitResult fitHeptanesPlus(const FluidCase& fluidCase, std::span<const SeparatorT
                 row.residualBefore = relativeResidual(row.before, row.measured);
             }
             if (found) {
-                row.after = search.best_[t].figures[f];
+                row.after = after[t].figures[f];
                 row.residualAfter = relativeResidual(row.after, row.measured);
             }
         }
     }
     if (found) {
-        addWarnings(result, fluidCase, tests, request, before, search.best_);
+        addWarnings(result, fluidCase, tests, request, before, after);
     }
     return result;
 }
