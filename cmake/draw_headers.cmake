@@ -6,8 +6,9 @@ if(TARGET sepflash_draw_headers)
 endif()
 # Found on the build machine even in a cross build: the WebAssembly build compiles the same
 # headers for its own target.
-find_path(SEPFLASH_RANDOM123_DIR Random123/philox.h NO_CMAKE_FIND_ROOT_PATH)
-find_path(SEPFLASH_BOOST_MATH_DIR boost/math/distributions/normal.hpp NO_CMAKE_FIND_ROOT_PATH)
+find_path(SEPFLASH_RANDOM123_DIR Random123/philox.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
+find_path(SEPFLASH_BOOST_MATH_DIR boost/math/distributions/normal.hpp PATHS /usr/include
+          NO_CMAKE_FIND_ROOT_PATH)
 if(NOT SEPFLASH_RANDOM123_DIR)
   message(FATAL_ERROR "Random123's headers are missing: install librandom123-dev")
 endif()

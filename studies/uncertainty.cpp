@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <Random123/philox.h>
 #include <boost/math/distributions/complement.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/triangular.hpp>
@@ -20,6 +19,7 @@
 
 #include "core/concat.hpp"
 #include "report/data_text.hpp"
+#include "studies/philox.hpp"
 #include "studies/uncertainty_checks.hpp"
 
 namespace sepflash {
