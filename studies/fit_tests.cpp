@@ -176,6 +176,13 @@ std::optional<Column> columnNamed(std::string_view name, std::string& problem) {
     }
     const std::string_view digits = rest.substr(0, underscore);
     const std::string_view what = rest.substr(underscore + 1);
+    // Digits alone: from_chars would take "-1" and "-0" too, and stage_-1_pressure was read as
+    // a column of stage 1's beside stage_1_pressure, the later silently replacing the first.
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        problem = concat("a stage is numbered 1 to ", std::to_string(kMaxStages),
+                         " in digits alone, as in stage_2_pressure");
+        return std::nullopt;
+    }
     std::int32_t stage = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), stage);
     if (error == std::errc::result_out_of_range) {

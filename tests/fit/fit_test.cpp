@@ -187,6 +187,38 @@ TEST(FitRequests, BoundsThatLeaveNothingToSearchAreRefused) {
               "no test has a measured figure of weight above 0: there is nothing to fit");
 }
 
+// A stage's column is named with its number as written, 1 to 10, and given once: a sign or a
+// leading zero named another column of the same stage, whose value replaced the first's.
+TEST(FitTestsFile, AStagesColumnIsNamedWithItsNumberAsWritten) {
+    const std::string stages = "stage_1_pressure,stage_1_temperature,";
+    const std::string digits =
+        "a stage is numbered 1 to 10 in digits alone, as in stage_2_pressure";
+    const struct {
+        std::string column;
+        std::string problem;
+    } cases[] = {
+        {"stage_-1_pressure", "line 1, column 3 (stage_-1_pressure): " + digits},
+        {"stage_-0_gas_oil_ratio", "line 1, column 3 (stage_-0_gas_oil_ratio): " + digits},
+        {"stage_+1_temperature", "line 1, column 3 (stage_+1_temperature): " + digits},
+        {"stage_1e0_gas_oil_ratio", "line 1, column 3 (stage_1e0_gas_oil_ratio): " + digits},
+        {"stage_11_gas_oil_ratio",
+         "line 1, column 3 (stage_11_gas_oil_ratio): a test has at most 10 stages"},
+        {"stage_1_pressure",
+         "line 1, column 3 (stage_1_pressure): the column is given twice, "
+         "first as column 1"},
+    };
+    for (const auto& [column, problem] : cases) {
+        SCOPED_TRACE(column);
+        const std::string error = parseSeparatorTests(stages + column + "\n500,75,1\n").error;
+        EXPECT_EQ(error.substr(0, problem.size()), problem);
+    }
+    for (const char* zero : {"stage_01_pressure", "stage_0_pressure"}) {
+        EXPECT_NE(parseSeparatorTests(stages + zero + "\n500,75,1\n").error.find("is no column"),
+                  std::string::npos)
+            << zero;
+    }
+}
+
 // A message quotes at most 200 bytes of a cell, and never half a character: a line may run to
 // megabytes, and its message is read by a person.
 TEST(FitTestsFile, AMessageQuotesALongCellCut) {
