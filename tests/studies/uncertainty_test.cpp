@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Random123/philox.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -235,6 +237,37 @@ TEST(Uncertainty, ShardsCoverTheSamplesOnceInOrder) {
         }
     }
     EXPECT_THROW(shardOf(10, 3, 3), std::invalid_argument);
+}
+
+// The uniforms are the documented ones, which another program can make again: Philox4x64-10
+// keyed by (seed, 0) at the counter (sample, input, redraw, 0), the first word's top 52 bits
+// and a half over 2^52; a uniform input is low + u (high - low), rounded to a single.
+TEST(Uncertainty, TheUniformsAreTheDocumentedPhiloxBlocks) {
+    UncertaintyRequest request;
+    request.fluidCase = exampleCase("worked.case");
+    request.inputs = specOf(
+        "input,distribution,a,b,c\n"
+        "methane,uniform,0.25,0.5,\n"
+        "heptanes_plus_molecular_weight,uniform,200,300,\n",
+        request.fluidCase);
+    request.samples = 1000;
+    request.seed = 0x5EEDULL << 40;
+    const UncertaintyStudy study = studyOf(request);
+    for (const std::int64_t index : {0, 1, 999}) {
+        const std::vector<float> drawn = drawSample(study, index);
+        for (std::uint64_t input = 0; input < 2; ++input) {
+            const r123::Philox4x64::ctr_type counter = {
+                {static_cast<std::uint64_t>(index), input, 0, 0}};
+            const r123::Philox4x64::key_type key = {{request.seed, 0}};
+            const std::uint64_t word = r123::Philox4x64()(counter, key)[0];
+            const double u = (static_cast<double>(word >> 12U) + 0.5) * 0x1p-52;
+            const double low = input == 0 ? 0.25 : 200.0;
+            const double high = input == 0 ? 0.5 : 300.0;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(drawn[input]),
+                      std::bit_cast<std::uint32_t>(static_cast<float>(low + (u * (high - low)))))
+                << index << " " << input;
+        }
+    }
 }
 
 // Sample i is the seed's and i's: on one thread and on eight, in shards, and evaluated alone
