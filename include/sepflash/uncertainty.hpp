@@ -61,7 +61,7 @@ enum class Distribution : std::uint8_t {
     triangular,  // a low, b mode, c high
     normal,      // a mean, b standard deviation
     lognormal,   // a median, b standard deviation of the natural logarithm
-    relative,    // a relative standard deviation: normal about the case's own value
+    relative,    // a relative standard deviation: normal about the case's own value (0 stays 0)
 };
 
 // "uniform", "triangular", "normal", "lognormal", "relative"; and the one of that name.
@@ -249,6 +249,7 @@ SEPFLASH_API std::vector<float> studyFigureValues(const UncertaintyStudy& study,
 // The summary, from rows as a samples file holds them, so that the shards' files give the whole
 // run's summary.
 
+// A samples file that is to give the whole run's doubts when merged holds the redraws too.
 struct SampleRow {
     std::int64_t index = 0;
     std::vector<float> inputs;
