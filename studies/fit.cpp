@@ -137,8 +137,8 @@ float boundOf(const std::optional<float>& given, float byDefault, std::string_vi
 // whole train per test and candidate grew the memory by tens of kilobytes a test row.
 struct TestRun {
     std::vector<float> figures;
-    std::string fault;  // empty when every figure is a number
-    std::optional<Warning> resultWarning;
+    std::string fault;          // empty when every figure is a number
+    std::string resultWarning;  // the text of the first, or empty
 };
 
 TestRun runTest(const FluidCase& candidate, const SeparatorTest& test,
@@ -153,7 +153,7 @@ TestRun runTest(const FluidCase& candidate, const SeparatorTest& test,
         return run;
     }
     if (const Warning* doubt = evaluation.firstWarning(WarningAbout::result)) {
-        run.resultWarning = *doubt;
+        run.resultWarning = doubt->text;
     }
     run.figures.reserve(figures.size());
     for (const TestFigure& figure : figures) {
@@ -359,9 +359,10 @@ void addWarnings(FitResult& result, const FluidCase& fluidCase,
                 concat(testName(t, tests[t]),
                        " met a fault with the case's own heptanes plus: ", before[t].fault));
         }
-        if (const std::optional<Warning>& doubt = after[t].resultWarning) {
+        if (!after[t].resultWarning.empty()) {
             result.warnings.push_back(
-                concat(testName(t, tests[t]), " is not to be trusted at the fit: ", doubt->text));
+                concat(testName(t, tests[t]),
+                       " is not to be trusted at the fit: ", after[t].resultWarning));
         }
     }
 }
@@ -491,6 +492,14 @@ FitResult fitHeptanesPlus(const FluidCase& fluidCase, std::span<const SeparatorT
     // than kept for every candidate that was the best for a while.
     const std::vector<TestRun> after =
         found ? search.runAll(search.candidateAt(*found)) : std::vector<TestRun>{};
+    // Reserved whole: grown by doubling, the rows of 20,000 tests held twice their room at
+    // the last growth, the largest part of the fit's memory.
+    std::size_t weighted = 0;
+    for (const std::vector<TestFigure>& figures : measured) {
+        weighted += static_cast<std::size_t>(std::count_if(
+            figures.begin(), figures.end(), [](const TestFigure& f) { return f.weight > 0.0f; }));
+    }
+    result.figures.reserve(weighted);
     for (std::size_t t = 0; t < tests.size(); ++t) {
         const std::vector<TestFigure>& figures = measured[t];
         for (std::size_t f = 0; f < figures.size(); ++f) {

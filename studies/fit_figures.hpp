@@ -36,7 +36,9 @@ std::string stageFigureName(std::int32_t stage, std::string_view name);
 struct TestFigure {
     TestFigureKind kind = TestFigureKind::gasOilRatio;
     std::int32_t stage = 0;  // from 1, for a stage's figure
-    std::string name;
+    // Held for every test: a view of a name that lives as long as the program, not a string
+    // of its own.
+    std::string_view name;
     float measured = 0;
     float weight = 1;
 

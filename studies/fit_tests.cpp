@@ -36,6 +36,22 @@ std::string stageFigureName(std::int32_t stage, std::string_view name) {
     return concat("stage_", std::to_string(stage), "_", name);
 }
 
+namespace {
+
+// "stage_N_gas_oil_ratio" for each stage, made once: every test's figures name them.
+std::string_view stageGasOilRatioName(std::int32_t stage) {
+    static const std::array<std::string, kMaxStages> names = [] {
+        std::array<std::string, kMaxStages> made;
+        for (std::size_t s = 0; s < made.size(); ++s) {
+            made[s] = stageFigureName(static_cast<std::int32_t>(s + 1), "gas_oil_ratio");
+        }
+        return made;
+    }();
+    return names[static_cast<std::size_t>(stage - 1)];
+}
+
+}  // namespace
+
 float TestFigure::read(const Evaluation& evaluation) const {
     // A test's columns are named as the figures' rows are, a stage's figure after its stage.
     const std::string_view figure = testFigureName(kind);
@@ -89,11 +105,12 @@ std::vector<TestFigure> testFigures(const SeparatorTest& test) {
             TestFigure& figure = figures.emplace_back();
             figure.kind = TestFigureKind::stageGasOilRatio;
             figure.stage = static_cast<std::int32_t>(slot + 1);
-            figure.name = stageFigureName(figure.stage, "gas_oil_ratio");
+            figure.name = stageGasOilRatioName(figure.stage);
             figure.measured = *value;
             figure.weight = test.stageGasOilRatioWeight[slot];
         }
     }
+    figures.shrink_to_fit();
     return figures;
 }
 
@@ -482,6 +499,8 @@ ParsedTests parseSeparatorTests(std::string_view csv) {
     if (csv.starts_with("\xEF\xBB\xBF")) {
         csv.remove_prefix(3);
     }
+    // A test a line at most, reserved at once rather than grown by doubling.
+    parsed.tests.reserve(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')));
     CsvReader reader(csv);
     TestsReader tests(parsed);
     std::vector<CsvField> record;
