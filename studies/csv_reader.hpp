@@ -1,8 +1,8 @@
 #pragma once
 
-// CSV as RFC 4180 has it, for the files the studies read (a fit's tests, an uncertainty's spec
-// and correlations): fields between commas, records between line ends (CR LF, LF or CR), a field
-// in double quotes holding commas, line ends and doubled quotes; and the texts their messages
+// CSV as RFC 4180 has it, for the files the studies read (a fit's tests, an uncertainty study's
+// inputs and correlations): fields between commas, records between line ends (CR LF, LF or CR), a
+// field in double quotes holding commas, line ends and doubled quotes; and the texts their messages
 // quote.
 
 #include <cstdint>

@@ -237,7 +237,7 @@ bool placeDraw(const UncertaintyStudy& study, std::int64_t index, std::int32_t r
         if (!input.correlated) {
             value = valueAtUniform(input, uniformAt(study.seed, index, i, redraw));
         } else {
-            // y = L z in the spec's order; the inputs no correlation names have no part in it.
+            // y = L z in the inputs' order; the inputs no correlation names have no part in it.
             double y = 0.0;
             for (std::size_t j = 0; j <= i; ++j) {
                 if (study.inputs[j].correlated) {
@@ -334,7 +334,7 @@ ResolvedUncertainty resolveUncertainty(const UncertaintyRequest& request) {
                              std::to_string(request.samples), " samples"));
     }
     if (request.inputs.empty()) {
-        return refuse("the spec has no input: a study draws one input at least");
+        return refuse("the study has no input: it draws one input at least");
     }
     const std::span<const CaseField> fields = caseFields();
     for (const UncertainInput& input : request.inputs) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the reader of an uncertainty's files and the resolver of a request both judge, so that a
-// spec made by a program is refused in the words a file is.
+// list of inputs made by a program is refused in the words a file is.
 
 #include <cstdint>
 #include <optional>

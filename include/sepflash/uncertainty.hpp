@@ -9,7 +9,7 @@
 // Reproducible to the bit: sample i's inputs depend on the seed and on i alone, so a run gives
 // the same samples on any number of threads, in any shard of the sample range, and on any
 // machine. Each input's draw starts from one block of the Philox4x64-10 counter-based generator,
-// keyed by (seed, 0), at the counter (i, the input's place in the spec, the redraw count, 0):
+// keyed by (seed, 0), at the counter (i, the input's place among the inputs, the redraw count, 0):
 // the top 52 bits of the block's first word w give the uniform
 //
 //     u = ((w >> 12) + 0.5) / 2^52,
@@ -25,7 +25,7 @@
 // With correlations, the Gaussian copula: each Spearman rank correlation rho of two inputs
 // becomes the correlation 2 sin(pi rho / 6) of their normals, the inputs' matrix of these is
 // factored (Cholesky, L L^T), and each sample's independent normals z become y = L z, summed in
-// the spec's order. A normal-family input then takes y for its z; a uniform or triangular one,
+// the inputs' order. A normal-family input then takes y for its z; a uniform or triangular one,
 // named in the correlations, takes its inverse distribution function at Phi(y) (from the upper
 // tail's side for y > 0, where Phi(y) would round to 1). Inputs no correlation names are drawn
 // as without the copula.
@@ -79,7 +79,7 @@ struct UncertainInput {
     float a = 0;
     float b = 0;
     float c = 0;
-    std::int32_t line = 0;  // of the spec file, for the messages; 0 when made otherwise
+    std::int32_t line = 0;  // of the inputs' file, for the messages; 0 when made otherwise
 };
 
 // Two inputs' Spearman rank correlation, in (-1, 1).
@@ -92,7 +92,7 @@ struct InputCorrelation {
 
 // A file read: its rows, or the first problem ("line 3, column 2 (distribution): 'gamma' is no
 // distribution: ..."), as parseSeparatorTests words its problems.
-struct ParsedUncertaintySpec {
+struct ParsedUncertainInputs {
     std::vector<UncertainInput> inputs;
     std::string error;
     std::int32_t errorLine = 0;    // counted from 1
@@ -105,15 +105,15 @@ struct ParsedCorrelations {
     std::int32_t errorColumn = 0;
 };
 
-// Reads a spec: CSV (RFC 4180, lines ending in CR LF or LF, a UTF-8 byte order mark allowed)
-// with the header exactly input,distribution,a,b,c and one row per input. Each input is a field
-// of the case other than stage_count, given once, and a stage's field one of the case's
+// Reads the inputs' file: CSV (RFC 4180, lines ending in CR LF or LF, a UTF-8 byte order mark
+// allowed) with the header exactly input,distribution,a,b,c and one row per input. Each input is a
+// field of the case other than stage_count, given once, and a stage's field one of the case's
 // stages. Each value reads as the case reader reads an answer; the values a distribution does
 // not take are empty. A uniform's or a triangular's low lies below its high (a triangular's
 // mode between them), a standard deviation is above 0, and a lognormal's median too.
-SEPFLASH_API ParsedUncertaintySpec parseUncertaintySpec(std::string_view csv,
+SEPFLASH_API ParsedUncertainInputs parseUncertainInputs(std::string_view csv,
                                                         const FluidCase& fluidCase);
-// Reads correlations: the header exactly input_a,input_b,rho; each input one of the spec's, not
+// Reads correlations: the header exactly input_a,input_b,rho; each input one of the study's, not
 // both the same, and no pair twice (in either order).
 SEPFLASH_API ParsedCorrelations parseCorrelations(std::string_view csv,
                                                   std::span<const UncertainInput> inputs);
@@ -204,14 +204,14 @@ struct ResolvedUncertainty {
     std::string error;  // empty when the study is good; else one line naming the problem
 };
 
-// Judges the request whole: the case's stage count, each input (as parseUncertaintySpec does,
-// for a spec made by a program), each correlation, the factor (a matrix that is not positive
+// Judges the request whole: the case's stage count, each input (as parseUncertainInputs does,
+// for inputs made by a program), each correlation, the factor (a matrix that is not positive
 // definite names the input at which the factorisation fails), the sample count and range, each
 // limit's figure, and the inputs' chances of a draw inside their fields' ranges (their product
 // 1/2 at least).
 SEPFLASH_API ResolvedUncertainty resolveUncertainty(const UncertaintyRequest& request);
 
-// Sample index's drawn inputs, in the spec's order, as the singles its case holds (after
+// Sample index's drawn inputs, in the inputs' order, as the singles its case holds (after
 // normalisation); *redraws, when given, is how many times it was drawn again. Throws
 // std::runtime_error for a sample drawn again kMostRedraws times.
 SEPFLASH_API std::vector<float> drawSample(const UncertaintyStudy& study, std::int64_t index,
@@ -222,7 +222,7 @@ SEPFLASH_API FluidCase sampleCase(const UncertaintyStudy& study, std::int64_t in
 
 struct UncertaintySample {
     std::int64_t index = 0;
-    std::vector<float> inputs;  // in the spec's order, as the case holds them
+    std::vector<float> inputs;  // in the inputs' order, as the case holds them
     std::int32_t redraws = 0;
     // The train of the sample's case with the study's figures and warnings, or its fault.
     Evaluation evaluation;
@@ -352,7 +352,7 @@ struct TornadoBar {
 struct Tornado {
     std::vector<float> medians;  // every input's median, as the case holds it
     Evaluation atMedians;
-    std::vector<TornadoBar> bars;  // in the spec's order
+    std::vector<TornadoBar> bars;  // in the inputs' order
 };
 
 // The value of input at probability p of its own distribution, as a single (before any

@@ -30,8 +30,8 @@ UncertaintyStudy studyOf(const UncertaintyRequest& request) {
     return *resolved.study;
 }
 
-std::vector<UncertainInput> specOf(std::string_view csv, const FluidCase& fluidCase) {
-    const ParsedUncertaintySpec parsed = parseUncertaintySpec(csv, fluidCase);
+std::vector<UncertainInput> inputsOf(std::string_view csv, const FluidCase& fluidCase) {
+    const ParsedUncertainInputs parsed = parseUncertainInputs(csv, fluidCase);
     EXPECT_EQ(parsed.error, "");
     return parsed.inputs;
 }
@@ -96,7 +96,7 @@ std::vector<Row> rowsOf(const UncertaintyStudy& study, unsigned jobs) {
 UncertaintyRequest volatileOilRequest(std::int64_t samples) {
     UncertaintyRequest request;
     request.fluidCase = exampleCase("volatile_oil.case");
-    request.inputs = specOf(
+    request.inputs = inputsOf(
         "input,distribution,a,b,c\n"
         "methane,relative,0.02,,\n"
         "propane,relative,0.02,,\n"
@@ -114,9 +114,9 @@ UncertaintyRequest volatileOilRequest(std::int64_t samples) {
     return request;
 }
 
-TEST(UncertaintySpec, ReadsEveryDistributionWithAMarkQuotesAndCrLf) {
+TEST(UncertainInputsFile, ReadsEveryDistributionWithAMarkQuotesAndCrLf) {
     const FluidCase fluid = exampleCase("worked.case");
-    const ParsedUncertaintySpec parsed = parseUncertaintySpec(
+    const ParsedUncertainInputs parsed = parseUncertainInputs(
         "\xEF\xBB\xBFinput,distribution,a,b,c\r\n"
         "methane,uniform,0.3,0.4,\r\n"
         "\"stage_1_pressure\",triangular,400,500,\"600\"\r\n"
@@ -136,7 +136,7 @@ TEST(UncertaintySpec, ReadsEveryDistributionWithAMarkQuotesAndCrLf) {
     EXPECT_EQ(parsed.inputs[4].a, 0.1f);
 }
 
-TEST(UncertaintySpec, AMalformedSpecNamesItsLineAndColumn) {
+TEST(UncertainInputsFile, AMalformedFileNamesItsLineAndColumn) {
     struct Refused {
         std::string_view csv;
         std::int32_t line;
@@ -173,7 +173,7 @@ TEST(UncertaintySpec, AMalformedSpecNamesItsLineAndColumn) {
                                     ? std::string(refused.csv)
                                     : std::string(kHeader) + std::string(refused.csv);
         SCOPED_TRACE(csv);
-        const ParsedUncertaintySpec parsed = parseUncertaintySpec(csv, fluid);
+        const ParsedUncertainInputs parsed = parseUncertainInputs(csv, fluid);
         EXPECT_EQ(parsed.errorLine, refused.line) << parsed.error;
         EXPECT_EQ(parsed.errorColumn, refused.column) << parsed.error;
         EXPECT_NE(parsed.error.find(refused.says), std::string::npos) << parsed.error;
@@ -182,9 +182,9 @@ TEST(UncertaintySpec, AMalformedSpecNamesItsLineAndColumn) {
     }
 }
 
-TEST(UncertaintySpec, AMalformedCorrelationOrLimitIsRefused) {
+TEST(UncertainInputsFile, AMalformedCorrelationOrLimitIsRefused) {
     const FluidCase fluid = exampleCase("worked.case");
-    const std::vector<UncertainInput> inputs = specOf(
+    const std::vector<UncertainInput> inputs = inputsOf(
         "input,distribution,a,b,c\nmethane,relative,0.02,,\npropane,relative,0.02,,\n", fluid);
     struct Refused {
         std::string_view rows;
@@ -193,7 +193,7 @@ TEST(UncertaintySpec, AMalformedCorrelationOrLimitIsRefused) {
         std::string_view says;
     };
     const Refused kRefused[] = {
-        {"methane,ethane,0.5\n", 2, 2, "'ethane' is no input of the spec"},
+        {"methane,ethane,0.5\n", 2, 2, "'ethane' is no input of the study"},
         {"methane,methane,0.5\n", 2, 2, "correlated with itself"},
         {"methane,propane,1\n", 2, 3, "strictly between -1 and 1"},
         {"methane,propane,\n", 2, 3, "a value is missing"},
@@ -245,7 +245,7 @@ TEST(Uncertainty, ShardsCoverTheSamplesOnceInOrder) {
 TEST(Uncertainty, TheUniformsAreTheDocumentedPhiloxBlocks) {
     UncertaintyRequest request;
     request.fluidCase = exampleCase("worked.case");
-    request.inputs = specOf(
+    request.inputs = inputsOf(
         "input,distribution,a,b,c\n"
         "methane,uniform,0.25,0.5,\n"
         "heptanes_plus_molecular_weight,uniform,200,300,\n",
@@ -390,7 +390,7 @@ TEST(Uncertainty, TheSummaryFollowsNumpysPercentilesAndWilsonsInterval) {
 TEST(Uncertainty, EachDistributionHasItsMeanAndSpread) {
     UncertaintyRequest request;
     request.fluidCase = exampleCase("worked.case");
-    request.inputs = specOf(
+    request.inputs = inputsOf(
         "input,distribution,a,b,c\n"
         "heptanes_plus_molecular_weight,uniform,200,250,\n"
         "stage_1_pressure,triangular,400,450,600\n"
@@ -459,7 +459,7 @@ TEST(Uncertainty, EachDistributionHasItsMeanAndSpread) {
 TEST(Uncertainty, TheCopulaReachesTheRankCorrelations) {
     UncertaintyRequest request;
     request.fluidCase = exampleCase("worked.case");
-    request.inputs = specOf(
+    request.inputs = inputsOf(
         "input,distribution,a,b,c\n"
         "heptanes_plus_molecular_weight,relative,0.05,,\n"
         "heptanes_plus_specific_gravity,uniform,0.8,0.9,\n"
@@ -509,7 +509,7 @@ TEST(Uncertainty, ARequestThatCannotBeDrawnIsRefused) {
     UncertaintyRequest request;
     request.fluidCase = exampleCase("worked.case");
     request.samples = 10;
-    request.inputs = specOf(
+    request.inputs = inputsOf(
         "input,distribution,a,b,c\n"
         "methane,relative,0.02,,\nethane,uniform,0,0.01,\npropane,relative,0.02,,\n",
         request.fluidCase);
@@ -544,7 +544,7 @@ TEST(Uncertainty, ARequestThatCannotBeDrawnIsRefused) {
 TEST(Uncertainty, RedrawsAreCountedAndAFaultIsTheSamplesRowAlone) {
     UncertaintyRequest request;
     request.fluidCase = exampleCase("worked.case");
-    request.inputs = specOf(
+    request.inputs = inputsOf(
         "input,distribution,a,b,c\n"
         "nitrogen,normal,0.002,0.002,\n"
         "stage_2_pressure,uniform,0.001,40,\n",

@@ -1,4 +1,4 @@
-// The files of an uncertainty study: its spec of inputs and distributions, the inputs' rank
+// The files of an uncertainty study: its inputs and their distributions, the inputs' rank
 // correlations, and a limit on a figure.
 
 #include <algorithm>
@@ -132,7 +132,7 @@ std::optional<FileProblem> readFixedCsv(std::string_view text,
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 5> kSpecColumns = {"input", "distribution", "a", "b", "c"};
+constexpr std::array<std::string_view, 5> kInputColumns = {"input", "distribution", "a", "b", "c"};
 constexpr std::array<std::string_view, 3> kCorrelationColumns = {"input_a", "input_b", "rho"};
 
 // What is wrong with the parameters of an input, as a column (from 1: a is 3) and a text.
@@ -217,8 +217,8 @@ std::optional<std::pair<std::int32_t, std::string>> checkParameters(const Uncert
     return parameterProblem(input);
 }
 
-ParsedUncertaintySpec parseUncertaintySpec(std::string_view csvText, const FluidCase& fluidCase) {
-    ParsedUncertaintySpec parsed;
+ParsedUncertainInputs parseUncertainInputs(std::string_view csvText, const FluidCase& fluidCase) {
+    ParsedUncertainInputs parsed;
     std::map<std::string, std::int32_t, std::less<>> seen;
     const auto row = [&](const std::vector<CsvField>& fields, std::int32_t line,
                          const ProblemWriter& problems) -> std::optional<FileProblem> {
@@ -277,7 +277,7 @@ ParsedUncertaintySpec parseUncertaintySpec(std::string_view csvText, const Fluid
         return std::nullopt;
     };
     if (const std::optional<FileProblem> problem =
-            readFixedCsv(csvText, kSpecColumns, "input", row)) {
+            readFixedCsv(csvText, kInputColumns, "input", row)) {
         parsed.inputs.clear();
         parsed.error = problem->error;
         parsed.errorLine = problem->line;
@@ -295,7 +295,7 @@ std::string correlationProblem(std::span<const UncertainInput> inputs, std::stri
     for (const std::string_view name : {a, b}) {
         column = name == a ? 1 : 2;
         if (!known(name)) {
-            return concat("'", shown(name), "' is no input of the spec");
+            return concat("'", shown(name), "' is no input of the study");
         }
     }
     column = 2;
