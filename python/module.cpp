@@ -3510,10 +3510,11 @@ FrameInput frameInput(const py::list& columns, std::size_t rows, const py::dict&
     return in;
 }
 
+// A cell's value as the tools' messages quote a number: its shortest text.
 std::string doubleText(double value) {
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-    return {text.data(), end};
+    std::string text;
+    appendShortestText(text, value);
+    return text;
 }
 
 // The case a frame's row holds, as answers of those values would give it; or why it holds none.

@@ -171,17 +171,22 @@ using TestsFigures = std::vector<std::vector<TestFigure>>;
 
 // The weighted sum of squared relative residuals, in the order of the tests and their figures;
 // infinity when some test's train met a fault.
+// One test's terms of the objective, added to sum in the order of its figures.
+double addTestTerms(double sum, const TestRun& run, const std::vector<TestFigure>& figures) {
+    for (std::size_t f = 0; f < figures.size(); ++f) {
+        const double residual = relativeResidual(run.figures[f], figures[f].measured);
+        sum += static_cast<double>(figures[f].weight) * residual * residual;
+    }
+    return sum;
+}
+
 double objectiveOf(const TestsFigures& measured, const std::vector<TestRun>& runs) {
     double sum = 0.0;
     for (std::size_t t = 0; t < measured.size(); ++t) {
         if (!runs[t].fault.empty()) {
             return kInfinity;
         }
-        const std::vector<TestFigure>& figures = measured[t];
-        for (std::size_t f = 0; f < figures.size(); ++f) {
-            const double residual = relativeResidual(runs[t].figures[f], figures[f].measured);
-            sum += static_cast<double>(figures[f].weight) * residual * residual;
-        }
+        sum = addTestTerms(sum, runs[t], measured[t]);
     }
     return sum;
 }
@@ -282,7 +287,8 @@ private:
         std::string firstFault;
     };
 
-    // Each test run in turn and let go: the objective summed as objectiveOf sums it.
+    // Each test run in turn and let go: the objective summed as objectiveOf sums it, term by
+    // term in the same order.
     CandidateScore scoreOf(const FluidCase& candidate) const {
         CandidateScore scored;
         for (std::size_t t = 0; t < tests_.size(); ++t) {
@@ -295,13 +301,8 @@ private:
                 scored.objective = kInfinity;
                 continue;
             }
-            if (std::isinf(scored.objective)) {
-                continue;
-            }
-            const std::vector<TestFigure>& figures = measured_[t];
-            for (std::size_t f = 0; f < figures.size(); ++f) {
-                const double residual = relativeResidual(run.figures[f], figures[f].measured);
-                scored.objective += static_cast<double>(figures[f].weight) * residual * residual;
+            if (!std::isinf(scored.objective)) {
+                scored.objective = addTestTerms(scored.objective, run, measured_[t]);
             }
         }
         return scored;
